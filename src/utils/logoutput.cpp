@@ -1,0 +1,107 @@
+#include "utils/logoutput.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace lamira
+{
+
+static int verbose_level = 0;
+static bool progress_logging = false;
+
+void increaseVerboseLevel()
+{
+    verbose_level++;
+}
+
+void enableProgressLogging()
+{
+    progress_logging = true;
+}
+
+int getVerboseLevel()
+{
+    return verbose_level;
+}
+
+/// Formats the message first, then writes prefix and message with one write under the lock.
+static void writeLine(const char* prefix, const char* fmt, va_list args)
+{
+    std::string line(prefix);
+    va_list args_for_size;
+    va_copy(args_for_size, args);
+    const int message_size = std::vsnprintf(nullptr, 0, fmt, args_for_size);
+    va_end(args_for_size);
+    if (message_size > 0)
+    {
+        const size_t prefix_size = line.size();
+        line.resize(prefix_size + static_cast<size_t>(message_size) + 1);
+        std::vsnprintf(&line[prefix_size], static_cast<size_t>(message_size) + 1, fmt, args);
+        line.resize(prefix_size + static_cast<size_t>(message_size));
+    }
+#pragma omp critical
+    {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+void logError(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    writeLine("[ERROR] ", fmt, args);
+    va_end(args);
+}
+
+void logWarning(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    writeLine("[WARNING] ", fmt, args);
+    va_end(args);
+}
+
+void logAlways(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    writeLine("", fmt, args);
+    va_end(args);
+}
+
+void log(const char* fmt, ...)
+{
+    if (verbose_level < 1)
+    {
+        return;
+    }
+    va_list args;
+    va_start(args, fmt);
+    writeLine("", fmt, args);
+    va_end(args);
+}
+
+void logDebug(const char* fmt, ...)
+{
+    if (verbose_level < 2)
+    {
+        return;
+    }
+    va_list args;
+    va_start(args, fmt);
+    writeLine("[DEBUG] ", fmt, args);
+    va_end(args);
+}
+
+void logProgress(const char* stage_name, int done, int total, float overall)
+{
+    if (! progress_logging)
+    {
+        return;
+    }
+    logAlways("Progress:%s:%i:%i \t%f%%\n", stage_name, done, total, static_cast<double>(overall));
+}
+
+} // namespace lamira

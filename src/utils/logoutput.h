@@ -1,0 +1,43 @@
+#ifndef UTILS_LOGOUTPUT_H
+#define UTILS_LOGOUTPUT_H
+
+namespace lamira
+{
+
+/*
+ * Log functions. Each call writes one whole line (its prefix and the printf-style message, nothing
+ * appended) to standard error inside the process-wide unnamed OpenMP critical section and flushes.
+ * That critical section is not re-entrant: code holding it must not log.
+ */
+
+/// Raises the verbose level by one (each "-v").
+void increaseVerboseLevel();
+
+/// Turns on progress lines (the "-p" option).
+void enableProgressLogging();
+
+/// The current verbose level (0 at start).
+int getVerboseLevel();
+
+/// Always written, prefixed "[ERROR] ".
+void logError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/// Always written, prefixed "[WARNING] ".
+void logWarning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/// Always written, no prefix.
+void logAlways(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/// Written from verbose level 1, no prefix.
+void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/// Written from verbose level 2, prefixed "[DEBUG] ".
+void logDebug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/// Written when progress logging is on: "Progress:<stage>:<done>:<total> \t<overall>%".
+/// overall is a fraction between 0 and 1 although a percent sign follows it.
+void logProgress(const char* stage_name, int done, int total, float overall);
+
+} // namespace lamira
+
+#endif // UTILS_LOGOUTPUT_H
