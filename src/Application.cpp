@@ -29,9 +29,7 @@ void signal_FPE(int /*signal*/)
     _exit(1);
 }
 
-Application::Application() : communication(nullptr), current_slice(nullptr), argc(0), argv(nullptr)
-{
-}
+Application::Application() : communication(nullptr), current_slice(nullptr), argc(0), argv(nullptr) {}
 
 Application::~Application()
 {
@@ -99,7 +97,7 @@ void Application::run(unsigned int argc, char** argv)
         std::exit(1);
     }
 
-    if (! communication)
+    if (!communication)
     {
         std::exit(0);
     }
@@ -147,7 +145,7 @@ void Application::connect()
         if (colon != std::string::npos)
         {
             address = target.substr(0, colon);
-            if (! parsePort(target.c_str() + colon + 1, port))
+            if (!parsePort(target.c_str() + colon + 1, port))
             {
                 logError("Invalid port in \"%s\": expected a number from 0 to 65535.\n", argv[2]);
                 printCall();

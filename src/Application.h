@@ -16,7 +16,7 @@ void signal_FPE(int signal);
 /// The one object of the process: the front end in use, the current job and the arguments.
 class Application
 {
-public:
+  public:
     Communication* communication; //!< owned; null until "connect" or "slice" creates one
     Slice* current_slice;         //!< not owned; the job being processed, set by the front end
     uint32_t argc;                //!< number of arguments, program name included
@@ -46,7 +46,7 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-private:
+  private:
     Application();
     ~Application();
 };

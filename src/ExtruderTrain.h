@@ -15,9 +15,9 @@ constexpr size_t MAX_EXTRUDERS = 16;
 /// One extruder: its number and its settings.
 class ExtruderTrain
 {
-public:
-    Settings settings;     //!< its parent is the scene's settings, then the current mesh group's
-    uint32_t extruder_nr;  //!< its index in Scene::extruders, below MAX_EXTRUDERS
+  public:
+    Settings settings;    //!< its parent is the scene's settings, then the current mesh group's
+    uint32_t extruder_nr; //!< its index in Scene::extruders, below MAX_EXTRUDERS
 
     /// Empty settings below parent_settings; extruder_nr must be below MAX_EXTRUDERS.
     ExtruderTrain(size_t extruder_nr, Settings* parent_settings);

@@ -9,7 +9,7 @@ namespace lamira
 /// The meshes printed together and their settings.
 class MeshGroup
 {
-public:
+  public:
     Settings settings; //!< its parent is the scene's settings
 };
 

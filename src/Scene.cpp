@@ -9,7 +9,7 @@ Scene::Scene(size_t mesh_group_count) : mesh_groups(mesh_group_count), current_m
     {
         mesh_group.settings.setParent(&settings);
     }
-    if (! mesh_groups.empty())
+    if (!mesh_groups.empty())
     {
         current_mesh_group = &mesh_groups.front();
     }

@@ -18,7 +18,7 @@ namespace lamira
 /// Settings of the groups and trains point at the scene's settings, so a scene is never copied.
 class Scene
 {
-public:
+  public:
     Settings settings; //!< the root of every settings chain
 
     /// Keys whose value is read from one extruder train's settings (not owned).

@@ -3,8 +3,6 @@
 namespace lamira
 {
 
-Slice::Slice(size_t mesh_group_count) : scene(mesh_group_count)
-{
-}
+Slice::Slice(size_t mesh_group_count) : scene(mesh_group_count) {}
 
 } // namespace lamira

@@ -11,7 +11,7 @@ namespace lamira
 /// One slicing job; the front end that runs it owns it.
 class Slice
 {
-public:
+  public:
     Scene scene;
 
     /// A scene with mesh_group_count empty mesh groups.

@@ -26,7 +26,7 @@ using Point = ClipperLib::IntPoint; // the geometry core's point; the same alias
  */
 class Communication
 {
-public:
+  public:
     virtual ~Communication() = default;
 
     /// Whether another job is to be processed.

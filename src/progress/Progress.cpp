@@ -10,10 +10,10 @@
 namespace lamira
 {
 
-const std::string Progress::names[Progress::stage_count]
-    = { "start", "slice", "layerparts", "inset+skin", "support", "export", "process" };
-const double Progress::times[Progress::stage_count] = { 0.0, 5.269, 1.533, 71.811, 51.009, 154.62, 0.1 };
-double Progress::accumulated_times[Progress::stage_count] = { -1, 0, 0, 0, 0, 0, 0 };
+const std::string Progress::names[Progress::stage_count] = {"start",   "slice",  "layerparts", "inset+skin",
+                                                            "support", "export", "process"};
+const double Progress::times[Progress::stage_count] = {0.0, 5.269, 1.533, 71.811, 51.009, 154.62, 0.1};
+double Progress::accumulated_times[Progress::stage_count] = {-1, 0, 0, 0, 0, 0, 0};
 double Progress::total_timing = -1;
 
 /// A broken caller invariant; checked in every build type.
@@ -59,7 +59,7 @@ void Progress::messageProgress(Stage stage, int done, int total)
 
 void Progress::messageProgressStage(Stage stage, TimeKeeper* time_keeper)
 {
-    if (! time_keeper)
+    if (!time_keeper)
     {
         return;
     }

@@ -11,7 +11,7 @@ class TimeKeeper;
 /// Progress of processing one mesh group, as one overall fraction over weighted stages.
 class Progress
 {
-public:
+  public:
     /// The stages of one mesh group, in processing order.
     enum class Stage : unsigned int
     {
@@ -25,8 +25,8 @@ public:
     };
     static constexpr unsigned int stage_count = 7;
 
-    static const std::string names[stage_count]; //!< the name of each stage
-    static const double times[stage_count];      //!< relative weight of each stage in the total time
+    static const std::string names[stage_count];  //!< the name of each stage
+    static const double times[stage_count];       //!< relative weight of each stage in the total time
     static double accumulated_times[stage_count]; //!< weight of all stages before each one (after init)
     static double total_timing;                   //!< sum of all weights (after init; -1 before)
 

@@ -26,21 +26,21 @@ enum class EGCodeFlavor
 /// Infill and skin pattern.
 enum class EFillMethod
 {
-    Lines = 0,         //!< "lines"
-    Grid = 1,          //!< "grid"
-    Cubic = 2,         //!< "cubic"
-    CubicSubdiv = 3,   //!< "cubicsubdiv"
-    Tetrahedral = 4,   //!< "tetrahedral"
-    QuarterCubic = 5,  //!< "quarter_cubic"
-    Triangles = 6,     //!< "triangles"
-    Trihexagon = 7,    //!< "trihexagon"
-    Concentric = 8,    //!< "concentric"
-    Zigzag = 9,        //!< "zigzag"
-    Cross = 10,        //!< "cross"
-    Cross3D = 11,      //!< "cross_3d"
-    Gyroid = 12,       //!< "gyroid"
-    Troct = 13,        //!< no setting text selects it
-    None = 14,         //!< default
+    Lines = 0,        //!< "lines"
+    Grid = 1,         //!< "grid"
+    Cubic = 2,        //!< "cubic"
+    CubicSubdiv = 3,  //!< "cubicsubdiv"
+    Tetrahedral = 4,  //!< "tetrahedral"
+    QuarterCubic = 5, //!< "quarter_cubic"
+    Triangles = 6,    //!< "triangles"
+    Trihexagon = 7,   //!< "trihexagon"
+    Concentric = 8,   //!< "concentric"
+    Zigzag = 9,       //!< "zigzag"
+    Cross = 10,       //!< "cross"
+    Cross3D = 11,     //!< "cross_3d"
+    Gyroid = 12,      //!< "gyroid"
+    Troct = 13,       //!< no setting text selects it
+    None = 14,        //!< default
 };
 
 /// Build-plate adhesion ("adhesion_type").
@@ -55,27 +55,27 @@ enum class EPlatformAdhesion
 /// Where support is generated ("support_type").
 enum class ESupportType
 {
-    None = 0,             //!< default
-    PlatformOnly = 1,     //!< "buildplate"
-    Everywhere = 2,       //!< "everywhere"
+    None = 0,         //!< default
+    PlatformOnly = 1, //!< "buildplate"
+    Everywhere = 2,   //!< "everywhere"
 };
 
 /// Where the seam of a wall starts ("z_seam_type").
 enum class EZSeamType
 {
-    Random = 0,          //!< "random"
-    Shortest = 1,        //!< default
-    UserSpecified = 2,   //!< "back"
-    SharpestCorner = 3,  //!< "sharpest_corner"
+    Random = 0,         //!< "random"
+    Shortest = 1,       //!< default
+    UserSpecified = 2,  //!< "back"
+    SharpestCorner = 3, //!< "sharpest_corner"
 };
 
 /// Which corners the seam prefers ("z_seam_corner").
 enum class EZSeamCornerPrefType
 {
-    None = 0,   //!< default
-    Inner = 1,  //!< "z_seam_corner_inner"
-    Outer = 2,  //!< "z_seam_corner_outer"
-    Any = 3,    //!< "z_seam_corner_any"
+    None = 0,  //!< default
+    Inner = 1, //!< "z_seam_corner_inner"
+    Outer = 2, //!< "z_seam_corner_outer"
+    Any = 3,   //!< "z_seam_corner_any"
 };
 
 /// How a mesh's surface is printed ("magic_mesh_surface_mode").

@@ -9,7 +9,7 @@ namespace lamira
 /// The (flow, temperature) points of a material, in the order the setting gives them.
 class FlowTempGraph
 {
-public:
+  public:
     struct Datum
     {
         double flow; //!< mm^3/s

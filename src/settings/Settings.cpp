@@ -18,9 +18,7 @@
 namespace lamira
 {
 
-Settings::Settings() : parent(nullptr)
-{
-}
+Settings::Settings() : parent(nullptr) {}
 
 void Settings::add(const std::string& key, const std::string& value)
 {
@@ -41,7 +39,7 @@ void Settings::setParent(Settings* new_parent)
 static const ExtruderTrain* limitingTrain(const std::string& key)
 {
     const Slice* slice = Application::getInstance().current_slice;
-    if (! slice)
+    if (!slice)
     {
         return nullptr;
     }
@@ -137,7 +135,7 @@ static uint32_t readCount(const std::string& key, const std::string& text)
     {
         position++;
     }
-    if (position == text.size() || ! std::isdigit(static_cast<unsigned char>(text[position])))
+    if (position == text.size() || !std::isdigit(static_cast<unsigned char>(text[position])))
     {
         unreadableSetting(key, text, expected);
     }
@@ -153,45 +151,39 @@ static uint32_t readCount(const std::string& key, const std::string& text)
     return static_cast<uint32_t>(value);
 }
 
-template<>
-std::string Settings::get<std::string>(const std::string& key) const
+template <> std::string Settings::get<std::string>(const std::string& key) const
 {
     return getFromChain(key, true);
 }
 
-template<>
-double Settings::get<double>(const std::string& key) const
+template <> double Settings::get<double>(const std::string& key) const
 {
     return std::strtod(get<std::string>(key).c_str(), nullptr);
 }
 
-template<>
-coord_t Settings::get<coord_t>(const std::string& key) const
+template <> coord_t Settings::get<coord_t>(const std::string& key) const
 {
     const double millimetres = get<double>(key);
     const double micrometres = millimetres * 1000.0 + std::copysign(0.5, millimetres);
     // Beyond about 9.2e15 mm (or not a number) there is no coord_t.
-    if (! (std::fabs(micrometres) < 9.2e18))
+    if (!(std::fabs(micrometres) < 9.2e18))
     {
         unreadableSetting(key, get<std::string>(key), "a finite length in millimetres");
     }
     return static_cast<coord_t>(micrometres);
 }
 
-template<>
-size_t Settings::get<size_t>(const std::string& key) const
+template <> size_t Settings::get<size_t>(const std::string& key) const
 {
     return readCount(key, get<std::string>(key));
 }
 
-template<>
-unsigned int Settings::get<unsigned int>(const std::string& key) const
+template <> unsigned int Settings::get<unsigned int>(const std::string& key) const
 {
     return readCount(key, get<std::string>(key));
 }
 
-template<>
-bool Settings::get<bool>(const std::string& key) const
+template <> bool Settings::get<bool>(const std::string& key) const
 {
     const std::string text = get<std::string>(key);
     if (text == "on" || text == "yes" || text == "true" || text == "True")
@@ -201,51 +193,43 @@ bool Settings::get<bool>(const std::string& key) const
     return std::strtol(text.c_str(), nullptr, 10) != 0;
 }
 
-template<>
-AngleRadians Settings::get<AngleRadians>(const std::string& key) const
+template <> AngleRadians Settings::get<AngleRadians>(const std::string& key) const
 {
     return AngleRadians(get<double>(key) * M_PI / 180.0);
 }
 
-template<>
-AngleDegrees Settings::get<AngleDegrees>(const std::string& key) const
+template <> AngleDegrees Settings::get<AngleDegrees>(const std::string& key) const
 {
     return AngleDegrees(get<double>(key));
 }
 
-template<>
-Temperature Settings::get<Temperature>(const std::string& key) const
+template <> Temperature Settings::get<Temperature>(const std::string& key) const
 {
     return Temperature(get<double>(key));
 }
 
-template<>
-Velocity Settings::get<Velocity>(const std::string& key) const
+template <> Velocity Settings::get<Velocity>(const std::string& key) const
 {
     return Velocity(get<double>(key));
 }
 
-template<>
-Ratio Settings::get<Ratio>(const std::string& key) const
+template <> Ratio Settings::get<Ratio>(const std::string& key) const
 {
     return Ratio(get<double>(key) / 100.0);
 }
 
-template<>
-Duration Settings::get<Duration>(const std::string& key) const
+template <> Duration Settings::get<Duration>(const std::string& key) const
 {
     return Duration(get<double>(key));
 }
 
-template<>
-LayerIndex Settings::get<LayerIndex>(const std::string& key) const
+template <> LayerIndex Settings::get<LayerIndex>(const std::string& key) const
 {
     const int64_t layer_nr = static_cast<int64_t>(readInt32(get<std::string>(key))) - 1;
     return LayerIndex(static_cast<int32_t>(layer_nr < INT32_MIN ? INT32_MIN : layer_nr));
 }
 
-template<>
-ExtruderTrain& Settings::get<ExtruderTrain&>(const std::string& key) const
+template <> ExtruderTrain& Settings::get<ExtruderTrain&>(const std::string& key) const
 {
     int64_t extruder_nr = std::strtol(get<std::string>(key).c_str(), nullptr, 10);
     if (extruder_nr < 0)
@@ -263,8 +247,7 @@ ExtruderTrain& Settings::get<ExtruderTrain&>(const std::string& key) const
     return slice->scene.extruders[static_cast<size_t>(extruder_nr)];
 }
 
-template<>
-FMatrix3x3 Settings::get<FMatrix3x3>(const std::string& key) const
+template <> FMatrix3x3 Settings::get<FMatrix3x3>(const std::string& key) const
 {
     const std::string text = get<std::string>(key);
     FMatrix3x3 result;
@@ -276,7 +259,7 @@ FMatrix3x3 Settings::get<FMatrix3x3>(const std::string& key) const
     const std::string row = "\\s*\\[\\s*" + number + "\\s*,\\s*" + number + "\\s*,\\s*" + number + "\\s*\\]\\s*";
     const std::regex pattern("\\s*\\[\\s*" + row + "\\s*,\\s*" + row + "\\s*,\\s*" + row + "\\]\\s*");
     std::smatch match;
-    if (! std::regex_match(text, match, pattern))
+    if (!std::regex_match(text, match, pattern))
     {
         logWarning("Mesh transformation matrix could not be parsed!\n\tFormat should be [[f,f,f], [f,f,f], [f,f,f]] "
                    "allowing whitespace anywhere in between.\n\tWhile what was given was \"%s\".\n",
@@ -294,13 +277,12 @@ FMatrix3x3 Settings::get<FMatrix3x3>(const std::string& key) const
     return result;
 }
 
-template<>
-std::vector<double> Settings::get<std::vector<double>>(const std::string& key) const
+template <> std::vector<double> Settings::get<std::vector<double>>(const std::string& key) const
 {
     const std::string text = get<std::string>(key);
     std::vector<double> result;
     std::smatch brackets;
-    if (! std::regex_search(text, brackets, std::regex("\\[([^\\]]*)\\]?")))
+    if (!std::regex_search(text, brackets, std::regex("\\[([^\\]]*)\\]?")))
     {
         return result;
     }
@@ -323,14 +305,13 @@ std::vector<double> Settings::get<std::vector<double>>(const std::string& key) c
     return result;
 }
 
-template<>
-std::vector<int> Settings::get<std::vector<int>>(const std::string& key) const
+template <> std::vector<int> Settings::get<std::vector<int>>(const std::string& key) const
 {
     std::vector<int> result;
     for (const double value : get<std::vector<double>>(key))
     {
         const double rounded = std::round(value);
-        if (! (rounded >= INT_MIN && rounded <= INT_MAX))
+        if (!(rounded >= INT_MIN && rounded <= INT_MAX))
         {
             unreadableSetting(key, get<std::string>(key), "a list of whole numbers in the 32-bit range");
         }
@@ -339,8 +320,7 @@ std::vector<int> Settings::get<std::vector<int>>(const std::string& key) const
     return result;
 }
 
-template<>
-std::vector<AngleDegrees> Settings::get<std::vector<AngleDegrees>>(const std::string& key) const
+template <> std::vector<AngleDegrees> Settings::get<std::vector<AngleDegrees>>(const std::string& key) const
 {
     std::vector<AngleDegrees> result;
     for (const double value : get<std::vector<double>>(key))
@@ -350,8 +330,7 @@ std::vector<AngleDegrees> Settings::get<std::vector<AngleDegrees>>(const std::st
     return result;
 }
 
-template<>
-FlowTempGraph Settings::get<FlowTempGraph>(const std::string& key) const
+template <> FlowTempGraph Settings::get<FlowTempGraph>(const std::string& key) const
 {
     const std::string text = get<std::string>(key);
     FlowTempGraph result;
@@ -364,7 +343,7 @@ FlowTempGraph Settings::get<FlowTempGraph>(const std::string& key) const
         {
             const double flow = std::stod(flow_text);
             const double temp = std::stod(temp_text);
-            result.data.push_back({ flow, temp });
+            result.data.push_back({flow, temp});
         }
         catch (const std::exception&)
         {
@@ -376,7 +355,7 @@ FlowTempGraph Settings::get<FlowTempGraph>(const std::string& key) const
 }
 
 /// The value whose key text equals text (case-sensitive, in order), else fallback.
-template<typename E>
+template <typename E>
 static E enumFromText(const std::string& text, std::initializer_list<std::pair<const char*, E>> keys, E fallback)
 {
     for (const auto& [key_text, value] : keys)
@@ -389,128 +368,110 @@ static E enumFromText(const std::string& text, std::initializer_list<std::pair<c
     return fallback;
 }
 
-template<>
-EGCodeFlavor Settings::get<EGCodeFlavor>(const std::string& key) const
+template <> EGCodeFlavor Settings::get<EGCodeFlavor>(const std::string& key) const
 {
     using F = EGCodeFlavor;
     return enumFromText(get<std::string>(key),
-                        { { "Kestrin", F::Kestrin },
-                          { "TarvGCode", F::TarvGCode },
-                          { "Makerbot", F::Makerbot },
-                          { "BFB", F::BFB },
-                          { "Mach3", F::Mach3 },
-                          { "RepRap (Volumetric)", F::MarlinVolumetric },
-                          { "Repetier", F::Repetier },
-                          { "RepRap (RepRap)", F::RepRap } },
+                        {{"Kestrin", F::Kestrin},
+                         {"TarvGCode", F::TarvGCode},
+                         {"Makerbot", F::Makerbot},
+                         {"BFB", F::BFB},
+                         {"Mach3", F::Mach3},
+                         {"RepRap (Volumetric)", F::MarlinVolumetric},
+                         {"Repetier", F::Repetier},
+                         {"RepRap (RepRap)", F::RepRap}},
                         F::Marlin);
 }
 
-template<>
-EFillMethod Settings::get<EFillMethod>(const std::string& key) const
+template <> EFillMethod Settings::get<EFillMethod>(const std::string& key) const
 {
     using M = EFillMethod;
     return enumFromText(get<std::string>(key),
-                        { { "lines", M::Lines },
-                          { "grid", M::Grid },
-                          { "cubic", M::Cubic },
-                          { "cubicsubdiv", M::CubicSubdiv },
-                          { "tetrahedral", M::Tetrahedral },
-                          { "quarter_cubic", M::QuarterCubic },
-                          { "triangles", M::Triangles },
-                          { "trihexagon", M::Trihexagon },
-                          { "concentric", M::Concentric },
-                          { "zigzag", M::Zigzag },
-                          { "cross", M::Cross },
-                          { "cross_3d", M::Cross3D },
-                          { "gyroid", M::Gyroid } },
+                        {{"lines", M::Lines},
+                         {"grid", M::Grid},
+                         {"cubic", M::Cubic},
+                         {"cubicsubdiv", M::CubicSubdiv},
+                         {"tetrahedral", M::Tetrahedral},
+                         {"quarter_cubic", M::QuarterCubic},
+                         {"triangles", M::Triangles},
+                         {"trihexagon", M::Trihexagon},
+                         {"concentric", M::Concentric},
+                         {"zigzag", M::Zigzag},
+                         {"cross", M::Cross},
+                         {"cross_3d", M::Cross3D},
+                         {"gyroid", M::Gyroid}},
                         M::None);
 }
 
-template<>
-EPlatformAdhesion Settings::get<EPlatformAdhesion>(const std::string& key) const
+template <> EPlatformAdhesion Settings::get<EPlatformAdhesion>(const std::string& key) const
 {
     using A = EPlatformAdhesion;
-    return enumFromText(get<std::string>(key), { { "brim", A::Brim }, { "raft", A::Raft }, { "none", A::None } },
-                        A::Skirt);
+    return enumFromText(get<std::string>(key), {{"brim", A::Brim}, {"raft", A::Raft}, {"none", A::None}}, A::Skirt);
 }
 
-template<>
-ESupportType Settings::get<ESupportType>(const std::string& key) const
+template <> ESupportType Settings::get<ESupportType>(const std::string& key) const
 {
     using S = ESupportType;
-    return enumFromText(get<std::string>(key), { { "everywhere", S::Everywhere }, { "buildplate", S::PlatformOnly } },
+    return enumFromText(get<std::string>(key), {{"everywhere", S::Everywhere}, {"buildplate", S::PlatformOnly}},
                         S::None);
 }
 
-template<>
-EZSeamType Settings::get<EZSeamType>(const std::string& key) const
+template <> EZSeamType Settings::get<EZSeamType>(const std::string& key) const
 {
     using Z = EZSeamType;
     return enumFromText(get<std::string>(key),
-                        { { "random", Z::Random }, { "back", Z::UserSpecified }, { "sharpest_corner", Z::SharpestCorner } },
+                        {{"random", Z::Random}, {"back", Z::UserSpecified}, {"sharpest_corner", Z::SharpestCorner}},
                         Z::Shortest);
 }
 
-template<>
-EZSeamCornerPrefType Settings::get<EZSeamCornerPrefType>(const std::string& key) const
+template <> EZSeamCornerPrefType Settings::get<EZSeamCornerPrefType>(const std::string& key) const
 {
     using C = EZSeamCornerPrefType;
-    return enumFromText(get<std::string>(key),
-                        { { "z_seam_corner_inner", C::Inner },
-                          { "z_seam_corner_outer", C::Outer },
-                          { "z_seam_corner_any", C::Any } },
-                        C::None);
+    return enumFromText(
+        get<std::string>(key),
+        {{"z_seam_corner_inner", C::Inner}, {"z_seam_corner_outer", C::Outer}, {"z_seam_corner_any", C::Any}}, C::None);
 }
 
-template<>
-ESurfaceMode Settings::get<ESurfaceMode>(const std::string& key) const
+template <> ESurfaceMode Settings::get<ESurfaceMode>(const std::string& key) const
 {
     using S = ESurfaceMode;
-    return enumFromText(get<std::string>(key), { { "surface", S::Surface }, { "both", S::Both } }, S::Normal);
+    return enumFromText(get<std::string>(key), {{"surface", S::Surface}, {"both", S::Both}}, S::Normal);
 }
 
-template<>
-FillPerimeterGapMode Settings::get<FillPerimeterGapMode>(const std::string& key) const
+template <> FillPerimeterGapMode Settings::get<FillPerimeterGapMode>(const std::string& key) const
 {
     using G = FillPerimeterGapMode;
-    return enumFromText(get<std::string>(key), { { "everywhere", G::Everywhere } }, G::Nowhere);
+    return enumFromText(get<std::string>(key), {{"everywhere", G::Everywhere}}, G::Nowhere);
 }
 
-template<>
-BuildPlateShape Settings::get<BuildPlateShape>(const std::string& key) const
+template <> BuildPlateShape Settings::get<BuildPlateShape>(const std::string& key) const
 {
     using B = BuildPlateShape;
-    return enumFromText(get<std::string>(key), { { "elliptic", B::Elliptic } }, B::Rectangular);
+    return enumFromText(get<std::string>(key), {{"elliptic", B::Elliptic}}, B::Rectangular);
 }
 
-template<>
-CombingMode Settings::get<CombingMode>(const std::string& key) const
+template <> CombingMode Settings::get<CombingMode>(const std::string& key) const
 {
     using C = CombingMode;
-    return enumFromText(get<std::string>(key), { { "off", C::Off }, { "noskin", C::NoSkin }, { "infill", C::Infill } },
-                        C::All);
+    return enumFromText(get<std::string>(key), {{"off", C::Off}, {"noskin", C::NoSkin}, {"infill", C::Infill}}, C::All);
 }
 
-template<>
-SupportDistPriority Settings::get<SupportDistPriority>(const std::string& key) const
+template <> SupportDistPriority Settings::get<SupportDistPriority>(const std::string& key) const
 {
     using P = SupportDistPriority;
-    return enumFromText(get<std::string>(key), { { "z_overrides_xy", P::ZOverridesXy } }, P::XyOverridesZ);
+    return enumFromText(get<std::string>(key), {{"z_overrides_xy", P::ZOverridesXy}}, P::XyOverridesZ);
 }
 
-template<>
-SlicingTolerance Settings::get<SlicingTolerance>(const std::string& key) const
+template <> SlicingTolerance Settings::get<SlicingTolerance>(const std::string& key) const
 {
     using T = SlicingTolerance;
-    return enumFromText(get<std::string>(key), { { "inclusive", T::Inclusive }, { "exclusive", T::Exclusive } },
-                        T::Middle);
+    return enumFromText(get<std::string>(key), {{"inclusive", T::Inclusive}, {"exclusive", T::Exclusive}}, T::Middle);
 }
 
-template<>
-DraftShieldHeightLimitation Settings::get<DraftShieldHeightLimitation>(const std::string& key) const
+template <> DraftShieldHeightLimitation Settings::get<DraftShieldHeightLimitation>(const std::string& key) const
 {
     using D = DraftShieldHeightLimitation;
-    return enumFromText(get<std::string>(key), { { "limited", D::Limited } }, D::Full);
+    return enumFromText(get<std::string>(key), {{"limited", D::Limited}}, D::Full);
 }
 
 } // namespace lamira

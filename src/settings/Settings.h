@@ -36,15 +36,14 @@ class ExtruderTrain;
  */
 class Settings
 {
-public:
+  public:
     Settings();
 
     /// Sets key on this object; the last add of a key wins.
     void add(const std::string& key, const std::string& value);
 
     /// The value of key, converted to A (see the specialisations below).
-    template<typename A>
-    A get(const std::string& key) const;
+    template <typename A> A get(const std::string& key) const;
 
     /// This object's own values as " -s key=\"value\"" options, in no particular order.
     std::string getAllSettingsString() const;
@@ -59,7 +58,7 @@ public:
     /// extruder train is skipped on this object only.
     std::string getWithoutLimiting(const std::string& key) const;
 
-private:
+  private:
     Settings* parent;
     std::unordered_map<std::string, std::string> settings;
 
@@ -67,38 +66,38 @@ private:
     std::string getFromChain(const std::string& key, bool may_limit) const;
 };
 
-template<> std::string Settings::get<std::string>(const std::string& key) const;
-template<> double Settings::get<double>(const std::string& key) const;
-template<> coord_t Settings::get<coord_t>(const std::string& key) const;          // mm, to micrometres
-template<> size_t Settings::get<size_t>(const std::string& key) const;            // 0 .. 2^32 - 1
-template<> unsigned int Settings::get<unsigned int>(const std::string& key) const; // as size_t
-template<> bool Settings::get<bool>(const std::string& key) const;
-template<> AngleRadians Settings::get<AngleRadians>(const std::string& key) const; // degrees
-template<> AngleDegrees Settings::get<AngleDegrees>(const std::string& key) const;
-template<> Temperature Settings::get<Temperature>(const std::string& key) const;
-template<> Velocity Settings::get<Velocity>(const std::string& key) const;
-template<> Ratio Settings::get<Ratio>(const std::string& key) const;              // percent
-template<> Duration Settings::get<Duration>(const std::string& key) const;
-template<> LayerIndex Settings::get<LayerIndex>(const std::string& key) const;    // counted from 1
-template<> ExtruderTrain& Settings::get<ExtruderTrain&>(const std::string& key) const;
-template<> FMatrix3x3 Settings::get<FMatrix3x3>(const std::string& key) const;
-template<> std::vector<double> Settings::get<std::vector<double>>(const std::string& key) const;
-template<> std::vector<int> Settings::get<std::vector<int>>(const std::string& key) const;
-template<> std::vector<AngleDegrees> Settings::get<std::vector<AngleDegrees>>(const std::string& key) const;
-template<> FlowTempGraph Settings::get<FlowTempGraph>(const std::string& key) const;
-template<> EGCodeFlavor Settings::get<EGCodeFlavor>(const std::string& key) const;
-template<> EFillMethod Settings::get<EFillMethod>(const std::string& key) const;
-template<> EPlatformAdhesion Settings::get<EPlatformAdhesion>(const std::string& key) const;
-template<> ESupportType Settings::get<ESupportType>(const std::string& key) const;
-template<> EZSeamType Settings::get<EZSeamType>(const std::string& key) const;
-template<> EZSeamCornerPrefType Settings::get<EZSeamCornerPrefType>(const std::string& key) const;
-template<> ESurfaceMode Settings::get<ESurfaceMode>(const std::string& key) const;
-template<> FillPerimeterGapMode Settings::get<FillPerimeterGapMode>(const std::string& key) const;
-template<> BuildPlateShape Settings::get<BuildPlateShape>(const std::string& key) const;
-template<> CombingMode Settings::get<CombingMode>(const std::string& key) const;
-template<> SupportDistPriority Settings::get<SupportDistPriority>(const std::string& key) const;
-template<> SlicingTolerance Settings::get<SlicingTolerance>(const std::string& key) const;
-template<> DraftShieldHeightLimitation Settings::get<DraftShieldHeightLimitation>(const std::string& key) const;
+template <> std::string Settings::get<std::string>(const std::string& key) const;
+template <> double Settings::get<double>(const std::string& key) const;
+template <> coord_t Settings::get<coord_t>(const std::string& key) const;           // mm, to micrometres
+template <> size_t Settings::get<size_t>(const std::string& key) const;             // 0 .. 2^32 - 1
+template <> unsigned int Settings::get<unsigned int>(const std::string& key) const; // as size_t
+template <> bool Settings::get<bool>(const std::string& key) const;
+template <> AngleRadians Settings::get<AngleRadians>(const std::string& key) const; // degrees
+template <> AngleDegrees Settings::get<AngleDegrees>(const std::string& key) const;
+template <> Temperature Settings::get<Temperature>(const std::string& key) const;
+template <> Velocity Settings::get<Velocity>(const std::string& key) const;
+template <> Ratio Settings::get<Ratio>(const std::string& key) const; // percent
+template <> Duration Settings::get<Duration>(const std::string& key) const;
+template <> LayerIndex Settings::get<LayerIndex>(const std::string& key) const; // counted from 1
+template <> ExtruderTrain& Settings::get<ExtruderTrain&>(const std::string& key) const;
+template <> FMatrix3x3 Settings::get<FMatrix3x3>(const std::string& key) const;
+template <> std::vector<double> Settings::get<std::vector<double>>(const std::string& key) const;
+template <> std::vector<int> Settings::get<std::vector<int>>(const std::string& key) const;
+template <> std::vector<AngleDegrees> Settings::get<std::vector<AngleDegrees>>(const std::string& key) const;
+template <> FlowTempGraph Settings::get<FlowTempGraph>(const std::string& key) const;
+template <> EGCodeFlavor Settings::get<EGCodeFlavor>(const std::string& key) const;
+template <> EFillMethod Settings::get<EFillMethod>(const std::string& key) const;
+template <> EPlatformAdhesion Settings::get<EPlatformAdhesion>(const std::string& key) const;
+template <> ESupportType Settings::get<ESupportType>(const std::string& key) const;
+template <> EZSeamType Settings::get<EZSeamType>(const std::string& key) const;
+template <> EZSeamCornerPrefType Settings::get<EZSeamCornerPrefType>(const std::string& key) const;
+template <> ESurfaceMode Settings::get<ESurfaceMode>(const std::string& key) const;
+template <> FillPerimeterGapMode Settings::get<FillPerimeterGapMode>(const std::string& key) const;
+template <> BuildPlateShape Settings::get<BuildPlateShape>(const std::string& key) const;
+template <> CombingMode Settings::get<CombingMode>(const std::string& key) const;
+template <> SupportDistPriority Settings::get<SupportDistPriority>(const std::string& key) const;
+template <> SlicingTolerance Settings::get<SlicingTolerance>(const std::string& key) const;
+template <> DraftShieldHeightLimitation Settings::get<DraftShieldHeightLimitation>(const std::string& key) const;
 
 } // namespace lamira
 

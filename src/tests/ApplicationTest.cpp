@@ -29,7 +29,7 @@ static bool endsWith(const std::string& text, const std::string& end)
 
 TEST(EngineProcessTest, HelpPrintsBannerAndUsage)
 {
-    const ProcessResult result = runEngine({ "help" });
+    const ProcessResult result = runEngine({"help"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.find("\n" + std::string(banner_line)), 0u) << result.err;
@@ -50,12 +50,12 @@ TEST(EngineProcessTest, NoArgumentPrintsUsageOnlyAndFails)
 
 TEST(EngineProcessTest, UnknownCommandsFail)
 {
-    for (const std::string command : { "slicer", "", "helpme", "connec" })
+    for (const std::string command : {"slicer", "", "helpme", "connec"})
     {
-        const ProcessResult result = runEngine({ command, "extra" });
+        const ProcessResult result = runEngine({command, "extra"});
         EXPECT_EQ(result.exit_status, 1) << command;
-        const std::string call_line
-            = "[ERROR] Command called:\n[ERROR] " + std::string(LAMIRA_ENGINE_BINARY) + " [ERROR] " + command + " [ERROR] extra [ERROR] \n";
+        const std::string call_line = "[ERROR] Command called:\n[ERROR] " + std::string(LAMIRA_ENGINE_BINARY) +
+                                      " [ERROR] " + command + " [ERROR] extra [ERROR] \n";
         EXPECT_TRUE(contains(result.err, "[ERROR] Unknown command: " + command + "\n" + call_line)) << result.err;
         EXPECT_TRUE(endsWith(result.err, usage_last));
     }
@@ -63,15 +63,15 @@ TEST(EngineProcessTest, UnknownCommandsFail)
 
 TEST(EngineProcessTest, CommandWordsIgnoreCase)
 {
-    EXPECT_EQ(runEngine({ "HeLp" }).exit_status, 0);
-    EXPECT_EQ(runEngine({ "HELP" }).exit_status, 0);
+    EXPECT_EQ(runEngine({"HeLp"}).exit_status, 0);
+    EXPECT_EQ(runEngine({"HELP"}).exit_status, 0);
 
-    const ProcessResult slice = runEngine({ "Slice" });
+    const ProcessResult slice = runEngine({"Slice"});
     EXPECT_EQ(slice.exit_status, 1);
     EXPECT_TRUE(contains(slice.err, "[ERROR] Cannot slice")) << slice.err;
     EXPECT_FALSE(contains(slice.err, "Unknown command"));
 
-    const ProcessResult connect = runEngine({ "CONNECT" });
+    const ProcessResult connect = runEngine({"CONNECT"});
     EXPECT_EQ(connect.exit_status, 1);
     EXPECT_TRUE(contains(connect.err, "[ERROR] Cannot connect to 127.0.0.1:49674")) << connect.err;
     EXPECT_FALSE(contains(connect.err, "Unknown command"));
@@ -86,20 +86,20 @@ struct ConnectCase
 TEST(EngineProcessTest, ConnectArguments)
 {
     const std::vector<ConnectCase> cases = {
-        { { "192.168.0.5:1234", "-v", "-m3" }, "Connecting to 192.168.0.5:1234 with up to 3 threads.\n" },
-        { { "192.168.0.5", "-v", "-m3" }, "Connecting to 127.0.0.1:49674 with up to 3 threads.\n" },
-        { { ":1234", "-v", "-m3" }, "Connecting to :1234 with up to 3 threads.\n" },
-        { { "host: +42xyz", "-v", "-m3" }, "Connecting to host:42 with up to 3 threads.\n" },
-        { { "host:65535", "-v", "-m3" }, "Connecting to host:65535 with up to 3 threads.\n" },
-        { { "host:1", "-vm4v" }, "Connecting to host:1 with up to 4 threads.\n" },
-        { { "host:1", "-m0", "-v" }, "Connecting to host:1 with up to 1 threads.\n" },
-        { { "host:1", "-m", "-v" }, "Connecting to host:1 with up to 1 threads.\n" },
-        { { "host:1", "-m12v" }, "Connecting to host:1 with up to 12 threads.\n" },
-        { { "host:1", "m7", "-v", "-m2" }, "Connecting to host:1 with up to 2 threads.\n" },
+        {{"192.168.0.5:1234", "-v", "-m3"}, "Connecting to 192.168.0.5:1234 with up to 3 threads.\n"},
+        {{"192.168.0.5", "-v", "-m3"}, "Connecting to 127.0.0.1:49674 with up to 3 threads.\n"},
+        {{":1234", "-v", "-m3"}, "Connecting to :1234 with up to 3 threads.\n"},
+        {{"host: +42xyz", "-v", "-m3"}, "Connecting to host:42 with up to 3 threads.\n"},
+        {{"host:65535", "-v", "-m3"}, "Connecting to host:65535 with up to 3 threads.\n"},
+        {{"host:1", "-vm4v"}, "Connecting to host:1 with up to 4 threads.\n"},
+        {{"host:1", "-m0", "-v"}, "Connecting to host:1 with up to 1 threads.\n"},
+        {{"host:1", "-m", "-v"}, "Connecting to host:1 with up to 1 threads.\n"},
+        {{"host:1", "-m12v"}, "Connecting to host:1 with up to 12 threads.\n"},
+        {{"host:1", "m7", "-v", "-m2"}, "Connecting to host:1 with up to 2 threads.\n"},
     };
     for (const ConnectCase& connect_case : cases)
     {
-        std::vector<std::string> arguments = { "connect" };
+        std::vector<std::string> arguments = {"connect"};
         arguments.insert(arguments.end(), connect_case.arguments.begin(), connect_case.arguments.end());
         const ProcessResult result = runEngine(arguments);
         EXPECT_EQ(result.exit_status, 1) << connect_case.expected_line;
@@ -110,7 +110,7 @@ TEST(EngineProcessTest, ConnectArguments)
 
 TEST(EngineProcessTest, ConnectUnknownOptionIsReportedAndParsingGoesOn)
 {
-    const ProcessResult result = runEngine({ "connect", "host:7", "-xv", "-jm2" });
+    const ProcessResult result = runEngine({"connect", "host:7", "-xv", "-jm2"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_TRUE(contains(result.err, "[ERROR] Unknown option: x\n[ERROR] Command called:\n")) << result.err;
     EXPECT_TRUE(contains(result.err, "[ERROR] Unknown option: j\n"));
@@ -121,9 +121,9 @@ TEST(EngineProcessTest, ConnectUnknownOptionIsReportedAndParsingGoesOn)
 
 TEST(EngineProcessTest, ConnectRefusesBadPorts)
 {
-    for (const std::string target : { "host:70000", "host:-1", "host:abc", "host:", "host:99999999999" })
+    for (const std::string target : {"host:70000", "host:-1", "host:abc", "host:", "host:99999999999"})
     {
-        const ProcessResult result = runEngine({ "connect", target });
+        const ProcessResult result = runEngine({"connect", target});
         EXPECT_EQ(result.exit_status, 1) << target;
         EXPECT_TRUE(contains(result.err, "[ERROR] Invalid port in \"" + target + "\"")) << result.err;
         EXPECT_FALSE(contains(result.err, "Cannot connect"));
@@ -132,17 +132,17 @@ TEST(EngineProcessTest, ConnectRefusesBadPorts)
 
 TEST(EngineProcessTest, VerboseLevels)
 {
-    const ProcessResult quiet = runEngine({ "connect", "host:1" });
+    const ProcessResult quiet = runEngine({"connect", "host:1"});
     EXPECT_FALSE(contains(quiet.err, "Connecting to"));
     EXPECT_FALSE(contains(quiet.err, "[DEBUG]"));
 
-    const ProcessResult level_one = runEngine({ "connect", "host:1", "-v" });
+    const ProcessResult level_one = runEngine({"connect", "host:1", "-v"});
     EXPECT_TRUE(contains(level_one.err, "Connecting to host:1"));
     EXPECT_FALSE(contains(level_one.err, "[DEBUG]"));
     // The thread-count line is logged before the options raise the level.
     EXPECT_FALSE(contains(level_one.err, "OpenMP multithreading enabled"));
 
-    const ProcessResult level_two = runEngine({ "connect", "host:1", "-v", "-v" });
+    const ProcessResult level_two = runEngine({"connect", "host:1", "-v", "-v"});
     EXPECT_TRUE(contains(level_two.err, "Connecting to host:1"));
     EXPECT_TRUE(contains(level_two.err, "[DEBUG] Verbose level 2.\n")) << level_two.err;
 }

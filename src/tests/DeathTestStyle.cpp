@@ -7,14 +7,10 @@ namespace
 /// may already exist when a test forks.
 class ThreadsafeDeathTests : public testing::Environment
 {
-public:
-    void SetUp() override
-    {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-    }
+  public:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-const testing::Environment* const threadsafe_death_tests
-    = testing::AddGlobalTestEnvironment(new ThreadsafeDeathTests);
+const testing::Environment* const threadsafe_death_tests = testing::AddGlobalTestEnvironment(new ThreadsafeDeathTests);
 
 } // namespace

@@ -14,8 +14,8 @@ namespace lamira::test
 /// Reads both pipes until both are closed, so neither child stream can fill up and block.
 static void drain(int out_fd, int err_fd, ProcessResult& result)
 {
-    struct pollfd fds[2] = { { out_fd, POLLIN, 0 }, { err_fd, POLLIN, 0 } };
-    std::string* targets[2] = { &result.out, &result.err };
+    struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* targets[2] = {&result.out, &result.err};
     int open_count = 2;
     while (open_count > 0)
     {
@@ -29,7 +29,7 @@ static void drain(int out_fd, int err_fd, ProcessResult& result)
         }
         for (int i = 0; i < 2; i++)
         {
-            if (fds[i].fd < 0 || ! (fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
             {
                 continue;
             }

@@ -11,7 +11,7 @@ double getTime();
 /// system clock is set back.
 class TimeKeeper
 {
-public:
+  public:
     double start_time; //!< seconds since the epoch at the last (re)start
 
     /// Starts the stopwatch.

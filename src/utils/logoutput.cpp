@@ -97,7 +97,7 @@ void logDebug(const char* fmt, ...)
 
 void logProgress(const char* stage_name, int done, int total, float overall)
 {
-    if (! progress_logging)
+    if (!progress_logging)
     {
         return;
     }

@@ -11,16 +11,13 @@ namespace lamira
 
 class ProgressTest : public testing::Test
 {
-protected:
-    void SetUp() override
-    {
-        Progress::init();
-    }
+  protected:
+    void SetUp() override { Progress::init(); }
 };
 
 TEST_F(ProgressTest, InitAccumulatesTheWeights)
 {
-    const double expected[] = { 0, 0, 5.269, 6.802, 78.613, 129.622, 284.242 };
+    const double expected[] = {0, 0, 5.269, 6.802, 78.613, 129.622, 284.242};
     for (unsigned int stage = 0; stage < Progress::stage_count; stage++)
     {
         EXPECT_NEAR(Progress::accumulated_times[stage], expected[stage], 1e-9) << stage;
@@ -52,8 +49,7 @@ TEST_F(ProgressTest, MessageProgressLogsTheOverallFraction)
             Progress::messageProgress(Progress::Stage::FINISH, 1, 1);
             std::exit(0);
         },
-        testing::ExitedWithCode(0),
-        "^Progress:inset\\+skin:5:10 \t0\\.150198%\nProgress:process:1:1 \t1\\.000000%\n$");
+        testing::ExitedWithCode(0), "^Progress:inset\\+skin:5:10 \t0\\.150198%\nProgress:process:1:1 \t1\\.000000%\n$");
 }
 
 static void logStages()

@@ -43,7 +43,7 @@ static void collectDefaults(const rapidjson::Value& tree, std::set<std::string>&
 {
     for (auto member = tree.MemberBegin(); member != tree.MemberEnd(); ++member)
     {
-        if (! member->value.IsObject())
+        if (!member->value.IsObject())
         {
             continue;
         }
@@ -65,7 +65,7 @@ static std::set<std::string> baseDefinitionKeys()
     document.Parse(text.c_str());
     EXPECT_FALSE(document.HasParseError()) << rapidjson::GetParseError_En(document.GetParseError());
     std::set<std::string> keys;
-    if (! document.HasParseError() && document.IsObject() && document.HasMember("settings"))
+    if (!document.HasParseError() && document.IsObject() && document.HasMember("settings"))
     {
         collectDefaults(document["settings"], keys);
     }
@@ -80,7 +80,7 @@ static std::map<std::string, std::string> keysReadInSources()
     {
         const fs::path& path = entry.path();
         const std::string extension = path.extension().string();
-        if (! entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
         {
             continue;
         }
@@ -114,12 +114,12 @@ TEST(DefinitionKeysTest, EveryKeyReadHasADefault)
 TEST(DefinitionKeysTest, TheScanSeesEveryWayOfWritingARead)
 {
     const std::map<std::string, std::string> samples = {
-        { "settings.get<double>(\"a_key\")", "a_key" },
-        { "mesh.settings.get<std::vector<AngleDegrees>>(\"infill_angles\")", "infill_angles" },
-        { "Settings::get<coord_t>(\n        \"line_width\")", "line_width" },
-        { "train.settings.get< ExtruderTrain& >( \"extruder\" )", "extruder" },
-        { "settings.has(\"mesh_key\")", "mesh_key" },
-        { "settings.getWithoutLimiting(\"limited\")", "limited" },
+        {"settings.get<double>(\"a_key\")", "a_key"},
+        {"mesh.settings.get<std::vector<AngleDegrees>>(\"infill_angles\")", "infill_angles"},
+        {"Settings::get<coord_t>(\n        \"line_width\")", "line_width"},
+        {"train.settings.get< ExtruderTrain& >( \"extruder\" )", "extruder"},
+        {"settings.has(\"mesh_key\")", "mesh_key"},
+        {"settings.getWithoutLimiting(\"limited\")", "limited"},
     };
     for (const auto& [code, key] : samples)
     {
@@ -133,7 +133,7 @@ TEST(DefinitionKeysTest, TheScanSeesEveryWayOfWritingARead)
 
 TEST(DefinitionKeysTest, DefinitionsFollowTheFileFormat)
 {
-    for (const std::string name : { "lamira_base.def.json", "lamira_base_extruder_0.def.json" })
+    for (const std::string name : {"lamira_base.def.json", "lamira_base_extruder_0.def.json"})
     {
         const std::string text = readFile(source_dir / "definitions" / name);
         rapidjson::Document document;

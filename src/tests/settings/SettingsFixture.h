@@ -14,8 +14,8 @@ namespace lamira
 /// mesh -> train 0 -> group -> global, and train 1 -> group -> global.
 class SettingsFixture : public testing::Test
 {
-protected:
-    Slice slice{ 1 };
+  protected:
+    Slice slice{1};
     Settings mesh;
 
     void SetUp() override
@@ -29,23 +29,11 @@ protected:
         Application::getInstance().current_slice = &slice;
     }
 
-    void TearDown() override
-    {
-        Application::getInstance().current_slice = nullptr;
-    }
+    void TearDown() override { Application::getInstance().current_slice = nullptr; }
 
-    Settings& global()
-    {
-        return slice.scene.settings;
-    }
-    Settings& group()
-    {
-        return slice.scene.mesh_groups[0].settings;
-    }
-    Settings& train(size_t extruder_nr)
-    {
-        return slice.scene.extruders[extruder_nr].settings;
-    }
+    Settings& global() { return slice.scene.settings; }
+    Settings& group() { return slice.scene.mesh_groups[0].settings; }
+    Settings& train(size_t extruder_nr) { return slice.scene.extruders[extruder_nr].settings; }
     void limit(const std::string& key, size_t extruder_nr)
     {
         slice.scene.limit_to_extruder[key] = &slice.scene.extruders[extruder_nr];

@@ -4,23 +4,21 @@
 #include <vector>
 
 #include "ExtruderTrain.h"
-#include "settings/Settings.h"
 #include "SettingsFixture.h"
+#include "settings/Settings.h"
 
 namespace lamira
 {
 
 /// Reads text stored under one key as type T.
-template<typename T>
-static T readAs(const std::string& text)
+template <typename T> static T readAs(const std::string& text)
 {
     Settings settings;
     settings.add("key", text);
     return settings.get<T>("key");
 }
 
-template<typename T>
-struct ReadCase
+template <typename T> struct ReadCase
 {
     std::string text;
     T expected;
@@ -28,8 +26,7 @@ struct ReadCase
 
 TEST(TypedReadTest, Double)
 {
-    const std::vector<ReadCase<double>> cases = { { "1.5", 1.5 }, { "-2", -2 }, { " 3e2xyz", 300 }, { "abc", 0 },
-                                                  { "", 0 } };
+    const std::vector<ReadCase<double>> cases = {{"1.5", 1.5}, {"-2", -2}, {" 3e2xyz", 300}, {"abc", 0}, {"", 0}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(readAs<double>(c.text), c.expected) << c.text;
@@ -39,8 +36,10 @@ TEST(TypedReadTest, Double)
 TEST(TypedReadTest, LengthRoundsHalfAwayFromZero)
 {
     const std::vector<ReadCase<coord_t>> cases = {
-        { "0.2", 200 },  { "-0.0015", -2 }, { "0.0005", 1 },     { "-0.0005", -1 },         { "0.0004", 0 },
-        { "abc", 0 },    { "220", 220000 }, { "-0", 0 },         { "1e12", 1000000000000000 }, { "0.0015", 2 },
+        {"0.2", 200},    {"-0.0015", -2}, {"0.0005", 1},
+        {"-0.0005", -1}, {"0.0004", 0},   {"abc", 0},
+        {"220", 220000}, {"-0", 0},       {"1e12", 1000000000000000},
+        {"0.0015", 2},
     };
     for (const auto& c : cases)
     {
@@ -51,7 +50,7 @@ TEST(TypedReadTest, LengthRoundsHalfAwayFromZero)
 // Non-finite lengths and lengths beyond the 64-bit micrometre range have no coord_t.
 TEST(TypedReadTest, LengthOutOfRangeIsAnError)
 {
-    for (const std::string text : { "1e300", "-1e300", "inf", "nan", "1e16" })
+    for (const std::string text : {"1e300", "-1e300", "inf", "nan", "1e16"})
     {
         EXPECT_EXIT(readAs<coord_t>(text), testing::ExitedWithCode(2), "\\[ERROR\\] Setting 'key' .*\"" + text + "\"")
             << text;
@@ -67,14 +66,13 @@ TEST(TypedReadTest, RatioAngleDurationTemperatureVelocity)
     EXPECT_DOUBLE_EQ(readAs<Temperature>("-12.5"), -12.5);
     EXPECT_DOUBLE_EQ(readAs<Velocity>("60"), 60.0);
 
-    const std::vector<ReadCase<double>> degrees = { { "720", 0 }, { "-90", 270 }, { "360", 0 }, { "725", 5 },
-                                                    { "45", 45 } };
+    const std::vector<ReadCase<double>> degrees = {{"720", 0}, {"-90", 270}, {"360", 0}, {"725", 5}, {"45", 45}};
     for (const auto& c : degrees)
     {
         EXPECT_NEAR(readAs<AngleDegrees>(c.text), c.expected, 1e-9) << c.text;
     }
-    const std::vector<ReadCase<double>> radians
-        = { { "-90", 3 * M_PI / 2 }, { "180", M_PI }, { "360", 0 }, { "0", 0 }, { "450", M_PI / 2 } };
+    const std::vector<ReadCase<double>> radians = {
+        {"-90", 3 * M_PI / 2}, {"180", M_PI}, {"360", 0}, {"0", 0}, {"450", M_PI / 2}};
     for (const auto& c : radians)
     {
         const double value = readAs<AngleRadians>(c.text);
@@ -87,9 +85,9 @@ TEST(TypedReadTest, RatioAngleDurationTemperatureVelocity)
 TEST(TypedReadTest, Bool)
 {
     const std::vector<ReadCase<bool>> cases = {
-        { "on", true },     { "yes", true },  { "true", true },  { "True", true }, { "TRUE", false },
-        { "false", false }, { "False", false }, { "1", true },   { "2", true },    { "-3", true },
-        { "0", false },     { "", false },    { "off", false },
+        {"on", true},     {"yes", true},    {"true", true}, {"True", true}, {"TRUE", false},
+        {"false", false}, {"False", false}, {"1", true},    {"2", true},    {"-3", true},
+        {"0", false},     {"", false},      {"off", false},
     };
     for (const auto& c : cases)
     {
@@ -99,8 +97,8 @@ TEST(TypedReadTest, Bool)
 
 TEST(TypedReadTest, LayerIndexCountsFromOne)
 {
-    const std::vector<ReadCase<int32_t>> cases
-        = { { "1", 0 }, { "0", -1 }, { "10", 9 }, { "abc", -1 }, { "-2147483648", INT32_MIN }, { "99999999999", 2147483646 } };
+    const std::vector<ReadCase<int32_t>> cases = {
+        {"1", 0}, {"0", -1}, {"10", 9}, {"abc", -1}, {"-2147483648", INT32_MIN}, {"99999999999", 2147483646}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(static_cast<int32_t>(readAs<LayerIndex>(c.text)), c.expected) << c.text;
@@ -109,9 +107,8 @@ TEST(TypedReadTest, LayerIndexCountsFromOne)
 
 TEST(TypedReadTest, Counts)
 {
-    const std::vector<ReadCase<size_t>> cases
-        = { { "7", 7 }, { " +7", 7 }, { "0", 0 }, { "4294967295", 4294967295u }, { "12abc", 12 }, { "0.5", 0 },
-            { "1.23457e+06", 1 } };
+    const std::vector<ReadCase<size_t>> cases = {
+        {"7", 7}, {" +7", 7}, {"0", 0}, {"4294967295", 4294967295u}, {"12abc", 12}, {"0.5", 0}, {"1.23457e+06", 1}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(readAs<size_t>(c.text), c.expected) << c.text;
@@ -123,11 +120,11 @@ TEST(TypedReadTest, Counts)
 // key, never an uncaught exception and never a wrapped value such as 4294967295 for "-1".
 TEST(TypedReadTest, CountOfBadTextIsAnError)
 {
-    for (const std::string text : { "-1", "abc", "", "4294967296", "99999999999999999999999", " -0" })
+    for (const std::string text : {"-1", "abc", "", "4294967296", "99999999999999999999999", " -0"})
     {
         EXPECT_EXIT(readAs<size_t>(text), testing::ExitedWithCode(2),
-                    "^\\[ERROR\\] Setting 'key' must hold a whole number from 0 to 4294967295, but holds \"" + text
-                        + "\"\\.\n$")
+                    "^\\[ERROR\\] Setting 'key' must hold a whole number from 0 to 4294967295, but holds \"" + text +
+                        "\"\\.\n$")
             << text;
     }
     EXPECT_EXIT(readAs<unsigned int>("-1"), testing::ExitedWithCode(2), "Setting 'key'");
@@ -137,7 +134,7 @@ TEST(TypedReadTest, Matrix)
 {
     const FMatrix3x3 read = readAs<FMatrix3x3>("[[1,2,3],[4,5,6],[7,8,9]]");
     // Each bracketed row fills one column.
-    const double expected[3][3] = { { 1, 4, 7 }, { 2, 5, 8 }, { 3, 6, 9 } };
+    const double expected[3][3] = {{1, 4, 7}, {2, 5, 8}, {3, 6, 9}};
     for (int row = 0; row < 3; row++)
     {
         for (int column = 0; column < 3; column++)
@@ -182,14 +179,14 @@ TEST(TypedReadTest, MatrixFallsBackToIdentity)
 TEST(TypedReadTest, Lists)
 {
     const std::vector<ReadCase<std::vector<double>>> doubles = {
-        { "[ 1 , 2.5,3 ]", { 1, 2.5, 3 } }, { "1,2,3", {} },   { "", {} },         { "[1e3]", { 1, 3 } },
-        { "[1,2", { 1, 2 } },                { "[1.5, -2, .5]", { 1.5, -2, 0.5 } }, { "[]", {} },
+        {"[ 1 , 2.5,3 ]", {1, 2.5, 3}},    {"1,2,3", {}}, {"", {}}, {"[1e3]", {1, 3}}, {"[1,2", {1, 2}},
+        {"[1.5, -2, .5]", {1.5, -2, 0.5}}, {"[]", {}},
     };
     for (const auto& c : doubles)
     {
         EXPECT_EQ(readAs<std::vector<double>>(c.text), c.expected) << c.text;
     }
-    EXPECT_EQ(readAs<std::vector<int>>("[1.5, -1.5, 2.4]"), (std::vector<int>{ 2, -2, 2 }));
+    EXPECT_EQ(readAs<std::vector<int>>("[1.5, -1.5, 2.4]"), (std::vector<int>{2, -2, 2}));
     const std::vector<AngleDegrees> angles = readAs<std::vector<AngleDegrees>>("[45, -45, 405]");
     ASSERT_EQ(angles.size(), 3u);
     EXPECT_DOUBLE_EQ(angles[0], 45);
@@ -201,7 +198,7 @@ TEST(TypedReadTest, ListElementBeyondDoubleRangeIsSkipped)
 {
     const std::string huge(400, '9');
     testing::internal::CaptureStderr();
-    EXPECT_EQ(readAs<std::vector<double>>("[1," + huge + ",2]"), (std::vector<double>{ 1, 2 }));
+    EXPECT_EQ(readAs<std::vector<double>>("[1," + huge + ",2]"), (std::vector<double>{1, 2}));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[ERROR] Couldn't read floating point value (" + huge + ",) in setting 'key'. Ignored.\n");
 }

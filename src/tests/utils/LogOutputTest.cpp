@@ -103,7 +103,7 @@ TEST(LogOutputTest, LinesStayWholeUnderManyThreads)
     {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, whole_line)) << "broken line: " << line.substr(0, 80);
-        seen.insert({ std::stoi(match[2].str()), std::stoi(match[3].str()) });
+        seen.insert({std::stoi(match[2].str()), std::stoi(match[3].str())});
     }
     EXPECT_EQ(team_size, thread_count);
     EXPECT_EQ(seen.size(), static_cast<size_t>(team_size * lines_per_thread));
