@@ -6,7 +6,7 @@ AuthorizeApp on the agent that registered last.
 """
 from gi.repository import Gio, GLib
 
-from privatebus import PendingCall
+from privatebus import PendingCall, bus_round_trip, release_name, request_name
 
 SERVICE_NAME = 'org.deskvale.Loctavo2'
 MANAGER_PATH = '/org/deskvale/Loctavo2/Manager'
@@ -26,23 +26,20 @@ MANAGER_XML = """
 </node>
 """
 
-_DO_NOT_QUEUE = 4
-_PRIMARY_OWNER = 1
-
-
 class LocationService:
     def __init__(self, connection, in_use=False):
         self.connection = connection
         self.properties = {'InUse': GLib.Variant('b', in_use),
                            'AvailableAccuracyLevel': GLib.Variant('u', 8)}
         self.add_agent_calls = []  # (sender, agent id)
+        self.agent_property_changes = []  # (sender, changed properties)
+        connection.signal_subscribe(None, 'org.freedesktop.DBus.Properties', 'PropertiesChanged',
+                                    AGENT_PATH, AGENT_INTERFACE, Gio.DBusSignalFlags.NONE,
+                                    self._on_agent_properties_changed)
+        bus_round_trip(connection)  # the subscription is in place from here on
         info = Gio.DBusNodeInfo.new_for_xml(MANAGER_XML).interfaces[0]
         self._registration = connection.register_object(
             MANAGER_PATH, info, self._on_method_call, self._on_get_property, None)
-
-    @property
-    def unique_name(self):
-        return self.connection.get_unique_name()
 
     @property
     def agent_name(self):
@@ -52,23 +49,17 @@ class LocationService:
         self.add_agent_calls.append((sender, parameters.unpack()[0]))
         invocation.return_value(None)
 
+    def _on_agent_properties_changed(self, connection, sender, path, interface, signal, parameters):
+        self.agent_property_changes.append((sender, parameters.unpack()[1]))
+
     def _on_get_property(self, connection, sender, path, interface, name):
         return self.properties[name]
 
-    def _bus_call(self, method, name):
-        reply = self.connection.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
-                                          'org.freedesktop.DBus', method,
-                                          GLib.Variant('(su)', (name, _DO_NOT_QUEUE))
-                                          if method == 'RequestName' else GLib.Variant('(s)', (name,)),
-                                          GLib.VariantType('(u)'), Gio.DBusCallFlags.NONE, -1, None)
-        return reply.unpack()[0]
-
     def own_name(self):
-        if self._bus_call('RequestName', SERVICE_NAME) != _PRIMARY_OWNER:
-            raise RuntimeError('could not own ' + SERVICE_NAME)
+        request_name(self.connection, SERVICE_NAME)
 
     def drop_name(self):
-        self._bus_call('ReleaseName', SERVICE_NAME)
+        release_name(self.connection, SERVICE_NAME)
 
     def change_properties(self, **changed):
         """Sets properties and announces them with PropertiesChanged."""

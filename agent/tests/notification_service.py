@@ -5,6 +5,8 @@ expires one, or refuses Notify or CloseNotification.
 """
 from gi.repository import Gio, GLib
 
+from privatebus import request_name
+
 SERVICE_NAME = 'org.freedesktop.Notifications'
 PATH = '/org/freedesktop/Notifications'
 
@@ -72,12 +74,7 @@ class NotificationService:
         info = Gio.DBusNodeInfo.new_for_xml(NOTIFICATIONS_XML).interfaces[0]
         self._registration = connection.register_object(
             PATH, info, self._on_method_call, None, None)
-        reply = connection.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
-                                     'org.freedesktop.DBus', 'RequestName',
-                                     GLib.Variant('(su)', (SERVICE_NAME, 4)),
-                                     GLib.VariantType('(u)'), Gio.DBusCallFlags.NONE, -1, None)
-        if reply.unpack()[0] != 1:
-            raise RuntimeError('could not own ' + SERVICE_NAME)
+        request_name(connection, SERVICE_NAME)
 
     def _on_method_call(self, connection, sender, path, interface, method, parameters, invocation):
         handler = getattr(self, '_' + method)

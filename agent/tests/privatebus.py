@@ -48,6 +48,30 @@ def run_until(predicate, what, seconds=WAIT_SECONDS):
             GLib.source_remove(source)
 
 
+def _call_bus(connection, method, parameters):
+    reply = connection.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
+                                 'org.freedesktop.DBus', method, parameters,
+                                 GLib.VariantType('(u)'), Gio.DBusCallFlags.NONE, -1, None)
+    return reply.unpack()[0]
+
+
+def bus_round_trip(connection):
+    """Returns once the bus has handled everything connection sent before."""
+    connection.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+                         'GetId', None, GLib.VariantType('(s)'), Gio.DBusCallFlags.NONE, -1, None)
+
+
+def request_name(connection, name):
+    """Makes connection the owner of name, without queueing behind another."""
+    do_not_queue, primary_owner = 4, 1
+    if _call_bus(connection, 'RequestName', GLib.Variant('(su)', (name, do_not_queue))) != primary_owner:
+        raise RuntimeError('could not own ' + name)
+
+
+def release_name(connection, name):
+    _call_bus(connection, 'ReleaseName', GLib.Variant('(s)', (name,)))
+
+
 class PrivateBus:
     """A dbus-daemon of its own, listening in a directory of the test."""
 

@@ -112,6 +112,10 @@ class AgentTestCase(unittest.TestCase):
         self.output = ChildOutput(self.agent.stdout)
         self.addCleanup(self.stop_agent)
 
+    def agent_log(self):
+        self.stderr.seek(0)
+        return self.stderr.read()
+
     def stop_agent(self):
         alive = self.agent.poll() is None
         if alive:
@@ -119,9 +123,8 @@ class AgentTestCase(unittest.TestCase):
         self.agent.wait()
         self.output.close()
         if not alive:
-            self.stderr.seek(0)
             self.fail('the agent ended with status %d:\n%s' % (self.agent.returncode,
-                                                               self.stderr.read()))
+                                                               self.agent_log()))
 
     def wait_for_registration(self, count):
         run_until(lambda: len(self.location.add_agent_calls) >= count, 'AddAgent #%d' % count)
@@ -155,6 +158,9 @@ class RegistrationTest(AgentTestCase):
     def test_max_accuracy_level(self):
         properties = self.location.get_agent_properties().wait().result[0]
         self.assertEqual(properties, {'MaxAccuracyLevel': 8})
+        # Set once, at start, and announced (before the agent registers).
+        self.assertEqual(self.location.agent_property_changes,
+                         [(self.location.agent_name, {'MaxAccuracyLevel': 8})])
 
     def test_in_use_changes_print_one_line_each(self):
         self.wait_for_lines(1)
@@ -258,6 +264,7 @@ class AccessAndFailureTest(AgentTestCase):
         reply = self.location.authorize_app('org.example.Mapper', 3).wait()
         self.assertIsNone(reply.result)
         self.assertIn('notifications refused', reply.error.message)
+        self.assertIn('Failed to show notification: ', self.agent_log())
 
     def test_close_failure_answers_once(self):
         self.notifications.refuse_close = True
