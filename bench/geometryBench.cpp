@@ -40,79 +40,72 @@ Polygons scatteredCircles(int circle_count, int point_count)
 
 void circleArguments(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Args({ 1000, 200 })->Args({ 3000, 300 })->Unit(benchmark::kMillisecond);
+    benchmark->Args({1000, 200})->Args({3000, 300})->Unit(benchmark::kMillisecond);
 }
 
-void BM_Offset(benchmark::State& state)
+/// Times operation(circles) on one unchanging set of circles.
+template <typename Operation> void timeOnCircles(benchmark::State& state, Operation operation)
 {
     const Polygons circles = scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(circles.offset(-400));
+        benchmark::DoNotOptimize(operation(circles));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(circles.pointCount()));
+}
+
+/// Times operation(working) on a fresh copy of the circles each time, for operations that change their input.
+template <typename Operation> void timeOnCopies(benchmark::State& state, Operation operation)
+{
+    const Polygons circles = scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Polygons working = circles;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(operation(working));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(circles.pointCount()));
+}
+
+void BM_Offset(benchmark::State& state)
+{
+    timeOnCircles(state, [](const Polygons& circles) { return circles.offset(-400); });
 }
 BENCHMARK(BM_Offset)->Apply(circleArguments);
 
 void BM_OffsetRound(benchmark::State& state)
 {
-    const Polygons circles = scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(circles.offset(400, ClipperLib::jtRound));
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(circles.pointCount()));
+    timeOnCircles(state, [](const Polygons& circles) { return circles.offset(400, ClipperLib::jtRound); });
 }
 BENCHMARK(BM_OffsetRound)->Apply(circleArguments);
 
 void BM_Union(benchmark::State& state)
 {
-    const Polygons circles = scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(circles.unionPolygons());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(circles.pointCount()));
+    timeOnCircles(state, [](const Polygons& circles) { return circles.unionPolygons(); });
 }
 BENCHMARK(BM_Union)->Apply(circleArguments);
 
 void BM_SplitIntoParts(benchmark::State& state)
 {
-    const Polygons circles = scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(circles.splitIntoParts(true));
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(circles.pointCount()));
+    timeOnCircles(state, [](const Polygons& circles) { return circles.splitIntoParts(true); });
 }
 BENCHMARK(BM_SplitIntoParts)->Apply(circleArguments);
 
 void BM_SplitIntoPartsView(benchmark::State& state)
 {
-    const Polygons circles = scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        Polygons working = circles;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(working.splitIntoPartsView(true).parts.size());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(circles.pointCount()));
+    timeOnCopies(state, [](Polygons& working) { return working.splitIntoPartsView(true).parts.size(); });
 }
 BENCHMARK(BM_SplitIntoPartsView)->Apply(circleArguments);
 
 void BM_Simplify(benchmark::State& state)
 {
-    const Polygons circles = scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        Polygons working = circles;
-        state.ResumeTiming();
-        working.simplify();
-        benchmark::DoNotOptimize(working.size());
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(circles.pointCount()));
+    timeOnCopies(state,
+                 [](Polygons& working)
+                 {
+                     working.simplify();
+                     return working.size();
+                 });
 }
 BENCHMARK(BM_Simplify)->Apply(circleArguments);
 

@@ -34,26 +34,16 @@ coord_t roundUp(coord_t value, coord_t increment)
 
 } // namespace
 
-AABB::AABB()
-    : min(largest, largest)
-    , max(smallest, smallest)
-{
-}
+AABB::AABB() : min(largest, largest), max(smallest, smallest) {}
 
-AABB::AABB(const Point& min, const Point& max)
-    : min(min)
-    , max(max)
-{
-}
+AABB::AABB(const Point& min, const Point& max) : min(min), max(max) {}
 
-AABB::AABB(const Polygons& polys)
-    : AABB()
+AABB::AABB(const Polygons& polys) : AABB()
 {
     calculate(polys);
 }
 
-AABB::AABB(ConstPolygonRef poly)
-    : AABB()
+AABB::AABB(ConstPolygonRef poly) : AABB()
 {
     calculate(poly);
 }
@@ -91,7 +81,7 @@ bool AABB::contains(const Point& p) const
 
 bool AABB::hit(const AABB& other) const
 {
-    return ! (max.X < other.min.X || other.max.X < min.X || max.Y < other.min.Y || other.max.Y < min.Y);
+    return !(max.X < other.min.X || other.max.X < min.X || max.Y < other.min.Y || other.max.Y < min.Y);
 }
 
 void AABB::include(const Point& p)

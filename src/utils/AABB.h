@@ -11,7 +11,7 @@ namespace lamira
 /// the 64-bit minimum, so including any point makes that point the whole box.
 class AABB
 {
-public:
+  public:
     Point min;
     Point max;
 

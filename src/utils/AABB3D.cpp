@@ -15,17 +15,9 @@ constexpr coord_t empty_max = std::numeric_limits<int32_t>::min();
 
 } // namespace
 
-AABB3D::AABB3D()
-    : min(empty_min, empty_min, empty_min)
-    , max(empty_max, empty_max, empty_max)
-{
-}
+AABB3D::AABB3D() : min(empty_min, empty_min, empty_min), max(empty_max, empty_max, empty_max) {}
 
-AABB3D::AABB3D(const Point3& min, const Point3& max)
-    : min(min)
-    , max(max)
-{
-}
+AABB3D::AABB3D(const Point3& min, const Point3& max) : min(min), max(max) {}
 
 Point3 AABB3D::getMiddle() const
 {
@@ -39,9 +31,9 @@ AABB AABB3D::flatten() const
 
 bool AABB3D::hit(const AABB3D& other) const
 {
-    const bool apart = max.x < other.min.x || other.max.x < min.x || max.y < other.min.y || other.max.y < min.y
-                    || max.z < other.min.z || other.max.z < min.z;
-    return ! apart;
+    const bool apart = max.x < other.min.x || other.max.x < min.x || max.y < other.min.y || other.max.y < min.y ||
+                       max.z < other.min.z || other.max.z < min.z;
+    return !apart;
 }
 
 void AABB3D::include(const Point3& p)

@@ -12,7 +12,7 @@ namespace lamira
 /// every coordinate of min at 2147483647 and of max at -2147483648.
 class AABB3D
 {
-public:
+  public:
     Point3 min;
     Point3 max;
 

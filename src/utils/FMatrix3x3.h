@@ -10,7 +10,7 @@ namespace lamira
 /// Column c of the result takes m[0][c], m[1][c], m[2][c]: x' = m[0][0] x + m[1][0] y + m[2][0] z, and so on.
 class FMatrix3x3
 {
-public:
+  public:
     double m[3][3];
 
     FMatrix3x3()
@@ -43,16 +43,10 @@ public:
                       roundHalfAway(m[0][2] * x + m[1][2] * y + m[2][2] * z));
     }
 
-private:
-    static coord_t roundHalfAway(double value)
-    {
-        return static_cast<coord_t>(value + (value < 0.0 ? -0.5 : 0.5));
-    }
+  private:
+    static coord_t roundHalfAway(double value) { return static_cast<coord_t>(value + (value < 0.0 ? -0.5 : 0.5)); }
 
-    static coord_t toMicrometres(double millimetres)
-    {
-        return roundHalfAway(millimetres * 1000.0);
-    }
+    static coord_t toMicrometres(double millimetres) { return roundHalfAway(millimetres * 1000.0); }
 };
 
 } // namespace lamira

@@ -114,13 +114,10 @@ inline Point rotate90CCW(const Point& p)
 /// A 2x2 matrix of doubles m0..m3 in row order; the identity by default.
 class PointMatrix
 {
-public:
+  public:
     double matrix[4];
 
-    PointMatrix()
-        : matrix{ 1.0, 0.0, 0.0, 1.0 }
-    {
-    }
+    PointMatrix() : matrix{1.0, 0.0, 0.0, 1.0} {}
 
     /// A counter-clockwise rotation by an angle in degrees.
     explicit PointMatrix(double rotation_degrees)
@@ -149,7 +146,8 @@ public:
     {
         const double x = static_cast<double>(p.X);
         const double y = static_cast<double>(p.Y);
-        return Point(static_cast<coord_t>(x * matrix[0] + y * matrix[1]), static_cast<coord_t>(x * matrix[2] + y * matrix[3]));
+        return Point(static_cast<coord_t>(x * matrix[0] + y * matrix[1]),
+                     static_cast<coord_t>(x * matrix[2] + y * matrix[3]));
     }
 
     /// The inverse of apply for a rotation: (X*m0 + Y*m2, X*m1 + Y*m3), truncated toward zero.
@@ -157,20 +155,18 @@ public:
     {
         const double x = static_cast<double>(p.X);
         const double y = static_cast<double>(p.Y);
-        return Point(static_cast<coord_t>(x * matrix[0] + y * matrix[2]), static_cast<coord_t>(x * matrix[1] + y * matrix[3]));
+        return Point(static_cast<coord_t>(x * matrix[0] + y * matrix[2]),
+                     static_cast<coord_t>(x * matrix[1] + y * matrix[3]));
     }
 };
 
 /// A 3x3 matrix of doubles m0..m8 in row order, applied to a 2D point in homogeneous form (X, Y, 1).
 class Point3Matrix
 {
-public:
+  public:
     double matrix[9];
 
-    Point3Matrix()
-        : matrix{ 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0 }
-    {
-    }
+    Point3Matrix() : matrix{1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0} {}
 
     /// The homogeneous product, each row truncated toward zero, X and Y then divided (truncating) by z.
     /// The resulting z must not be 0.
@@ -191,8 +187,7 @@ namespace std
 {
 
 /// The one hash of points: (89 * 31 + X) * 31 + Y over the low 32 bits, wrapping in 32 bits.
-template<>
-struct hash<ClipperLib::IntPoint>
+template <> struct hash<ClipperLib::IntPoint>
 {
     size_t operator()(const ClipperLib::IntPoint& p) const noexcept
     {

@@ -18,31 +18,18 @@ using ListPolygons = std::vector<ListPolygon>;
 /// A position in a list polygon with cyclic stepping. Does not own the list; stepping needs a non-empty list.
 class ListPolyIt
 {
-public:
+  public:
     ListPolygon* poly;
     ListPolygon::iterator it;
 
-    ListPolyIt(ListPolygon& poly, ListPolygon::iterator it)
-        : poly(&poly)
-        , it(it)
-    {
-    }
+    ListPolyIt(ListPolygon& poly, ListPolygon::iterator it) : poly(&poly), it(it) {}
 
-    Point& p() const
-    {
-        return *it;
-    }
+    Point& p() const { return *it; }
 
     /// The same list and the same element (not merely equal points).
-    bool operator==(const ListPolyIt& other) const
-    {
-        return poly == other.poly && it == other.it;
-    }
+    bool operator==(const ListPolyIt& other) const { return poly == other.poly && it == other.it; }
 
-    bool operator!=(const ListPolyIt& other) const
-    {
-        return ! (*this == other);
-    }
+    bool operator!=(const ListPolyIt& other) const { return !(*this == other); }
 
     /// The following position; after the last element comes the first.
     ListPolyIt next() const
@@ -86,8 +73,7 @@ namespace std
 {
 
 /// Positions hash as the point they refer to; equal points of different lists share a bucket.
-template<>
-struct hash<lamira::ListPolyIt>
+template <> struct hash<lamira::ListPolyIt>
 {
     size_t operator()(const lamira::ListPolyIt& position) const noexcept
     {

@@ -50,7 +50,7 @@ bool Point3::operator==(const Point3& p) const
 
 bool Point3::operator!=(const Point3& p) const
 {
-    return ! (*this == p);
+    return !(*this == p);
 }
 
 std::ostream& operator<<(std::ostream& out, const Point3& p)

@@ -11,24 +11,14 @@ namespace lamira
 /// A 3D point or vector in micrometres.
 class Point3
 {
-public:
+  public:
     coord_t x;
     coord_t y;
     coord_t z;
 
-    Point3()
-        : x(0)
-        , y(0)
-        , z(0)
-    {
-    }
+    Point3() : x(0), y(0), z(0) {}
 
-    Point3(coord_t x, coord_t y, coord_t z)
-        : x(x)
-        , y(y)
-        , z(z)
-    {
-    }
+    Point3(coord_t x, coord_t y, coord_t z) : x(x), y(y), z(z) {}
 
     Point3 operator+(const Point3& p) const;
     Point3 operator-(const Point3& p) const;

@@ -11,7 +11,9 @@ namespace lamira
 
 /// An invariant check that stays active in every build type (unlike assert(), which NDEBUG removes).
 /// The failure message quotes the expression exactly as written.
-#define LAMIRA_ASSERT(expression) \
-    (static_cast<bool>(expression) ? static_cast<void>(0) : ::lamira::assertionFailed(#expression, __FILE__, __LINE__, __func__))
+#define LAMIRA_ASSERT(expression)                                                                                      \
+    (__builtin_expect(static_cast<bool>(expression), 1)                                                                \
+         ? static_cast<void>(0)                                                                                        \
+         : ::lamira::assertionFailed(#expression, __FILE__, __LINE__, __func__))
 
 #endif // UTILS_ASSERTION_H

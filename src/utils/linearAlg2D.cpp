@@ -96,10 +96,10 @@ std::pair<Point, Point> LinearAlg2D::getClosestConnection(Point a1, Point a2, Po
 bool LinearAlg2D::lineSegmentsCollide(const Point& a_from_transformed, const Point& a_to_transformed,
                                       Point b_from_transformed, Point b_to_transformed)
 {
-    LAMIRA_ASSERT(std::abs(a_from_transformed.Y - a_to_transformed.Y) < 2
-                  && "line a is supposed to be transformed to be aligned with the X axis!");
-    LAMIRA_ASSERT(a_from_transformed.X - 2 <= a_to_transformed.X
-                  && "line a is supposed to be aligned with X axis in positive direction!");
+    LAMIRA_ASSERT(std::abs(a_from_transformed.Y - a_to_transformed.Y) < 2 &&
+                  "line a is supposed to be transformed to be aligned with the X axis!");
+    LAMIRA_ASSERT(a_from_transformed.X - 2 <= a_to_transformed.X &&
+                  "line a is supposed to be aligned with X axis in positive direction!");
     const coord_t y = a_from_transformed.Y;
     const Point& b_from = b_from_transformed;
     const Point& b_to = b_to_transformed;

@@ -11,7 +11,7 @@ namespace lamira
 /// Pure functions on integer points and segments; safe on any number of threads.
 class LinearAlg2D
 {
-public:
+  public:
     /// The angle at b on the left-hand side of the path a -> b -> c, in radians in [0, 2 pi):
     /// pi straight on, less for a left turn, more for a right turn, 0 for a reversal or when a or c equals b.
     static float getAngleLeft(const Point& a, const Point& b, const Point& c);

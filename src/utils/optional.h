@@ -10,40 +10,20 @@ namespace lamira
 
 /// A value that may be absent, always held in its own heap copy.
 /// Dereferencing an empty optional is a broken invariant and aborts.
-template<typename T>
-class optional
+template <typename T> class optional
 {
-public:
-    optional()
-        : instance(nullptr)
-    {
-    }
+  public:
+    optional() : instance(nullptr) {}
 
-    optional(const T& value)
-        : instance(new T(value))
-    {
-    }
+    optional(const T& value) : instance(new T(value)) {}
 
-    optional(T&& value)
-        : instance(new T(std::move(value)))
-    {
-    }
+    optional(T&& value) : instance(new T(std::move(value))) {}
 
-    optional(const optional& other)
-        : instance(other.instance ? new T(*other.instance) : nullptr)
-    {
-    }
+    optional(const optional& other) : instance(other.instance ? new T(*other.instance) : nullptr) {}
 
-    optional(optional&& other) noexcept
-        : instance(other.instance)
-    {
-        other.instance = nullptr;
-    }
+    optional(optional&& other) noexcept : instance(other.instance) { other.instance = nullptr; }
 
-    virtual ~optional()
-    {
-        delete instance;
-    }
+    virtual ~optional() { delete instance; }
 
     optional& operator=(const optional& other)
     {
@@ -80,8 +60,7 @@ public:
     }
 
     /// Replaces any held value by one built from args.
-    template<typename... Args>
-    T& emplace(Args&&... args)
+    template <typename... Args> T& emplace(Args&&... args)
     {
         T* fresh = new T(std::forward<Args>(args)...);
         delete instance;
@@ -96,10 +75,7 @@ public:
         instance = nullptr;
     }
 
-    explicit operator bool() const
-    {
-        return instance != nullptr;
-    }
+    explicit operator bool() const { return instance != nullptr; }
 
     T& operator*() const
     {
@@ -113,7 +89,7 @@ public:
         return instance;
     }
 
-private:
+  private:
     T* instance;
 };
 

@@ -12,7 +12,7 @@ namespace
 /// on_crossing(previous, current) is called for every edge that the ray crosses strictly right of p;
 /// on_border() is called for an edge p lies on and returns whether the walk stops there.
 /// Returns true when the walk was stopped on a border.
-template<typename OnCrossing, typename OnBorder>
+template <typename OnCrossing, typename OnBorder>
 bool walkRayCrossings(const ClipperLib::Path& path, const Point& p, OnCrossing on_crossing, OnBorder on_border)
 {
     if (path.empty())
@@ -29,7 +29,8 @@ bool walkRayCrossings(const ClipperLib::Path& path, const Point& p, OnCrossing o
             continue;
         }
         const bool going_down = current.Y < edge_start.Y;
-        const bool counts = going_down ? (current.Y <= p.Y && p.Y < edge_start.Y) : (edge_start.Y <= p.Y && p.Y < current.Y);
+        const bool counts =
+            going_down ? (current.Y <= p.Y && p.Y < edge_start.Y) : (edge_start.Y <= p.Y && p.Y < current.Y);
         if (counts)
         {
             const coord_t side = cross(current - edge_start, p - edge_start);
@@ -49,8 +50,8 @@ bool walkRayCrossings(const ClipperLib::Path& path, const Point& p, OnCrossing o
             continue;
         }
         const bool level = current.Y == edge_start.Y;
-        const bool on_current_or_level_edge
-            = ! going_down && p.Y == current.Y && (p == current || (level && p.X >= std::min(edge_start.X, current.X)));
+        const bool on_current_or_level_edge =
+            !going_down && p.Y == current.Y && (p == current || (level && p.X >= std::min(edge_start.X, current.X)));
         if (on_current_or_level_edge && on_border())
         {
             return true;

@@ -28,29 +28,18 @@ static constexpr unsigned int NO_INDEX = std::numeric_limits<uint32_t>::max();
 /// A view into a Polygons stays valid only while that list does not grow or shrink.
 class ConstPolygonRef
 {
-public:
-    ConstPolygonRef(const ClipperLib::Path& polygon)
-        : path(const_cast<ClipperLib::Path*>(&polygon))
-    {
-    }
+  public:
+    ConstPolygonRef(const ClipperLib::Path& polygon) : path(const_cast<ClipperLib::Path*>(&polygon)) {}
 
     ConstPolygonRef(const ConstPolygonRef& other) = default;
     ConstPolygonRef& operator=(const ConstPolygonRef& other) = delete;
 
     /// Leaves the points alone: a view owns nothing.
-    virtual ~ConstPolygonRef()
-    {
-    }
+    virtual ~ConstPolygonRef() {}
 
-    size_t size() const
-    {
-        return path->size();
-    }
+    size_t size() const { return path->size(); }
 
-    bool empty() const
-    {
-        return path->empty();
-    }
+    bool empty() const { return path->empty(); }
 
     const Point& operator[](unsigned int index) const
     {
@@ -58,47 +47,23 @@ public:
         return (*path)[index];
     }
 
-    const ClipperLib::Path& operator*() const
-    {
-        return *path;
-    }
+    const ClipperLib::Path& operator*() const { return *path; }
 
-    const ClipperLib::Path* operator->() const
-    {
-        return path;
-    }
+    const ClipperLib::Path* operator->() const { return path; }
 
-    ClipperLib::Path::const_iterator begin() const
-    {
-        return path->begin();
-    }
+    ClipperLib::Path::const_iterator begin() const { return path->begin(); }
 
-    ClipperLib::Path::const_iterator end() const
-    {
-        return path->end();
-    }
+    ClipperLib::Path::const_iterator end() const { return path->end(); }
 
-    const Point& front() const
-    {
-        return path->front();
-    }
+    const Point& front() const { return path->front(); }
 
-    const Point& back() const
-    {
-        return path->back();
-    }
+    const Point& back() const { return path->back(); }
 
     /// Clipper's signed area: positive for counter-clockwise.
-    double area() const
-    {
-        return ClipperLib::Area(*path);
-    }
+    double area() const { return ClipperLib::Area(*path); }
 
     /// True for counter-clockwise (positive area).
-    bool orientation() const
-    {
-        return ClipperLib::Orientation(*path);
-    }
+    bool orientation() const { return ClipperLib::Orientation(*path); }
 
     /// Whether the perimeter, closing segment included and each segment length truncated, is below check_length.
     bool shorterThan(coord_t check_length) const;
@@ -112,18 +77,15 @@ public:
     /// Intersection with another polygon, even-odd fill.
     Polygons intersection(const ConstPolygonRef& other) const;
 
-protected:
+  protected:
     ClipperLib::Path* path;
 };
 
 /// A mutable view of one polygon; the same validity rules as ConstPolygonRef.
 class PolygonRef : public ConstPolygonRef
 {
-public:
-    PolygonRef(ClipperLib::Path& polygon)
-        : ConstPolygonRef(polygon)
-    {
-    }
+  public:
+    PolygonRef(ClipperLib::Path& polygon) : ConstPolygonRef(polygon) {}
 
     PolygonRef(const PolygonRef& other) = default;
 
@@ -140,9 +102,7 @@ public:
         return *this;
     }
 
-    ~PolygonRef() override
-    {
-    }
+    ~PolygonRef() override {}
 
     Point& operator[](unsigned int index) const
     {
@@ -150,67 +110,33 @@ public:
         return (*path)[index];
     }
 
-    ClipperLib::Path& operator*() const
-    {
-        return *path;
-    }
+    ClipperLib::Path& operator*() const { return *path; }
 
-    ClipperLib::Path* operator->() const
-    {
-        return path;
-    }
+    ClipperLib::Path* operator->() const { return path; }
 
-    ClipperLib::Path::iterator begin() const
-    {
-        return path->begin();
-    }
+    ClipperLib::Path::iterator begin() const { return path->begin(); }
 
-    ClipperLib::Path::iterator end() const
-    {
-        return path->end();
-    }
+    ClipperLib::Path::iterator end() const { return path->end(); }
 
-    Point& front() const
-    {
-        return path->front();
-    }
+    Point& front() const { return path->front(); }
 
-    Point& back() const
-    {
-        return path->back();
-    }
+    Point& back() const { return path->back(); }
 
-    void add(const Point& p) const
-    {
-        path->push_back(p);
-    }
+    void add(const Point& p) const { path->push_back(p); }
 
-    template<typename... Args>
-    void emplace_back(Args&&... args) const
+    template <typename... Args> void emplace_back(Args&&... args) const
     {
         path->emplace_back(std::forward<Args>(args)...);
     }
 
-    void pop_back() const
-    {
-        path->pop_back();
-    }
+    void pop_back() const { path->pop_back(); }
 
-    void clear() const
-    {
-        path->clear();
-    }
+    void clear() const { path->clear(); }
 
-    void reserve(size_t count) const
-    {
-        path->reserve(count);
-    }
+    void reserve(size_t count) const { path->reserve(count); }
 
     /// Reverses the point order (and so the orientation).
-    void reverse() const
-    {
-        ClipperLib::ReversePath(*path);
-    }
+    void reverse() const { ClipperLib::ReversePath(*path); }
 
     void applyMatrix(const PointMatrix& matrix) const;
     void applyMatrix(const Point3Matrix& matrix) const;
@@ -222,31 +148,16 @@ public:
 /// A polygon that owns its points.
 class Polygon : public PolygonRef
 {
-public:
+  public:
     ClipperLib::Path poly;
 
-    Polygon()
-        : PolygonRef(poly)
-    {
-    }
+    Polygon() : PolygonRef(poly) {}
 
-    explicit Polygon(const ConstPolygonRef& other)
-        : PolygonRef(poly)
-        , poly(*other)
-    {
-    }
+    explicit Polygon(const ConstPolygonRef& other) : PolygonRef(poly), poly(*other) {}
 
-    Polygon(const Polygon& other)
-        : PolygonRef(poly)
-        , poly(other.poly)
-    {
-    }
+    Polygon(const Polygon& other) : PolygonRef(poly), poly(other.poly) {}
 
-    Polygon(Polygon&& other) noexcept
-        : PolygonRef(poly)
-        , poly(std::move(other.poly))
-    {
-    }
+    Polygon(Polygon&& other) noexcept : PolygonRef(poly), poly(std::move(other.poly)) {}
 
     Polygon& operator=(const ConstPolygonRef& other)
     {
@@ -266,33 +177,22 @@ public:
         return *this;
     }
 
-    ~Polygon() override
-    {
-    }
+    ~Polygon() override {}
 };
 
 /// A list of closed polygons: outlines counter-clockwise, holes clockwise.
 class Polygons
 {
-public:
+  public:
     ClipperLib::Paths paths;
 
     Polygons() = default;
 
-    explicit Polygons(ClipperLib::Paths paths)
-        : paths(std::move(paths))
-    {
-    }
+    explicit Polygons(ClipperLib::Paths paths) : paths(std::move(paths)) {}
 
-    size_t size() const
-    {
-        return paths.size();
-    }
+    size_t size() const { return paths.size(); }
 
-    bool empty() const
-    {
-        return paths.empty();
-    }
+    bool empty() const { return paths.empty(); }
 
     PolygonRef operator[](unsigned int index)
     {
@@ -306,35 +206,17 @@ public:
         return paths[index];
     }
 
-    ClipperLib::Paths::iterator begin()
-    {
-        return paths.begin();
-    }
+    ClipperLib::Paths::iterator begin() { return paths.begin(); }
 
-    ClipperLib::Paths::iterator end()
-    {
-        return paths.end();
-    }
+    ClipperLib::Paths::iterator end() { return paths.end(); }
 
-    ClipperLib::Paths::const_iterator begin() const
-    {
-        return paths.begin();
-    }
+    ClipperLib::Paths::const_iterator begin() const { return paths.begin(); }
 
-    ClipperLib::Paths::const_iterator end() const
-    {
-        return paths.end();
-    }
+    ClipperLib::Paths::const_iterator end() const { return paths.end(); }
 
-    PolygonRef back()
-    {
-        return paths.back();
-    }
+    PolygonRef back() { return paths.back(); }
 
-    ConstPolygonRef back() const
-    {
-        return paths.back();
-    }
+    ConstPolygonRef back() const { return paths.back(); }
 
     /// Appends an empty polygon and returns a view of it.
     PolygonRef newPoly()
@@ -344,32 +226,17 @@ public:
     }
 
     /// Appends a copy of the polygon's points.
-    void add(ConstPolygonRef polygon)
-    {
-        paths.push_back(*polygon);
-    }
+    void add(ConstPolygonRef polygon) { paths.push_back(*polygon); }
 
     /// Appends copies of all polygons of other (no union).
-    void add(const Polygons& other)
-    {
-        paths.insert(paths.end(), other.paths.begin(), other.paths.end());
-    }
+    void add(const Polygons& other) { paths.insert(paths.end(), other.paths.begin(), other.paths.end()); }
 
     /// Appends the two-point polygon (from, to).
-    void addLine(const Point& from, const Point& to)
-    {
-        paths.push_back(ClipperLib::Path{ from, to });
-    }
+    void addLine(const Point& from, const Point& to) { paths.push_back(ClipperLib::Path{from, to}); }
 
-    void reserve(size_t count)
-    {
-        paths.reserve(count);
-    }
+    void reserve(size_t count) { paths.reserve(count); }
 
-    void clear()
-    {
-        paths.clear();
-    }
+    void clear() { paths.clear(); }
 
     /// Removes polygon index; the last polygon takes its place (order is not kept).
     void remove(unsigned int index);
@@ -444,7 +311,7 @@ public:
 /// One connected area: polygon 0 is its outline, the rest are its holes.
 class PolygonsPart : public Polygons
 {
-public:
+  public:
     PolygonsPart() = default;
 
     /// Whether p lies in the material of the part; border_result on the outline or a hole's boundary.
@@ -454,19 +321,13 @@ public:
 /// Parts of a Polygons as index lists: the first index of each list is the outline, the rest its holes.
 class PartsView
 {
-public:
+  public:
     std::vector<std::vector<unsigned int>> parts;
     Polygons& polygons;
 
-    explicit PartsView(Polygons& polygons)
-        : polygons(polygons)
-    {
-    }
+    explicit PartsView(Polygons& polygons) : polygons(polygons) {}
 
-    size_t size() const
-    {
-        return parts.size();
-    }
+    size_t size() const { return parts.size(); }
 
     /// The first part holding poly_idx, its outline index written to boundary_poly_idx; NO_INDEX when none.
     unsigned int getPartContaining(unsigned int poly_idx, unsigned int* boundary_poly_idx = nullptr) const;

@@ -41,12 +41,13 @@ Side projectOntoSegment(const Point& current, const Point& prev, const Point& ne
 
 struct SimplifyLimits
 {
-    coord_t short2; // um^2: both legs below this drop a vertex
+    coord_t short2;         // um^2: both legs below this drop a vertex
     coord_t allowed_error2; // um^2: a smaller squared deviation drops a vertex
 };
 
 /// The first pass's decision on current between prev (last kept) and next; side carries over between calls.
-bool keepInFirstPass(const Point& prev, const Point& current, const Point& next, const SimplifyLimits& limits, Side& side)
+bool keepInFirstPass(const Point& prev, const Point& current, const Point& next, const SimplifyLimits& limits,
+                     Side& side)
 {
     const coord_t segment_length = length(next - prev);
     if (segment_length == 0)
@@ -108,8 +109,9 @@ void simplifyFirstPass(const ClipperLib::Path& points, const SimplifyLimits& lim
             ++current_idx;
             continue;
         }
-        const bool both_legs_short = lengthSquared(current - prev) < limits.short2 && lengthSquared(next - current) < limits.short2;
-        if (! both_legs_short && keepInFirstPass(prev, current, next, limits, side))
+        const bool both_legs_short =
+            lengthSquared(current - prev) < limits.short2 && lengthSquared(next - current) < limits.short2;
+        if (!both_legs_short && keepInFirstPass(prev, current, next, limits, side))
         {
             result.push_back(current);
             ++current_idx;
@@ -129,7 +131,7 @@ void simplifyFirstPass(const ClipperLib::Path& points, const SimplifyLimits& lim
 void simplifySecondPass(const SimplifyLimits& limits, ListPolygon& result, std::vector<ListPolyIt>& marks, Side& side)
 {
     std::vector<ListPolyIt> carried;
-    while (! marks.empty() && result.size() >= 3)
+    while (!marks.empty() && result.size() >= 3)
     {
         carried.clear();
         bool skip_this = false;
@@ -141,7 +143,7 @@ void simplifySecondPass(const SimplifyLimits& limits, ListPolygon& result, std::
                 continue;
             }
             const ListPolyIt here = marks[mark_idx];
-            if (! removeInSecondPass(here.prev().p(), here.p(), here.next().p(), limits, side))
+            if (!removeInSecondPass(here.prev().p(), here.p(), here.next().p(), limits, side))
             {
                 continue;
             }
@@ -179,7 +181,7 @@ bool withoutDegenerateVerts(const ClipperLib::Path& poly, ClipperLib::Path& resu
         }
         const Point last = result.empty() ? poly.back() : result.back();
         const Point next = is_last ? result.front() : poly[i + 1];
-        if (! isDegenerate(last, poly[i], next))
+        if (!isDegenerate(last, poly[i], next))
         {
             result.push_back(poly[i]);
             continue;
@@ -235,8 +237,8 @@ void PolygonRef::simplify(int smallest_line_segment_squared, int allowed_error_d
         path->clear();
         return;
     }
-    const SimplifyLimits limits{ std::min(smallest_line_segment_squared, allowed_error_distance_squared),
-                                 allowed_error_distance_squared };
+    const SimplifyLimits limits{std::min(smallest_line_segment_squared, allowed_error_distance_squared),
+                                allowed_error_distance_squared};
     ListPolygon result;
     result.push_back(path->front());
     std::vector<ListPolyIt> marks;
@@ -275,7 +277,7 @@ void Polygons::removeDegenerateVerts()
     while (poly_idx < size())
     {
         ClipperLib::Path& poly = paths[poly_idx];
-        if (! withoutDegenerateVerts(poly, result))
+        if (!withoutDegenerateVerts(poly, result))
         {
             ++poly_idx;
             continue;
@@ -314,7 +316,7 @@ Polygons Polygons::remove(const Polygons& to_be_removed, int same_distance) cons
         const bool matched = std::any_of(to_be_removed.begin(), to_be_removed.end(),
                                          [&](const ClipperLib::Path& candidate)
                                          { return matchesWithin(polygon, candidate, same_distance2); });
-        if (! matched)
+        if (!matched)
         {
             result.paths.push_back(polygon);
         }

@@ -41,7 +41,7 @@ TEST(AABB3DTest, IncludeHitAndFlatten)
     EXPECT_EQ(flat.min, Point(-1, 2));
     EXPECT_EQ(flat.max, Point(1, 5));
 
-    EXPECT_TRUE(box.hit(AABB3D(Point3(1, 5, 10), Point3(4, 6, 12)))); // touching at a corner
+    EXPECT_TRUE(box.hit(AABB3D(Point3(1, 5, 10), Point3(4, 6, 12))));   // touching at a corner
     EXPECT_FALSE(box.hit(AABB3D(Point3(-1, 2, 11), Point3(1, 5, 12)))); // apart in Z only
 
     AABB3D stretched(Point3(0, 0, 0), Point3(1, 1, 1));

@@ -21,7 +21,7 @@ TEST(AABBTest, EmptyBoxUses64BitLimits)
     EXPECT_EQ(empty.min, Point(max64, max64));
     EXPECT_EQ(empty.max, Point(min64, min64));
     EXPECT_EQ(empty.getMiddle(), Point(0, 0));
-    const AABB of_nothing{ Polygons() };
+    const AABB of_nothing{Polygons()};
     EXPECT_EQ(of_nothing.min, empty.min);
     EXPECT_EQ(of_nothing.max, empty.max);
 }
@@ -94,8 +94,8 @@ TEST(AABBTest, RoundMovesOutwardToMultiples)
         coord_t min_in, max_in, increment, min_out, max_out;
     };
     const Case cases[] = {
-        { 15, 15, 10, 10, 20 }, { -15, -15, 10, -20, -10 }, { 10, 10, 10, 10, 10 }, { -10, -10, 10, -10, -10 },
-        { 0, 0, 10, 0, 0 },     { 1, -1, 10, 0, 0 },        { 15, 15, 1, 15, 15 },  { 15, 15, 0, 15, 15 },
+        {15, 15, 10, 10, 20}, {-15, -15, 10, -20, -10}, {10, 10, 10, 10, 10}, {-10, -10, 10, -10, -10},
+        {0, 0, 10, 0, 0},     {1, -1, 10, 0, 0},        {15, 15, 1, 15, 15},  {15, 15, 0, 15, 15},
     };
     for (const Case& c : cases)
     {
@@ -109,7 +109,7 @@ TEST(AABBTest, RoundMovesOutwardToMultiples)
 TEST(AABBTest, ToPolygonIsCounterClockwise)
 {
     const Polygon polygon = AABB(Point(0, 0), Point(10, 20)).toPolygon();
-    const ClipperLib::Path expected{ Point(0, 0), Point(10, 0), Point(10, 20), Point(0, 20) };
+    const ClipperLib::Path expected{Point(0, 0), Point(10, 0), Point(10, 20), Point(0, 20)};
     EXPECT_EQ(*polygon, expected);
     EXPECT_DOUBLE_EQ(polygon.area(), 200.0);
 }

@@ -15,7 +15,7 @@ TEST(IntPointTest, LengthTruncatesTowardZero)
         Point p;
         coord_t expected;
     };
-    const Case cases[] = { { Point(3, 4), 5 }, { Point(1, 1), 1 }, { Point(0, 0), 0 }, { Point(-3, -4), 5 }, { Point(2, 2), 2 } };
+    const Case cases[] = {{Point(3, 4), 5}, {Point(1, 1), 1}, {Point(0, 0), 0}, {Point(-3, -4), 5}, {Point(2, 2), 2}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(length(c.p), c.expected) << c.p;
@@ -85,14 +85,14 @@ TEST(IntPointTest, Point3MatrixHomogeneous)
 TEST(IntPointTest, HashOverLow32Bits)
 {
     const std::hash<Point> hash;
-    EXPECT_EQ(hash(Point(0, 0)), 85529u); // 89 * 31 * 31
-    EXPECT_EQ(hash(Point(1, 2)), 85562u); // (2760 * 31) + 2
+    EXPECT_EQ(hash(Point(0, 0)), 85529u);  // 89 * 31 * 31
+    EXPECT_EQ(hash(Point(1, 2)), 85562u);  // (2760 * 31) + 2
     EXPECT_EQ(hash(Point(-1, 0)), 85498u); // low bits 0xFFFFFFFF wrap: 2758 * 31
 
     const Point high(1 + (coord_t(1) << 32), 2);
     EXPECT_EQ(hash(high), hash(Point(1, 2)));
     EXPECT_NE(high, Point(1, 2));
-    const std::unordered_set<Point> set{ high, Point(1, 2) };
+    const std::unordered_set<Point> set{high, Point(1, 2)};
     EXPECT_EQ(set.size(), 2u);
 }
 

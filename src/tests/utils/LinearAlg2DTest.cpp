@@ -16,10 +16,13 @@ TEST(LinearAlg2DTest, GetAngleLeft)
         double expected;
     };
     const Case cases[] = {
-        { Point(1, 0), Point(0, 0), Point(0, -1), M_PI / 2 },     { Point(1, 0), Point(0, 0), Point(0, 1), 3 * M_PI / 2 },
-        { Point(1, 0), Point(0, 0), Point(-1, 0), M_PI },         { Point(1, 0), Point(0, 0), Point(1, 0), 0.0 },
-        { Point(0, 0), Point(0, 0), Point(5, 5), 0.0 },           { Point(10, 10), Point(10, 10), Point(10, 10), 0.0 },
-        { Point(100, 0), Point(0, 0), Point(100, -100), M_PI / 4 },
+        {Point(1, 0), Point(0, 0), Point(0, -1), M_PI / 2},
+        {Point(1, 0), Point(0, 0), Point(0, 1), 3 * M_PI / 2},
+        {Point(1, 0), Point(0, 0), Point(-1, 0), M_PI},
+        {Point(1, 0), Point(0, 0), Point(1, 0), 0.0},
+        {Point(0, 0), Point(0, 0), Point(5, 5), 0.0},
+        {Point(10, 10), Point(10, 10), Point(10, 10), 0.0},
+        {Point(100, 0), Point(0, 0), Point(100, -100), M_PI / 4},
     };
     for (const Case& c : cases)
     {
@@ -42,14 +45,14 @@ TEST(LinearAlg2DTest, GetPointOnLineWithDist)
         Point expected;
     };
     const Case cases[] = {
-        { Point(500, 300), 300, true, Point(500, 0) }, // exactly dist from the line: the foot
-        { Point(500, 301), 300, false, Point() },
-        { Point(500, 0), 200, true, Point(300, 0) }, // two candidates: the one nearer to a
-        { Point(100, 0), 200, true, Point(300, 0) }, // x - h < 0, so x + h
-        { Point(1200, 0), 200, true, Point(1000, 0) }, // beyond b: exactly b is accepted
-        { Point(400, 0), 600, false, Point() }, // inside: the only candidate is b, rejected
-        { Point(-200, 0), 200, true, Point(0, 0) }, // before a: exactly a
-        { Point(-200, 0), 1300, false, Point() }, // before a: past b
+        {Point(500, 300), 300, true, Point(500, 0)}, // exactly dist from the line: the foot
+        {Point(500, 301), 300, false, Point()},
+        {Point(500, 0), 200, true, Point(300, 0)},   // two candidates: the one nearer to a
+        {Point(100, 0), 200, true, Point(300, 0)},   // x - h < 0, so x + h
+        {Point(1200, 0), 200, true, Point(1000, 0)}, // beyond b: exactly b is accepted
+        {Point(400, 0), 600, false, Point()},        // inside: the only candidate is b, rejected
+        {Point(-200, 0), 200, true, Point(0, 0)},    // before a: exactly a
+        {Point(-200, 0), 1300, false, Point()},      // before a: past b
     };
     for (const Case& c : cases)
     {
@@ -114,13 +117,13 @@ TEST(LinearAlg2DTest, LineSegmentsCollide)
         bool collides;
     };
     const Case cases[] = {
-        { Point(50, -10), Point(50, 10), true },   { Point(150, -10), Point(150, 10), false },
-        { Point(30, 0), Point(30, 20), true },     { Point(30, 1), Point(30, 20), false },
-        { Point(30, -20), Point(30, -1), false },  { Point(90, 0), Point(200, 0), true },
-        { Point(101, 0), Point(200, 0), false },   { Point(100, 0), Point(200, 0), true },
-        { Point(0, -10), Point(10, 10), true },    { Point(-10, -10), Point(-1, 10), false },
-        { Point(100, 10), Point(110, -10), false }, // crosses at x = 105
-        { Point(-50, 0), Point(-1, 0), false },
+        {Point(50, -10), Point(50, 10), true},    {Point(150, -10), Point(150, 10), false},
+        {Point(30, 0), Point(30, 20), true},      {Point(30, 1), Point(30, 20), false},
+        {Point(30, -20), Point(30, -1), false},   {Point(90, 0), Point(200, 0), true},
+        {Point(101, 0), Point(200, 0), false},    {Point(100, 0), Point(200, 0), true},
+        {Point(0, -10), Point(10, 10), true},     {Point(-10, -10), Point(-1, 10), false},
+        {Point(100, 10), Point(110, -10), false}, // crosses at x = 105
+        {Point(-50, 0), Point(-1, 0), false},
     };
     for (const Case& c : cases)
     {

@@ -35,7 +35,7 @@ TEST(ListPolyItTest, RoundTripThroughLists)
 
 TEST(ListPolyItTest, CyclicStepping)
 {
-    ListPolygon list{ Point(0, 0), Point(1, 0), Point(1, 1) };
+    ListPolygon list{Point(0, 0), Point(1, 0), Point(1, 1)};
     const ListPolyIt first(list, list.begin());
     const ListPolyIt last(list, std::prev(list.end()));
     EXPECT_EQ(last.next(), first);
@@ -43,7 +43,7 @@ TEST(ListPolyItTest, CyclicStepping)
     EXPECT_EQ(first.next().p(), Point(1, 0));
     EXPECT_EQ(first.next().next().next(), first);
 
-    ListPolygon single{ Point(5, 5) };
+    ListPolygon single{Point(5, 5)};
     const ListPolyIt only(single, single.begin());
     EXPECT_EQ(only.next(), only);
     EXPECT_EQ(only.prev(), only);
@@ -51,7 +51,7 @@ TEST(ListPolyItTest, CyclicStepping)
 
 TEST(ListPolyItTest, InsertPointNonDuplicate)
 {
-    ListPolygon list{ Point(0, 0), Point(10, 0), Point(10, 10) };
+    ListPolygon list{Point(0, 0), Point(10, 0), Point(10, 10)};
     const ListPolyIt before(list, list.begin());
     const ListPolyIt after = before.next();
     EXPECT_EQ(ListPolyIt::insertPointNonDuplicate(before, after, Point(0, 0)), before);
@@ -67,13 +67,13 @@ TEST(ListPolyItTest, InsertPointNonDuplicate)
 
 TEST(ListPolyItTest, EqualityIsByPositionHashIsByPoint)
 {
-    ListPolygon a{ Point(3, 4) };
-    ListPolygon b{ Point(3, 4) };
+    ListPolygon a{Point(3, 4)};
+    ListPolygon b{Point(3, 4)};
     const ListPolyIt in_a(a, a.begin());
     const ListPolyIt in_b(b, b.begin());
     EXPECT_NE(in_a, in_b);
     EXPECT_EQ(std::hash<ListPolyIt>()(in_a), std::hash<ListPolyIt>()(in_b));
-    const std::unordered_set<ListPolyIt> set{ in_a, in_b, in_a };
+    const std::unordered_set<ListPolyIt> set{in_a, in_b, in_a};
     EXPECT_EQ(set.size(), 2u);
 }
 

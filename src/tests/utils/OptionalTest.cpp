@@ -17,20 +17,9 @@ struct Tracked
     static int live;
     int value;
 
-    explicit Tracked(int value)
-        : value(value)
-    {
-        ++live;
-    }
-    Tracked(const Tracked& other)
-        : value(other.value)
-    {
-        ++live;
-    }
-    ~Tracked()
-    {
-        --live;
-    }
+    explicit Tracked(int value) : value(value) { ++live; }
+    Tracked(const Tracked& other) : value(other.value) { ++live; }
+    ~Tracked() { --live; }
 };
 
 int Tracked::live = 0;

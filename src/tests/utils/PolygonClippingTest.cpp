@@ -21,7 +21,7 @@ Polygons of(std::initializer_list<ClipperLib::Path> paths)
 /// Two squares 100 wide, overlapping by half.
 Polygons overlappingSquares()
 {
-    return of({ squarePath(0, 0, 100, 100), squarePath(50, 0, 150, 100) });
+    return of({squarePath(0, 0, 100, 100), squarePath(50, 0, 150, 100)});
 }
 
 void expectBox(const Polygons& polys, Point min, Point max)
@@ -37,7 +37,7 @@ TEST(PolygonClippingTest, OffsetZeroIsAnUntouchedCopy)
 {
     const Polygons input = overlappingSquares();
     EXPECT_EQ(input.offset(0).paths, input.paths);
-    EXPECT_EQ(input[1].offset(0).paths, ClipperLib::Paths{ input.paths[1] });
+    EXPECT_EQ(input[1].offset(0).paths, ClipperLib::Paths{input.paths[1]});
 }
 
 TEST(PolygonClippingTest, OffsetMergesOverlapsFirst)
@@ -52,7 +52,7 @@ TEST(PolygonClippingTest, OffsetMergesOverlapsFirst)
 TEST(PolygonClippingTest, RoundOffsetFollowsArcsWithinTheTolerance)
 {
     // A 10 mm square grown by 1 mm: the four quarter circles add pi mm^2; chords stay within 10 um of the arcs.
-    const Polygons square = of({ squarePath(0, 0, 10000, 10000) });
+    const Polygons square = of({squarePath(0, 0, 10000, 10000)});
     const double expected = 10000.0 * 10000.0 + 4 * 10000.0 * 1000.0 + M_PI * 1000.0 * 1000.0;
     const double arc_error = 2 * M_PI * 1000.0 * 10.0;
     EXPECT_NEAR(square.offset(1000, ClipperLib::jtRound).area(), expected, arc_error);
@@ -62,15 +62,15 @@ TEST(PolygonClippingTest, RoundOffsetFollowsArcsWithinTheTolerance)
 
 TEST(PolygonClippingTest, InsetOfANarrowAreaIsEmpty)
 {
-    EXPECT_TRUE(of({ squarePath(0, 0, 10, 100) }).offset(-6).empty());
-    const Polygons shrunk = of({ squarePath(0, 0, 100, 100) }).offset(-10);
+    EXPECT_TRUE(of({squarePath(0, 0, 10, 100)}).offset(-6).empty());
+    const Polygons shrunk = of({squarePath(0, 0, 100, 100)}).offset(-10);
     ASSERT_EQ(shrunk.size(), 1u);
     expectBox(shrunk, Point(10, 10), Point(90, 90));
 }
 
 TEST(PolygonClippingTest, SinglePolygonOffsetSkipsTheUnion)
 {
-    const Polygons input = of({ squarePath(0, 0, 100, 100) });
+    const Polygons input = of({squarePath(0, 0, 100, 100)});
     const Polygons grown = input[0].offset(10);
     expectBox(grown, Point(-10, -10), Point(110, 110));
     EXPECT_DOUBLE_EQ(input[0].intersection(overlappingSquares()[1]).area(), 5000.0);
@@ -78,8 +78,8 @@ TEST(PolygonClippingTest, SinglePolygonOffsetSkipsTheUnion)
 
 TEST(PolygonClippingTest, Booleans)
 {
-    const Polygons left = of({ squarePath(0, 0, 10, 10) });
-    const Polygons right = of({ squarePath(10, 0, 20, 10) });
+    const Polygons left = of({squarePath(0, 0, 10, 10)});
+    const Polygons right = of({squarePath(10, 0, 20, 10)});
     EXPECT_TRUE(left.difference(left).empty());
     EXPECT_TRUE(left.intersection(right).empty()); // only an edge in common
     const Polygons both = left.unionPolygons(right);
@@ -89,14 +89,14 @@ TEST(PolygonClippingTest, Booleans)
 
     const Polygons squares = overlappingSquares();
     EXPECT_DOUBLE_EQ(squares.unionPolygons().area(), 15000.0);
-    EXPECT_DOUBLE_EQ(of({ squares.paths[0] }).difference(of({ squares.paths[1] })).area(), 5000.0);
-    EXPECT_DOUBLE_EQ(of({ squares.paths[0] }).intersection(of({ squares.paths[1] })).area(), 5000.0);
+    EXPECT_DOUBLE_EQ(of({squares.paths[0]}).difference(of({squares.paths[1]})).area(), 5000.0);
+    EXPECT_DOUBLE_EQ(of({squares.paths[0]}).intersection(of({squares.paths[1]})).area(), 5000.0);
 }
 
 TEST(PolygonClippingTest, FillRules)
 {
     // A square inside a square of the same orientation: non-zero merges it, even-odd makes it a hole.
-    const Polygons same_orientation = of({ squarePath(0, 0, 100, 100), squarePath(20, 20, 80, 80) });
+    const Polygons same_orientation = of({squarePath(0, 0, 100, 100), squarePath(20, 20, 80, 80)});
     EXPECT_DOUBLE_EQ(same_orientation.unionPolygons().area(), 10000.0);
     EXPECT_DOUBLE_EQ(same_orientation.processEvenOdd().area(), 10000.0 - 3600.0);
 
@@ -125,7 +125,7 @@ TEST(PolygonClippingTest, SplitIntoPartsViewReordersThisList)
     std::reverse(polys.paths.begin(), polys.paths.end());
     const PartsView view = polys.splitIntoPartsView();
     EXPECT_EQ(&view.polygons, &polys);
-    EXPECT_EQ(view.parts, (std::vector<std::vector<unsigned int>>{ { 0, 1 }, { 2 } }));
+    EXPECT_EQ(view.parts, (std::vector<std::vector<unsigned int>>{{0, 1}, {2}}));
     ASSERT_EQ(polys.size(), 3u);
     EXPECT_DOUBLE_EQ(polys[0].area(), 10000.0);
     EXPECT_DOUBLE_EQ(polys[1].area(), -3600.0);
@@ -136,16 +136,16 @@ TEST(PolygonClippingTest, SplitIntoPartsViewReordersThisList)
 TEST(PolygonClippingTest, SplitIntoPartsViewIndicesOfANestedPartSitBetweenHoles)
 {
     // An outline with two holes; the first hole (in tree order) holds an island.
-    Polygons polys = of({ squarePath(0, 0, 300, 100), squareHolePath(20, 20, 80, 80), squarePath(40, 40, 60, 60),
-                          squareHolePath(120, 20, 280, 80) });
+    Polygons polys = of({squarePath(0, 0, 300, 100), squareHolePath(20, 20, 80, 80), squarePath(40, 40, 60, 60),
+                         squareHolePath(120, 20, 280, 80)});
     const PartsView view = polys.splitIntoPartsView();
     ASSERT_EQ(view.parts.size(), 2u);
     ASSERT_EQ(view.parts[0].size(), 3u);
     ASSERT_EQ(view.parts[1].size(), 1u);
     // Every index appears once; the island's index lies between the outline's holes or after them.
-    std::vector<unsigned int> all{ view.parts[0][0], view.parts[0][1], view.parts[0][2], view.parts[1][0] };
+    std::vector<unsigned int> all{view.parts[0][0], view.parts[0][1], view.parts[0][2], view.parts[1][0]};
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, (std::vector<unsigned int>{ 0, 1, 2, 3 }));
+    EXPECT_EQ(all, (std::vector<unsigned int>{0, 1, 2, 3}));
     EXPECT_EQ(view.parts[0][0], 0u);
     EXPECT_DOUBLE_EQ(polys[view.parts[1][0]].area(), 400.0);
     EXPECT_DOUBLE_EQ(view.assemblePart(0).area(), 30000.0 - 3600.0 - 9600.0);
@@ -153,8 +153,8 @@ TEST(PolygonClippingTest, SplitIntoPartsViewIndicesOfANestedPartSitBetweenHoles)
 
 TEST(PolygonClippingTest, EmptyHoles)
 {
-    const Polygons polys = of({ squarePath(0, 0, 300, 100), squareHolePath(20, 20, 80, 80),
-                                squareHolePath(120, 20, 280, 80), squarePath(150, 40, 250, 60) });
+    const Polygons polys = of({squarePath(0, 0, 300, 100), squareHolePath(20, 20, 80, 80),
+                               squareHolePath(120, 20, 280, 80), squarePath(150, 40, 250, 60)});
     const Polygons empty_holes = polys.getEmptyHoles();
     ASSERT_EQ(empty_holes.size(), 1u);
     EXPECT_DOUBLE_EQ(empty_holes.area(), -3600.0);
@@ -187,7 +187,7 @@ TEST(PolygonClippingTest, IntersectionPolyLinesKeepsThePiecesInside)
 {
     Polygons line;
     line.addLine(Point(-50, 50), Point(150, 50));
-    const Polygons inside = line.intersectionPolyLines(of({ squarePath(0, 0, 100, 100) }));
+    const Polygons inside = line.intersectionPolyLines(of({squarePath(0, 0, 100, 100)}));
     ASSERT_EQ(inside.size(), 1u);
     ASSERT_EQ(inside[0].size(), 2u);
     const Point a = inside[0][0];
@@ -216,8 +216,8 @@ TEST(PolygonClippingTest, OffsetOpenLinesHasSquareEnds)
 TEST(PolygonClippingTest, ApproxConvexHullFillsTheNotch)
 {
     // An L of 20 mm arms; its convex hull cuts off the inner corner.
-    const Polygons l_shape = of({ { Point(0, 0), Point(20000, 0), Point(20000, 10000), Point(10000, 10000),
-                                    Point(10000, 20000), Point(0, 20000) } });
+    const Polygons l_shape = of({{Point(0, 0), Point(20000, 0), Point(20000, 10000), Point(10000, 10000),
+                                  Point(10000, 20000), Point(0, 20000)}});
     const Polygons hull = l_shape.approxConvexHull();
     EXPECT_TRUE(hull.inside(Point(14000, 14000)));
     EXPECT_FALSE(l_shape.inside(Point(14000, 14000)));

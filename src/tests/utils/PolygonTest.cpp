@@ -42,7 +42,7 @@ TEST(PolygonTest, LengthsCountTruncatedSegments)
     EXPECT_EQ(square.polyLineLength(), 30); // the closing segment is not counted
 
     Polygons diagonal;
-    diagonal.paths.push_back({ Point(0, 0), Point(1, 1), Point(2, 2) }); // segments of 1.41 truncate to 1
+    diagonal.paths.push_back({Point(0, 0), Point(1, 1), Point(2, 2)}); // segments of 1.41 truncate to 1
     EXPECT_EQ(diagonal.polyLineLength(), 2);
     EXPECT_TRUE(diagonal[0].shorterThan(5)); // 1 + 1 + 2
     EXPECT_FALSE(diagonal[0].shorterThan(4));
@@ -66,7 +66,7 @@ TEST(PolygonTest, ListOperations)
     EXPECT_EQ(*polys[0], squarePath(40, 40, 60, 60));
 
     polys.addLine(Point(1, 2), Point(3, 4));
-    EXPECT_EQ(*polys[1], (ClipperLib::Path{ Point(1, 2), Point(3, 4) }));
+    EXPECT_EQ(*polys[1], (ClipperLib::Path{Point(1, 2), Point(3, 4)}));
     polys.add(nestedSquares()[1]);
     EXPECT_EQ(polys.size(), 3u);
     EXPECT_EQ(*polys[2], squareHolePath(20, 20, 80, 80));
@@ -111,7 +111,7 @@ TEST(PolygonTest, ApplyMatrix)
 {
     Polygons polys = tenSquare();
     polys.applyMatrix(PointMatrix(90));
-    EXPECT_EQ(*polys[0], (ClipperLib::Path{ Point(0, 0), Point(0, 10), Point(-10, 10), Point(-10, 0) }));
+    EXPECT_EQ(*polys[0], (ClipperLib::Path{Point(0, 0), Point(0, 10), Point(-10, 10), Point(-10, 0)}));
     Point3Matrix shift;
     shift.matrix[2] = 10;
     polys[0].applyMatrix(shift);
@@ -143,18 +143,18 @@ TEST(PolygonTest, InsideTestsOnNestedSquares)
     struct Case
     {
         Point p;
-        bool inside; // strictly inside the material
+        bool inside;            // strictly inside the material
         unsigned int innermost; // findInside away from borders
     };
     const Case cases[] = {
-        { Point(10, 50), true, 0 },          { Point(30, 50), false, NO_INDEX }, { Point(50, 50), true, 2 },
-        { Point(200, 50), false, NO_INDEX }, { Point(-1, 50), false, NO_INDEX }, { Point(90, 99), true, 0 },
-        { Point(50, 70), false, NO_INDEX },  { Point(45, 59), true, 2 },
+        {Point(10, 50), true, 0},          {Point(30, 50), false, NO_INDEX}, {Point(50, 50), true, 2},
+        {Point(200, 50), false, NO_INDEX}, {Point(-1, 50), false, NO_INDEX}, {Point(90, 99), true, 0},
+        {Point(50, 70), false, NO_INDEX},  {Point(45, 59), true, 2},
     };
     const Polygons polys = nestedSquares();
     for (const Case& c : cases)
     {
-        for (bool border_result : { false, true })
+        for (bool border_result : {false, true})
         {
             EXPECT_EQ(polys.inside(c.p, border_result), c.inside) << c.p;
             EXPECT_EQ(polys.insideOld(c.p, border_result), c.inside) << c.p;
@@ -166,7 +166,7 @@ TEST(PolygonTest, InsideTestsOnNestedSquares)
 TEST(PolygonTest, BordersOfNestedSquares)
 {
     const Polygons polys = nestedSquares();
-    const Point borders[] = { Point(0, 50), Point(50, 0), Point(100, 100), Point(20, 50), Point(80, 80), Point(50, 40) };
+    const Point borders[] = {Point(0, 50), Point(50, 0), Point(100, 100), Point(20, 50), Point(80, 80), Point(50, 40)};
     for (const Point& p : borders)
     {
         EXPECT_TRUE(polys.inside(p, true)) << p;
@@ -219,7 +219,8 @@ TEST(PolygonTest, OwnCrossingTestMatchesClipperOnRandomPolygons)
 TEST(PolygonTest, OwnCrossingTestOnSquareBorders)
 {
     const Polygons square = tenSquare();
-    const Point borders[] = { Point(0, 5), Point(10, 5), Point(5, 0), Point(5, 10), Point(0, 0), Point(10, 0), Point(10, 10), Point(0, 10) };
+    const Point borders[] = {Point(0, 5), Point(10, 5), Point(5, 0),   Point(5, 10),
+                             Point(0, 0), Point(10, 0), Point(10, 10), Point(0, 10)};
     for (const Point& p : borders)
     {
         EXPECT_TRUE(square[0]._inside(p, true)) << p;
@@ -241,7 +242,7 @@ TEST(PolygonTest, PolygonsPartInside)
     EXPECT_TRUE(part.inside(Point(10, 50)));
     EXPECT_FALSE(part.inside(Point(30, 50), true));
     EXPECT_FALSE(part.inside(Point(200, 50), true));
-    for (const Point& border : { Point(0, 50), Point(20, 50) })
+    for (const Point& border : {Point(0, 50), Point(20, 50)})
     {
         EXPECT_TRUE(part.inside(border, true)) << border;
         EXPECT_FALSE(part.inside(border, false)) << border;
@@ -254,7 +255,7 @@ TEST(PolygonTest, PartsViewLookups)
     Polygons polys = nestedSquares();
     polys.paths.push_back(squarePath(200, 0, 210, 10));
     PartsView view(polys);
-    view.parts = { { 0, 1 }, { 2, 3 } };
+    view.parts = {{0, 1}, {2, 3}};
     unsigned int boundary = 77;
     EXPECT_EQ(view.getPartContaining(3, &boundary), 1u);
     EXPECT_EQ(boundary, 2u);

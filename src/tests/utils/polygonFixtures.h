@@ -9,13 +9,13 @@ namespace lamira
 /// The axis-aligned square from (x0, y0) to (x1, y1), counter-clockwise (an outline).
 inline ClipperLib::Path squarePath(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
 {
-    return ClipperLib::Path{ Point(x0, y0), Point(x1, y0), Point(x1, y1), Point(x0, y1) };
+    return ClipperLib::Path{Point(x0, y0), Point(x1, y0), Point(x1, y1), Point(x0, y1)};
 }
 
 /// The same square clockwise (a hole).
 inline ClipperLib::Path squareHolePath(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
 {
-    return ClipperLib::Path{ Point(x0, y0), Point(x0, y1), Point(x1, y1), Point(x1, y0) };
+    return ClipperLib::Path{Point(x0, y0), Point(x0, y1), Point(x1, y1), Point(x1, y0)};
 }
 
 /// Three nested squares: 0 the outline (0..100), 1 a hole (20..80), 2 an island in the hole (40..60).
