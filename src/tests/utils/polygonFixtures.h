@@ -1,0 +1,33 @@
+#ifndef TESTS_UTILS_POLYGON_FIXTURES_H
+#define TESTS_UTILS_POLYGON_FIXTURES_H
+
+#include "utils/polygon.h"
+
+namespace lamira
+{
+
+/// The axis-aligned square from (x0, y0) to (x1, y1), counter-clockwise (an outline).
+inline ClipperLib::Path squarePath(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
+{
+    return ClipperLib::Path{Point(x0, y0), Point(x1, y0), Point(x1, y1), Point(x0, y1)};
+}
+
+/// The same square clockwise (a hole).
+inline ClipperLib::Path squareHolePath(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
+{
+    return ClipperLib::Path{Point(x0, y0), Point(x0, y1), Point(x1, y1), Point(x1, y0)};
+}
+
+/// Three nested squares: 0 the outline (0..100), 1 a hole (20..80), 2 an island in the hole (40..60).
+inline Polygons nestedSquares()
+{
+    Polygons result;
+    result.paths.push_back(squarePath(0, 0, 100, 100));
+    result.paths.push_back(squareHolePath(20, 20, 80, 80));
+    result.paths.push_back(squarePath(40, 40, 60, 60));
+    return result;
+}
+
+} // namespace lamira
+
+#endif // TESTS_UTILS_POLYGON_FIXTURES_H
