@@ -1,13 +1,13 @@
 #ifndef COMMUNICATION_COMMUNICATION_H
 #define COMMUNICATION_COMMUNICATION_H
 
-#include <polyclipping/clipper.hpp>
 #include <string>
 
 #include "PrintFeature.h"
 #include "settings/types/LayerIndex.h"
 #include "settings/types/Velocity.h"
 #include "utils/Coord_t.h"
+#include "utils/IntPoint.h"
 
 namespace lamira
 {
@@ -15,7 +15,6 @@ namespace lamira
 class ConstPolygonRef;
 class ExtruderTrain;
 class Polygons;
-using Point = ClipperLib::IntPoint; // the geometry core's point; the same alias as its own
 
 /*
  * The one interface between the engine and whatever gave it its job (the socket front end or the
