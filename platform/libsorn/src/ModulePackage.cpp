@@ -9,10 +9,10 @@ namespace libsorn {
 
 namespace {
 
-// The C-string form of a field: null when unset or when the test hook asks.
+// The C-string form of a field; null when the test hook asks for it.
 const char *fieldCStr(const char *call, const std::string &field)
 {
-    if (testing::checkFault(call) == testing::Fault::NullText || field.empty())
+    if (testing::checkFault(call) == testing::Fault::NullText)
         return nullptr;
     return field.c_str();
 }

@@ -47,7 +47,7 @@ TEST_F(LibsornTest, DocumentGivesOnePackagePerStream)
     ASSERT_EQ(requires_maps.size(), 1u);
     EXPECT_EQ(requires_maps[0].at("platform"), (std::vector<std::string>{"f31", "f32"}));
     EXPECT_TRUE(requires_maps[0].at("perl-libs").empty());
-    EXPECT_EQ(packages[1]->getContextCStr(), nullptr);
+    EXPECT_STREQ(packages[1]->getContextCStr(), "");
     EXPECT_EQ(container.getModulePackage(perl.getId()), &perl);
     EXPECT_EQ(container.getModulePackage(-1), nullptr);
 }

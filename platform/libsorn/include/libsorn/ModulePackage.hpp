@@ -20,7 +20,7 @@ public:
     ModulePackage(const ModulePackage &) = delete;
     ModulePackage &operator=(const ModulePackage &) = delete;
 
-    // The C-string getters return null when the value is unset.
+    // The C-string getters point into the metadata.
     const char *getNameCStr() const;
     std::string getName() const;
     const char *getStreamCStr() const;
