@@ -11,14 +11,13 @@ static PyMethodDef SwigMethods[] = {
     {"SWIG_PyInstanceMethod_New", SWIG_PyInstanceMethod_New, METH_O, nullptr},
     {"SwigPyIterator_swigregister", SwigPyIterator_swigregister, METH_VARARGS, nullptr},
     {"VectorModulePackagePtr_swigregister", VectorModulePackagePtr_swigregister, METH_VARARGS, nullptr},
-    {"VectorVectorVectorModulePackagePtr_swigregister", VectorVectorVectorModulePackagePtr_swigregister,
-     METH_VARARGS, nullptr},
+    {"VectorVectorVectorModulePackagePtr_swigregister", VectorVectorVectorModulePackagePtr_swigregister, METH_VARARGS,
+     nullptr},
     {"VectorModuleProfile_swigregister", VectorModuleProfile_swigregister, METH_VARARGS, nullptr},
     {"VectorModuleDependencies_swigregister", VectorModuleDependencies_swigregister, METH_VARARGS, nullptr},
     {"VectorString_swigregister", VectorString_swigregister, METH_VARARGS, nullptr},
     {"MapStringVectorString_swigregister", MapStringVectorString_swigregister, METH_VARARGS, nullptr},
-    {"VectorMapStringVectorString_swigregister", VectorMapStringVectorString_swigregister, METH_VARARGS,
-     nullptr},
+    {"VectorMapStringVectorString_swigregister", VectorMapStringVectorString_swigregister, METH_VARARGS, nullptr},
     {"ModulePackage_swigregister", ModulePackage_swigregister, METH_VARARGS, nullptr},
     {"ModulePackageContainer_swigregister", ModulePackageContainer_swigregister, METH_VARARGS, nullptr},
     {"ModuleProfile_swigregister", ModuleProfile_swigregister, METH_VARARGS, nullptr},
@@ -30,8 +29,9 @@ static PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT, "_module", nullptr, -1, SwigMethods, nullptr, nullptr, nullptr, nullptr,
 };
 
-struct ModuleConstant {
-    const char *name;
+struct ModuleConstant
+{
+    const char* name;
     long value;
 };
 
@@ -50,12 +50,12 @@ static const ModuleConstant module_constants[] = {
 
 PyMODINIT_FUNC PyInit__module(void)
 {
-    PyObject *module = PyModule_Create2(&module_definition, 1013);
+    PyObject* module = PyModule_Create2(&module_definition, 1013);
     if (!module)
         return nullptr;
-    PyObject *dictionary = PyModule_GetDict(module);
+    PyObject* dictionary = PyModule_GetDict(module);
     SWIG_InitializeModule(moduleTypeTable());
-    for (const ModuleConstant &constant : module_constants)
+    for (const ModuleConstant& constant : module_constants)
         SWIG_Python_SetConstant(dictionary, constant.name, PyLong_FromLong(constant.value));
     return module;
 }

@@ -8,7 +8,8 @@
 
 #include "swig_types.h"
 
-enum ModuleTypeIndex : size_t {
+enum ModuleTypeIndex : size_t
+{
     SWIGTYPE_p_SornSack = 0,
     SWIGTYPE_p_VelmarDependencies = 1,
     SWIGTYPE_p_allocator_type = 2,
@@ -67,11 +68,11 @@ enum ModuleTypeIndex : size_t {
 constexpr size_t MODULE_TYPE_COUNT = 53;
 
 // The descriptor the wrappers use for a slot (shared once the module joined).
-swig_type_info *moduleType(ModuleTypeIndex index);
+swig_type_info* moduleType(ModuleTypeIndex index);
 
-swig_module_table *moduleTypeTable();
+swig_module_table* moduleTypeTable();
 
 // The module's own descriptors, before any merge.
-const swig_type_info *moduleOwnTypes();
+const swig_type_info* moduleOwnTypes();
 
 #endif

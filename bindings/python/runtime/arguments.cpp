@@ -1,6 +1,6 @@
 #include "arguments.h"
 
-bool SwigStringArg::convert(PyObject *object, const swig_argument &argument)
+bool SwigStringArg::convert(PyObject* object, const swig_argument& argument)
 {
     status = SWIG_AsPtr_std_string(object, &text);
     if (SWIG_IsOK(status))
@@ -10,7 +10,7 @@ bool SwigStringArg::convert(PyObject *object, const swig_argument &argument)
     return false;
 }
 
-bool SwigStringArg::convertReference(PyObject *object, const swig_argument &argument)
+bool SwigStringArg::convertReference(PyObject* object, const swig_argument& argument)
 {
     if (!convert(object, argument))
         return false;
@@ -20,7 +20,7 @@ bool SwigStringArg::convertReference(PyObject *object, const swig_argument &argu
     return false;
 }
 
-bool SwigStringArg::convertValue(PyObject *object, const swig_argument &argument)
+bool SwigStringArg::convertValue(PyObject* object, const swig_argument& argument)
 {
     if (!convert(object, argument))
         return false;
@@ -30,7 +30,7 @@ bool SwigStringArg::convertValue(PyObject *object, const swig_argument &argument
     return false;
 }
 
-bool SwigCharPtrArg::convert(PyObject *object, const swig_argument &argument)
+bool SwigCharPtrArg::convert(PyObject* object, const swig_argument& argument)
 {
     int status = SWIG_AsCharPtrAndSize(object, &buffer, nullptr, &alloc);
     if (SWIG_IsOK(status))
@@ -41,7 +41,7 @@ bool SwigCharPtrArg::convert(PyObject *object, const swig_argument &argument)
     return false;
 }
 
-bool SWIG_ConvertLongArg(PyObject *object, int32_t *out, const swig_argument &argument)
+bool SWIG_ConvertLongArg(PyObject* object, int32_t* out, const swig_argument& argument)
 {
     int status = SWIG_AsVal_long(object, out);
     if (!SWIG_IsOK(status))
@@ -49,7 +49,7 @@ bool SWIG_ConvertLongArg(PyObject *object, int32_t *out, const swig_argument &ar
     return SWIG_IsOK(status);
 }
 
-bool SWIG_ConvertUnsignedLongArg(PyObject *object, uint32_t *out, const swig_argument &argument)
+bool SWIG_ConvertUnsignedLongArg(PyObject* object, uint32_t* out, const swig_argument& argument)
 {
     int status = SWIG_AsVal_unsigned_SS_long(object, out);
     if (!SWIG_IsOK(status))
@@ -57,7 +57,7 @@ bool SWIG_ConvertUnsignedLongArg(PyObject *object, uint32_t *out, const swig_arg
     return SWIG_IsOK(status);
 }
 
-bool SWIG_ConvertBoolArg(PyObject *object, bool *out, const swig_argument &argument)
+bool SWIG_ConvertBoolArg(PyObject* object, bool* out, const swig_argument& argument)
 {
     int status = SWIG_AsVal_bool(object, out);
     if (!SWIG_IsOK(status))

@@ -4,11 +4,12 @@
 
 #include "shared_table.h"
 
-swig_cast_entry *SWIG_TypeCheck(const char *mangled_name, swig_type_info *ty)
+swig_cast_entry* SWIG_TypeCheck(const char* mangled_name, swig_type_info* ty)
 {
     if (!ty)
         return nullptr;
-    for (swig_cast_entry *entry = ty->cast; entry; entry = entry->next) {
+    for (swig_cast_entry* entry = ty->cast; entry; entry = entry->next)
+    {
         if (std::strcmp(entry->type->name, mangled_name) != 0)
             continue;
         if (entry == ty->cast)
@@ -25,23 +26,25 @@ swig_cast_entry *SWIG_TypeCheck(const char *mangled_name, swig_type_info *ty)
     return nullptr;
 }
 
-void SWIG_TypeClientData(swig_type_info *ty, void *clientdata)
+void SWIG_TypeClientData(swig_type_info* ty, void* clientdata)
 {
     ty->clientdata = clientdata;
-    for (swig_cast_entry *entry = ty->cast; entry; entry = entry->next) {
+    for (swig_cast_entry* entry = ty->cast; entry; entry = entry->next)
+    {
         if (!entry->converter && !entry->type->clientdata)
             SWIG_TypeClientData(entry->type, clientdata);
     }
 }
 
 // Bisection over one module's slots, which are sorted by mangled name.
-static swig_type_info *findMangled(const swig_module_table *table, const char *mangled_name)
+static swig_type_info* findMangled(const swig_module_table* table, const char* mangled_name)
 {
     size_t low = 0;
     size_t high = table->size;
-    while (low < high) {
+    while (low < high)
+    {
         size_t middle = low + (high - low) / 2;
-        const swig_type_info *candidate = table->types[middle];
+        const swig_type_info* candidate = table->types[middle];
         if (!candidate || !candidate->name)
             return nullptr;
         int order = std::strcmp(mangled_name, candidate->name);
@@ -55,23 +58,24 @@ static swig_type_info *findMangled(const swig_module_table *table, const char *m
     return nullptr;
 }
 
-swig_type_info *SWIG_MangledTypeQueryModule(swig_module_table *start, swig_module_table *end,
-                                            const char *mangled_name)
+swig_type_info* SWIG_MangledTypeQueryModule(swig_module_table* start, swig_module_table* end, const char* mangled_name)
 {
-    swig_module_table *table = start;
-    do {
-        if (swig_type_info *found = findMangled(table, mangled_name))
+    swig_module_table* table = start;
+    do
+    {
+        if (swig_type_info* found = findMangled(table, mangled_name))
             return found;
         table = table->next;
     } while (table && table != end);
     return nullptr;
 }
 
-bool SWIG_TypeNameEqual(const char *a, size_t a_length, const char *b, size_t b_length)
+bool SWIG_TypeNameEqual(const char* a, size_t a_length, const char* b, size_t b_length)
 {
     size_t i = 0;
     size_t j = 0;
-    while (i < a_length && j < b_length) {
+    while (i < a_length && j < b_length)
+    {
         while (i < a_length && a[i] == ' ')
             ++i;
         while (j < b_length && b[j] == ' ')
@@ -87,14 +91,15 @@ bool SWIG_TypeNameEqual(const char *a, size_t a_length, const char *b, size_t b_
 }
 
 // Whether any of the descriptor's '|'-separated readable names equals name.
-static bool hasReadableName(const swig_type_info *ty, const char *name)
+static bool hasReadableName(const swig_type_info* ty, const char* name)
 {
     if (!ty->str)
         return false;
     size_t name_length = std::strlen(name);
-    const char *part = ty->str;
-    for (;;) {
-        const char *bar = std::strchr(part, '|');
+    const char* part = ty->str;
+    for (;;)
+    {
+        const char* bar = std::strchr(part, '|');
         size_t part_length = bar ? static_cast<size_t>(bar - part) : std::strlen(part);
         if (SWIG_TypeNameEqual(part, part_length, name, name_length))
             return true;
@@ -104,13 +109,15 @@ static bool hasReadableName(const swig_type_info *ty, const char *name)
     }
 }
 
-swig_type_info *SWIG_TypeQueryModule(swig_module_table *start, swig_module_table *end, const char *name)
+swig_type_info* SWIG_TypeQueryModule(swig_module_table* start, swig_module_table* end, const char* name)
 {
-    if (swig_type_info *found = SWIG_MangledTypeQueryModule(start, end, name))
+    if (swig_type_info* found = SWIG_MangledTypeQueryModule(start, end, name))
         return found;
-    swig_module_table *table = start;
-    do {
-        for (size_t i = 0; i < table->size && table->types[i]; ++i) {
+    swig_module_table* table = start;
+    do
+    {
+        for (size_t i = 0; i < table->size && table->types[i]; ++i)
+        {
             if (hasReadableName(table->types[i], name))
                 return table->types[i];
         }
@@ -119,18 +126,18 @@ swig_type_info *SWIG_TypeQueryModule(swig_module_table *start, swig_module_table
     return nullptr;
 }
 
-swig_type_info *SWIG_TypeQuery(const char *name)
+swig_type_info* SWIG_TypeQuery(const char* name)
 {
-    swig_module_table *own = SWIG_Python_OwnModuleTable();
+    swig_module_table* own = SWIG_Python_OwnModuleTable();
     if (!own)
         return nullptr;
     return SWIG_TypeQueryModule(own, own, name);
 }
 
-const char *SWIG_TypeDisplayName(const swig_type_info *ty)
+const char* SWIG_TypeDisplayName(const swig_type_info* ty)
 {
     if (!ty->str)
         return ty->name;
-    const char *last = std::strrchr(ty->str, '|');
+    const char* last = std::strrchr(ty->str, '|');
     return last ? last + 1 : ty->str;
 }

@@ -5,20 +5,22 @@
 
 #include "module_types.h"
 
-namespace {
+namespace
+{
 
 TEST(ModuleTypes, SortedByMangledNameForBisection)
 {
-    const swig_type_info *types = moduleOwnTypes();
+    const swig_type_info* types = moduleOwnTypes();
     for (size_t i = 1; i < MODULE_TYPE_COUNT; ++i)
         EXPECT_LT(std::strcmp(types[i - 1].name, types[i].name), 0) << types[i].name;
 }
 
 TEST(ModuleTypes, EverySlotHasOneSelfCastAndNoClientData)
 {
-    swig_module_table *table = moduleTypeTable();
+    swig_module_table* table = moduleTypeTable();
     ASSERT_EQ(table->size, MODULE_TYPE_COUNT);
-    for (size_t i = 0; i < MODULE_TYPE_COUNT; ++i) {
+    for (size_t i = 0; i < MODULE_TYPE_COUNT; ++i)
+    {
         EXPECT_EQ(table->type_initial[i], &moduleOwnTypes()[i]);
         EXPECT_EQ(table->cast_initial[i][0].type, table->type_initial[i]);
         EXPECT_EQ(table->cast_initial[i][0].converter, nullptr);
@@ -29,10 +31,11 @@ TEST(ModuleTypes, EverySlotHasOneSelfCastAndNoClientData)
 
 TEST(ModuleTypes, SlotsNamedByTheWrappersHoldTheirTypes)
 {
-    struct Case {
+    struct Case
+    {
         ModuleTypeIndex index;
-        const char *mangled;
-        const char *display;
+        const char* mangled;
+        const char* display;
     };
     const Case cases[] = {
         {SWIGTYPE_p_SornSack, "_p_SornSack", "SornSack *"},
@@ -48,8 +51,9 @@ TEST(ModuleTypes, SlotsNamedByTheWrappersHoldTheirTypes)
         {SWIGTYPE_p_swig__SwigPyIterator, "_p_swig__SwigPyIterator", "swig::SwigPyIterator *"},
         {SWIGTYPE_p_value_type, "_p_value_type", "value_type *"},
     };
-    for (const Case &c : cases) {
-        const swig_type_info &type = moduleOwnTypes()[c.index];
+    for (const Case& c : cases)
+    {
+        const swig_type_info& type = moduleOwnTypes()[c.index];
         EXPECT_STREQ(type.name, c.mangled);
         EXPECT_STREQ(SWIG_TypeDisplayName(&type), c.display);
     }
@@ -57,9 +61,10 @@ TEST(ModuleTypes, SlotsNamedByTheWrappersHoldTheirTypes)
 
 TEST(TypeNames, ComparisonIgnoresBlanksButNotTrailingOnes)
 {
-    struct Case {
-        const char *a;
-        const char *b;
+    struct Case
+    {
+        const char* a;
+        const char* b;
         bool equal;
     };
     const Case cases[] = {
@@ -73,9 +78,9 @@ TEST(TypeNames, ComparisonIgnoresBlanksButNotTrailingOnes)
         {"", "", true},
         {"a", "", false},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(SWIG_TypeNameEqual(c.a, std::strlen(c.a), c.b, std::strlen(c.b)), c.equal)
             << "'" << c.a << "' vs '" << c.b << "'";
 }
 
-}  // namespace
+} // namespace

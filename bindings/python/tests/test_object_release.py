@@ -134,6 +134,20 @@ class ReleaseInChildTest(unittest.TestCase):
         """)
         self.assertEqual(out, "Package False 0\n")
 
+    def test_destroyed_shared_table_releases_registrations_safely(self):
+        out, _ = run_child("""
+            import gc, sys
+            class Package:
+                __swig_destroy__ = _peer_a.delete_Package
+            _peer_a.Package_swigregister(Package)
+            del sys.modules["swig_runtime_data4"]
+            gc.collect()
+            package = _peer_a.new_Package("name: perl")
+            print(type(package).__name__)
+            del package
+        """)
+        self.assertEqual(out, "SwigPyObject\n" + LEAK)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -4,16 +4,19 @@
 #include <map>
 #include <stdexcept>
 
-namespace libsorn::testing {
+namespace libsorn::testing
+{
 
-namespace {
+namespace
+{
 
-struct ArmedFault {
+struct ArmedFault
+{
     Fault fault;
     std::string message;
 };
 
-std::map<std::string, ArmedFault> &armedFaults()
+std::map<std::string, ArmedFault>& armedFaults()
 {
     static std::map<std::string, ArmedFault> faults;
     return faults;
@@ -21,26 +24,31 @@ std::map<std::string, ArmedFault> &armedFaults()
 
 std::atomic<int> live_packages{0};
 
-}  // namespace
+} // namespace
 
-void armFault(const std::string &call, Fault fault, const std::string &message)
+void armFault(const std::string& call, Fault fault, const std::string& message)
 {
-    if (fault == Fault::None) {
+    if (fault == Fault::None)
+    {
         armedFaults().erase(call);
         return;
     }
     armedFaults()[call] = ArmedFault{fault, message};
 }
 
-void resetFaults() { armedFaults().clear(); }
+void resetFaults()
+{
+    armedFaults().clear();
+}
 
-Fault checkFault(const char *call)
+Fault checkFault(const char* call)
 {
     auto found = armedFaults().find(call);
     if (found == armedFaults().end())
         return Fault::None;
-    const ArmedFault &armed = found->second;
-    switch (armed.fault) {
+    const ArmedFault& armed = found->second;
+    switch (armed.fault)
+    {
     case Fault::RuntimeError:
         throw std::runtime_error(armed.message);
     case Fault::OutOfRange:
@@ -56,20 +64,33 @@ Fault checkFault(const char *call)
     return armed.fault;
 }
 
-int livePackages() { return live_packages.load(); }
-
-void countPackage(int delta) { live_packages += delta; }
-
-}  // namespace libsorn::testing
-
-extern "C" {
-
-void sorn_test_fail(const char *call, int fault, const char *message)
+int livePackages()
 {
-    libsorn::testing::armFault(call, static_cast<libsorn::testing::Fault>(fault), message ? message : "");
+    return live_packages.load();
 }
 
-void sorn_test_reset(void) { libsorn::testing::resetFaults(); }
+void countPackage(int delta)
+{
+    live_packages += delta;
+}
 
-int sorn_test_live_packages(void) { return libsorn::testing::livePackages(); }
+} // namespace libsorn::testing
+
+extern "C"
+{
+
+    void sorn_test_fail(const char* call, int fault, const char* message)
+    {
+        libsorn::testing::armFault(call, static_cast<libsorn::testing::Fault>(fault), message ? message : "");
+    }
+
+    void sorn_test_reset(void)
+    {
+        libsorn::testing::resetFaults();
+    }
+
+    int sorn_test_live_packages(void)
+    {
+        return libsorn::testing::livePackages();
+    }
 }

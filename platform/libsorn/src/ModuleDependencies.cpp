@@ -2,7 +2,8 @@
 
 #include "libsorn/Faults.hpp"
 
-namespace libsorn {
+namespace libsorn
+{
 
 std::vector<std::map<std::string, std::vector<std::string>>> ModuleDependencies::getRequires() const
 {
@@ -12,4 +13,4 @@ std::vector<std::map<std::string, std::vector<std::string>>> ModuleDependencies:
     return dependencies->requires_;
 }
 
-}  // namespace libsorn
+} // namespace libsorn

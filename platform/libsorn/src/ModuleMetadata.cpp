@@ -5,13 +5,15 @@
 
 #include "libsorn/Faults.hpp"
 
-namespace libsorn {
-
-namespace {
-
-std::string trim(const std::string &text)
+namespace libsorn
 {
-    const char *blanks = " \t\r";
+
+namespace
+{
+
+std::string trim(const std::string& text)
+{
+    const char* blanks = " \t\r";
     size_t first = text.find_first_not_of(blanks);
     if (first == std::string::npos)
         return "";
@@ -19,7 +21,7 @@ std::string trim(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> split(const std::string &text, char separator)
+std::vector<std::string> split(const std::string& text, char separator)
 {
     std::vector<std::string> parts;
     std::string part;
@@ -29,21 +31,21 @@ std::vector<std::string> split(const std::string &text, char separator)
     return parts;
 }
 
-std::vector<std::string> splitList(const std::string &text)
+std::vector<std::string> splitList(const std::string& text)
 {
     std::vector<std::string> items;
-    for (const std::string &item : split(text, ','))
+    for (const std::string& item : split(text, ','))
         if (!item.empty())
             items.push_back(item);
     return items;
 }
 
-[[noreturn]] void malformed(int line_nr, const std::string &reason)
+[[noreturn]] void malformed(int line_nr, const std::string& reason)
 {
     throw std::invalid_argument("libsorn: line " + std::to_string(line_nr) + ": " + reason);
 }
 
-ProfileRecord parseProfile(const std::string &value, int line_nr)
+ProfileRecord parseProfile(const std::string& value, int line_nr)
 {
     std::vector<std::string> fields = split(value, '|');
     if (fields.size() != 3 || fields[0].empty())
@@ -51,12 +53,13 @@ ProfileRecord parseProfile(const std::string &value, int line_nr)
     return ProfileRecord{fields[0], fields[1], splitList(fields[2])};
 }
 
-VelmarDependencies parseRequires(const std::string &value, int line_nr)
+VelmarDependencies parseRequires(const std::string& value, int line_nr)
 {
     std::map<std::string, std::vector<std::string>> requires_map;
     std::istringstream stream(value);
     std::string token;
-    while (stream >> token) {
+    while (stream >> token)
+    {
         size_t equals = token.find('=');
         if (equals == 0 || equals == std::string::npos)
             malformed(line_nr, "expected 'module=stream,...'");
@@ -67,27 +70,32 @@ VelmarDependencies parseRequires(const std::string &value, int line_nr)
     return dependencies;
 }
 
-void checkVersion(const std::string &version, int line_nr)
+void checkVersion(const std::string& version, int line_nr)
 {
     if (version.empty() || version.find_first_not_of("0123456789") != std::string::npos)
         malformed(line_nr, "version must be decimal digits");
-    try {
+    try
+    {
         (void)std::stoll(version);
-    } catch (const std::out_of_range &) {
+    }
+    catch (const std::out_of_range&)
+    {
         malformed(line_nr, "version out of range");
     }
 }
 
-void setField(ModuleMetadata &metadata, const std::string &key, const std::string &value, int line_nr)
+void setField(ModuleMetadata& metadata, const std::string& key, const std::string& value, int line_nr)
 {
     if (key == "name")
         metadata.name = value;
     else if (key == "stream")
         metadata.stream = value;
-    else if (key == "version") {
+    else if (key == "version")
+    {
         checkVersion(value, line_nr);
         metadata.version = value;
-    } else if (key == "context")
+    }
+    else if (key == "context")
         metadata.context = value;
     else if (key == "arch")
         metadata.arch = value;
@@ -105,9 +113,9 @@ void setField(ModuleMetadata &metadata, const std::string &key, const std::strin
         malformed(line_nr, "unknown key '" + key + "'");
 }
 
-}  // namespace
+} // namespace
 
-std::vector<std::shared_ptr<ModuleMetadata>> ModuleMetadata::parse(const std::string &document)
+std::vector<std::shared_ptr<ModuleMetadata>> ModuleMetadata::parse(const std::string& document)
 {
     testing::checkFault("ModuleMetadata::parse");
     std::vector<std::shared_ptr<ModuleMetadata>> streams;
@@ -116,12 +124,14 @@ std::vector<std::shared_ptr<ModuleMetadata>> ModuleMetadata::parse(const std::st
     std::istringstream lines(document);
     std::string line;
     int line_nr = 0;
-    while (std::getline(lines, line)) {
+    while (std::getline(lines, line))
+    {
         ++line_nr;
         std::string text = trim(line);
         if (text.empty() || text[0] == '#')
             continue;
-        if (text == "---") {
+        if (text == "---")
+        {
             if (has_fields)
                 streams.push_back(current);
             current = std::make_shared<ModuleMetadata>();
@@ -136,7 +146,7 @@ std::vector<std::shared_ptr<ModuleMetadata>> ModuleMetadata::parse(const std::st
     }
     if (has_fields)
         streams.push_back(current);
-    for (const auto &stream : streams)
+    for (const auto& stream : streams)
         if (stream->name.empty())
             throw std::invalid_argument("libsorn: module stream without name");
     return streams;
@@ -153,4 +163,4 @@ std::string ModuleMetadata::getYaml() const
     return yaml.str();
 }
 
-}  // namespace libsorn
+} // namespace libsorn

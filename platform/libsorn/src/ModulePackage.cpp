@@ -5,19 +5,21 @@
 #include "FaultsPrivate.hpp"
 #include "libsorn/Faults.hpp"
 
-namespace libsorn {
+namespace libsorn
+{
 
-namespace {
+namespace
+{
 
 // The C-string form of a field; null when the test hook asks for it.
-const char *fieldCStr(const char *call, const std::string &field)
+const char* fieldCStr(const char* call, const std::string& field)
 {
     if (testing::checkFault(call) == testing::Fault::NullText)
         return nullptr;
     return field.c_str();
 }
 
-}  // namespace
+} // namespace
 
 ModulePackage::ModulePackage(std::shared_ptr<ModuleMetadata> metadata, std::string repoID, Id id)
     : metadata(std::move(metadata)), repoID(std::move(repoID)), id(id)
@@ -25,9 +27,15 @@ ModulePackage::ModulePackage(std::shared_ptr<ModuleMetadata> metadata, std::stri
     testing::countPackage(1);
 }
 
-ModulePackage::~ModulePackage() { testing::countPackage(-1); }
+ModulePackage::~ModulePackage()
+{
+    testing::countPackage(-1);
+}
 
-const char *ModulePackage::getNameCStr() const { return fieldCStr("ModulePackage::getNameCStr", metadata->name); }
+const char* ModulePackage::getNameCStr() const
+{
+    return fieldCStr("ModulePackage::getNameCStr", metadata->name);
+}
 
 std::string ModulePackage::getName() const
 {
@@ -35,7 +43,7 @@ std::string ModulePackage::getName() const
     return metadata->name;
 }
 
-const char *ModulePackage::getStreamCStr() const
+const char* ModulePackage::getStreamCStr() const
 {
     return fieldCStr("ModulePackage::getStreamCStr", metadata->stream);
 }
@@ -58,7 +66,7 @@ std::string ModulePackage::getNameStreamVersion() const
     return getNameStream() + ":" + metadata->version;
 }
 
-const std::string &ModulePackage::getRepoID() const
+const std::string& ModulePackage::getRepoID() const
 {
     testing::checkFault("ModulePackage::getRepoID");
     return repoID;
@@ -76,7 +84,7 @@ long long ModulePackage::getVersionNum() const
     return std::stoll(metadata->version);
 }
 
-const char *ModulePackage::getContextCStr() const
+const char* ModulePackage::getContextCStr() const
 {
     return fieldCStr("ModulePackage::getContextCStr", metadata->context);
 }
@@ -87,7 +95,10 @@ std::string ModulePackage::getContext() const
     return metadata->context;
 }
 
-const char *ModulePackage::getArchCStr() const { return fieldCStr("ModulePackage::getArchCStr", metadata->arch); }
+const char* ModulePackage::getArchCStr() const
+{
+    return fieldCStr("ModulePackage::getArchCStr", metadata->arch);
+}
 
 std::string ModulePackage::getArch() const
 {
@@ -123,16 +134,16 @@ std::vector<ModuleProfile> ModulePackage::getProfiles() const
 {
     testing::checkFault("ModulePackage::getProfiles");
     std::vector<ModuleProfile> profiles;
-    for (const ProfileRecord &record : metadata->profiles)
+    for (const ProfileRecord& record : metadata->profiles)
         profiles.emplace_back(&record);
     return profiles;
 }
 
-std::vector<ModuleProfile> ModulePackage::getProfiles(const std::string &name) const
+std::vector<ModuleProfile> ModulePackage::getProfiles(const std::string& name) const
 {
     testing::checkFault("ModulePackage::getProfiles");
     std::vector<ModuleProfile> profiles;
-    for (const ProfileRecord &record : metadata->profiles)
+    for (const ProfileRecord& record : metadata->profiles)
         if (record.name == name)
             profiles.emplace_back(&record);
     return profiles;
@@ -142,12 +153,12 @@ std::vector<ModuleDependencies> ModulePackage::getModuleDependencies() const
 {
     testing::checkFault("ModulePackage::getModuleDependencies");
     std::vector<ModuleDependencies> dependencies;
-    for (VelmarDependencies &record : metadata->dependencies)
+    for (VelmarDependencies& record : metadata->dependencies)
         dependencies.emplace_back(&record);
     return dependencies;
 }
 
-void ModulePackage::addStreamConflict(const ModulePackage *package)
+void ModulePackage::addStreamConflict(const ModulePackage* package)
 {
     testing::checkFault("ModulePackage::addStreamConflict");
     if (!package || std::find(conflicts.begin(), conflicts.end(), package) != conflicts.end())
@@ -155,4 +166,4 @@ void ModulePackage::addStreamConflict(const ModulePackage *package)
     conflicts.push_back(package);
 }
 
-}  // namespace libsorn
+} // namespace libsorn

@@ -2,9 +2,11 @@
 
 #include "libsorn/Faults.hpp"
 
-namespace libsorn {
+namespace libsorn
+{
 
-namespace {
+namespace
+{
 
 // Ids are unique in the process, as solver ids are.
 Id nextPackageId()
@@ -13,10 +15,10 @@ Id nextPackageId()
     return ++last_id;
 }
 
-}  // namespace
+} // namespace
 
-ModulePackageContainer::ModulePackageContainer(bool allArch, std::string installRoot, const char *arch,
-                                               const char *persistDir)
+ModulePackageContainer::ModulePackageContainer(bool allArch, std::string installRoot, const char* arch,
+                                               const char* persistDir)
     : allArch(allArch), installRoot(std::move(installRoot)), arch(arch ? arch : ""),
       persistDir(persistDir ? persistDir : "")
 {
@@ -25,34 +27,34 @@ ModulePackageContainer::ModulePackageContainer(bool allArch, std::string install
 
 ModulePackageContainer::~ModulePackageContainer() = default;
 
-void ModulePackageContainer::add(const std::string &document, const std::string &repoID)
+void ModulePackageContainer::add(const std::string& document, const std::string& repoID)
 {
     testing::checkFault("ModulePackageContainer::add");
-    for (auto &metadata : ModuleMetadata::parse(document))
+    for (auto& metadata : ModuleMetadata::parse(document))
         packages.push_back(std::make_unique<ModulePackage>(metadata, repoID, nextPackageId()));
 }
 
-void ModulePackageContainer::add(SornSack *)
+void ModulePackageContainer::add(SornSack*)
 {
     testing::checkFault("ModulePackageContainer::add");
 }
 
-ModulePackage *ModulePackageContainer::getModulePackage(Id id)
+ModulePackage* ModulePackageContainer::getModulePackage(Id id)
 {
     testing::checkFault("ModulePackageContainer::getModulePackage");
-    for (auto &package : packages)
+    for (auto& package : packages)
         if (package->getId() == id)
             return package.get();
     return nullptr;
 }
 
-std::vector<ModulePackage *> ModulePackageContainer::getModulePackages()
+std::vector<ModulePackage*> ModulePackageContainer::getModulePackages()
 {
     testing::checkFault("ModulePackageContainer::getModulePackages");
-    std::vector<ModulePackage *> result;
-    for (auto &package : packages)
+    std::vector<ModulePackage*> result;
+    for (auto& package : packages)
         result.push_back(package.get());
     return result;
 }
 
-}  // namespace libsorn
+} // namespace libsorn

@@ -2,7 +2,8 @@
 
 #include "libsorn/Faults.hpp"
 
-namespace libsorn {
+namespace libsorn
+{
 
 std::string ModuleProfile::getName() const
 {
@@ -22,4 +23,4 @@ std::vector<std::string> ModuleProfile::getContent() const
     return record ? record->content : std::vector<std::string>();
 }
 
-}  // namespace libsorn
+} // namespace libsorn

@@ -5,9 +5,10 @@
 #include "libsorn/Faults.hpp"
 #include "libsorn/ModulePackageContainer.hpp"
 
-namespace {
+namespace
+{
 
-const char *const two_streams = R"(# two streams of one module
+const char* const two_streams = R"(# two streams of one module
 name: perl
 stream: 5.30
 version: 20200101000000
@@ -24,8 +25,9 @@ name: perl
 stream: 5.32
 )";
 
-class LibsornTest : public ::testing::Test {
-protected:
+class LibsornTest : public ::testing::Test
+{
+  protected:
     void TearDown() override { libsorn::testing::resetFaults(); }
 };
 
@@ -36,7 +38,7 @@ TEST_F(LibsornTest, DocumentGivesOnePackagePerStream)
     container.add(two_streams, "repo-a");
     auto packages = container.getModulePackages();
     ASSERT_EQ(packages.size(), 2u);
-    const libsorn::ModulePackage &perl = *packages[0];
+    const libsorn::ModulePackage& perl = *packages[0];
     EXPECT_EQ(perl.getFullIdentifier(), "perl:5.30:20200101000000:abc:x86_64");
     EXPECT_EQ(perl.getVersionNum(), 20200101000000LL);
     EXPECT_EQ(perl.getRepoID(), "repo-a");
@@ -55,7 +57,7 @@ TEST_F(LibsornTest, DocumentGivesOnePackagePerStream)
 TEST_F(LibsornTest, MalformedDocumentsAreRefused)
 {
     libsorn::ModulePackageContainer container(false, "/", nullptr);
-    for (const char *document : {"name perl", "name: a\nversion: 1x", "name: a\ncolour: red", "stream: 1",
+    for (const char* document : {"name perl", "name: a\nversion: 1x", "name: a\ncolour: red", "stream: 1",
                                  "name: a\nprofile: only-name", "name: a\nversion: 99999999999999999999"})
         EXPECT_THROW(container.add(document, "r"), std::invalid_argument) << document;
     EXPECT_TRUE(container.empty());
@@ -65,7 +67,7 @@ TEST_F(LibsornTest, ArmedFaultsThrowUntilReset)
 {
     libsorn::ModulePackageContainer container(false, "/", "x86_64");
     container.add("name: a\nstream: s", "r");
-    libsorn::ModulePackage *package = container.getModulePackages().at(0);
+    libsorn::ModulePackage* package = container.getModulePackages().at(0);
 
     sorn_test_fail("ModulePackage::getName", 2, "no name");
     EXPECT_THROW(package->getName(), std::out_of_range);
@@ -89,4 +91,4 @@ TEST_F(LibsornTest, LivePackagesAreCounted)
     EXPECT_EQ(sorn_test_live_packages(), before);
 }
 
-}  // namespace
+} // namespace

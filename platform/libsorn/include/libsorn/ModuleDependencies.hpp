@@ -7,20 +7,22 @@
 
 #include "libsorn/Types.hpp"
 
-namespace libsorn {
+namespace libsorn
+{
 
 // The dependencies of a module stream; one reference into its metadata.
-class ModuleDependencies {
-public:
+class ModuleDependencies
+{
+  public:
     ModuleDependencies() = default;
-    explicit ModuleDependencies(VelmarDependencies *dependencies) : dependencies(dependencies) {}
+    explicit ModuleDependencies(VelmarDependencies* dependencies) : dependencies(dependencies) {}
 
     std::vector<std::map<std::string, std::vector<std::string>>> getRequires() const;
 
-private:
-    VelmarDependencies *dependencies = nullptr;
+  private:
+    VelmarDependencies* dependencies = nullptr;
 };
 
-}  // namespace libsorn
+} // namespace libsorn
 
 #endif

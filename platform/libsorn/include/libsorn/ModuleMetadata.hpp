@@ -7,10 +7,12 @@
 
 #include "libsorn/Types.hpp"
 
-namespace libsorn {
+namespace libsorn
+{
 
 // One profile of a module stream: a named set of packages.
-struct ProfileRecord {
+struct ProfileRecord
+{
     std::string name;
     std::string description;
     std::vector<std::string> content;
@@ -23,10 +25,11 @@ struct ProfileRecord {
 // context, arch, summary, description, artifact (repeatable),
 // profile ("name | description | pkg, pkg", repeatable) and
 // requires ("module=stream,stream other=", repeatable, one map per line).
-class ModuleMetadata {
-public:
+class ModuleMetadata
+{
+  public:
     // Throws std::invalid_argument on a malformed document.
-    static std::vector<std::shared_ptr<ModuleMetadata>> parse(const std::string &document);
+    static std::vector<std::shared_ptr<ModuleMetadata>> parse(const std::string& document);
 
     std::string getYaml() const;
 
@@ -42,6 +45,6 @@ public:
     std::vector<VelmarDependencies> dependencies;
 };
 
-}  // namespace libsorn
+} // namespace libsorn
 
 #endif

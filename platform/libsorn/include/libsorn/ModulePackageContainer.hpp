@@ -8,37 +8,51 @@
 #include "libsorn/ModulePackage.hpp"
 #include "libsorn/Types.hpp"
 
-namespace libsorn {
+namespace libsorn
+{
 
 // All module streams known to the package manager; owns its packages.
-class ModulePackageContainer {
-public:
-    enum class ModuleState { UNKNOWN = 0, ENABLED = 1, DISABLED = 2, DEFAULT = 3, INSTALLED = 4 };
-    enum class ModuleErrorType { NO_ERROR = 0, ERROR_IN_DEFAULTS = 1, ERROR = 2, CANNOT_RESOLVE_MODULES = 3 };
+class ModulePackageContainer
+{
+  public:
+    enum class ModuleState
+    {
+        UNKNOWN = 0,
+        ENABLED = 1,
+        DISABLED = 2,
+        DEFAULT = 3,
+        INSTALLED = 4
+    };
+    enum class ModuleErrorType
+    {
+        NO_ERROR = 0,
+        ERROR_IN_DEFAULTS = 1,
+        ERROR = 2,
+        CANNOT_RESOLVE_MODULES = 3
+    };
 
     // arch and persistDir may be null.
-    ModulePackageContainer(bool allArch, std::string installRoot, const char *arch,
-                           const char *persistDir = nullptr);
+    ModulePackageContainer(bool allArch, std::string installRoot, const char* arch, const char* persistDir = nullptr);
     ~ModulePackageContainer();
-    ModulePackageContainer(const ModulePackageContainer &) = delete;
-    ModulePackageContainer &operator=(const ModulePackageContainer &) = delete;
+    ModulePackageContainer(const ModulePackageContainer&) = delete;
+    ModulePackageContainer& operator=(const ModulePackageContainer&) = delete;
 
     // Adds every stream of a module document (format of ModuleMetadata).
-    void add(const std::string &document, const std::string &repoID);
+    void add(const std::string& document, const std::string& repoID);
     // A sack holds no module metadata in this library; a null sack is ignored.
-    void add(SornSack *sack);
+    void add(SornSack* sack);
 
     bool empty() const noexcept { return packages.empty(); }
     // Null for an unknown id.
-    ModulePackage *getModulePackage(Id id);
-    std::vector<ModulePackage *> getModulePackages();
+    ModulePackage* getModulePackage(Id id);
+    std::vector<ModulePackage*> getModulePackages();
 
     bool getAllArch() const { return allArch; }
-    const std::string &getInstallRoot() const { return installRoot; }
-    const std::string &getArch() const { return arch; }
-    const std::string &getPersistDir() const { return persistDir; }
+    const std::string& getInstallRoot() const { return installRoot; }
+    const std::string& getArch() const { return arch; }
+    const std::string& getPersistDir() const { return persistDir; }
 
-private:
+  private:
     bool allArch;
     std::string installRoot;
     std::string arch;
@@ -46,6 +60,6 @@ private:
     std::vector<std::unique_ptr<ModulePackage>> packages;
 };
 
-}  // namespace libsorn
+} // namespace libsorn
 
 #endif

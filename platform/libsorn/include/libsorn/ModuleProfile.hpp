@@ -6,22 +6,24 @@
 
 #include "libsorn/ModuleMetadata.hpp"
 
-namespace libsorn {
+namespace libsorn
+{
 
 // A profile of a module stream; one reference into the stream's metadata.
-class ModuleProfile {
-public:
+class ModuleProfile
+{
+  public:
     ModuleProfile() = default;
-    explicit ModuleProfile(const ProfileRecord *record) : record(record) {}
+    explicit ModuleProfile(const ProfileRecord* record) : record(record) {}
 
     std::string getName() const;
     std::string getDescription() const;
     std::vector<std::string> getContent() const;
 
-private:
-    const ProfileRecord *record = nullptr;
+  private:
+    const ProfileRecord* record = nullptr;
 };
 
-}  // namespace libsorn
+} // namespace libsorn
 
 #endif

@@ -11,11 +11,13 @@ struct SornSack;
 
 // Dependency record of one module stream: every entry maps a module name to
 // the streams it accepts (an empty list accepts any stream).
-struct VelmarDependencies {
+struct VelmarDependencies
+{
     std::vector<std::map<std::string, std::vector<std::string>>> requires_;
 };
 
-namespace libsorn {
+namespace libsorn
+{
 
 // Package identifier; always 32 bits wide.
 typedef int32_t Id;
@@ -25,6 +27,6 @@ class Nsvcap;
 // Set of solver packages; passed through untouched.
 class PackageSet;
 
-}  // namespace libsorn
+} // namespace libsorn
 
 #endif
