@@ -266,8 +266,12 @@ SwigPyObject* SWIG_Python_GetSwigThis(PyObject* object)
             PyErr_Clear();
             return nullptr;
         }
-        // The owner keeps its "this" alive.
+        // The result is borrowed: the owner must keep its "this" alive. A "this"
+        // made afresh on each read (a property) would be gone after the call.
+        bool kept = Py_REFCNT(attribute) > 1;
         Py_DECREF(attribute);
+        if (!kept)
+            return nullptr;
         object = attribute;
     }
     return nullptr;

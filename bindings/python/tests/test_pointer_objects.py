@@ -12,14 +12,17 @@ OBJECT_REPR = r"<Swig Object of type '%s' at 0x[0-9a-f]+>"
 CONTAINER = "libsorn::ModulePackageContainer *"
 
 
+def first_package_id(container):
+    """Package ids count up through the process: the lowest one of the container."""
+    return next(i for i in range(1, 10000) if _peer_a.Container_getModulePackage(container, i) is not None)
+
+
 class PointerObjectTest(unittest.TestCase):
     def setUp(self):
         self.container = _peer_a.new_Container()
         self.addCleanup(_peer_a.delete_Container, self.container)
         _peer_a.Container_add(self.container, "name: perl\n---\nname: ruby", "repo")
-        # Package ids count up through the process.
-        self.first_id = next(i for i in range(1, 10000)
-                             if _peer_a.Container_getModulePackage(self.container, i) is not None)
+        self.first_id = first_package_id(self.container)
 
     def lent_package(self, number):
         """A new lent object for the container's package of that number (1 or 2)."""
@@ -143,6 +146,17 @@ class ConversionTest(unittest.TestCase):
         self.assertEqual(_peer_a.Package_getName(outer), "ruby")
         with self.assertRaisesRegex(TypeError, "argument 1 of type"):
             _peer_a.Package_getName(type("Empty", (), {})())
+
+    def test_this_made_afresh_on_each_read_is_refused(self):
+        container, package_id = self.container, first_package_id(self.container)
+
+        class Fresh:
+            @property
+            def this(self):
+                return _peer_a.Container_getModulePackage(container, package_id)
+
+        with self.assertRaisesRegex(TypeError, "^in method 'Package_getName', argument 1 of type"):
+            _peer_a.Package_getName(Fresh())
 
     def test_objects_of_other_module_are_accepted(self):
         self.assertEqual(_peer_b.Package_getName(self.package), "ruby")
