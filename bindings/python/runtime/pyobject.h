@@ -17,7 +17,10 @@ constexpr int SWIG_POINTER_DISOWN = 1;
 
 struct SwigPyObject
 {
-    PyObject_HEAD void* ptr;
+    // clang-format off
+    PyObject_HEAD
+    // clang-format on
+    void* ptr;
     swig_type_info* ty;
     int own;        // 1: releasing this object deletes the native object
     PyObject* next; // a further SwigPyObject chained by append (owned)
