@@ -1,0 +1,100 @@
+#ifndef LAMIRA_PYRUNTIME_ARGUMENTS_H
+#define LAMIRA_PYRUNTIME_ARGUMENTS_H
+
+// Argument conversion for wrappers: each helper converts one argument and,
+// on failure, raises the wrapper's argument error and returns false.
+// Temporaries made for an argument are released by its holder on every path.
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstdint>
+#include <string>
+
+#include "errors.h"
+#include "pyobject.h"
+#include "scalars.h"
+
+// A pointer argument; None passes as a null pointer.
+template <class T>
+bool SWIG_ConvertPointerArg(PyObject* object, T** out, swig_type_info* ty, const swig_argument& argument, int flags = 0)
+{
+    void* address = nullptr;
+    int status = SWIG_Python_ConvertPtrAndOwn(object, &address, ty, flags);
+    if (!SWIG_IsOK(status))
+    {
+        SWIG_Python_ArgumentError(status, argument);
+        return false;
+    }
+    *out = static_cast<T*>(address);
+    return true;
+}
+
+// A reference argument, or the object a method works on: null is refused,
+// so that no null pointer reaches the library.
+template <class T>
+bool SWIG_ConvertNonNullArg(PyObject* object, T** out, swig_type_info* ty, const swig_argument& argument, int flags = 0)
+{
+    if (!SWIG_ConvertPointerArg(object, out, ty, argument, flags))
+        return false;
+    if (*out)
+        return true;
+    SWIG_Python_NullReferenceError(argument);
+    return false;
+}
+
+// A std::string argument, held for the time of the call.
+class SwigStringArg
+{
+  public:
+    SwigStringArg() = default;
+    SwigStringArg(const SwigStringArg&) = delete;
+    SwigStringArg& operator=(const SwigStringArg&) = delete;
+    ~SwigStringArg()
+    {
+        if (SWIG_IsNewObj(status))
+            delete text;
+    }
+
+    // "std::string const &": None raises the null-reference ValueError.
+    bool convertReference(PyObject* object, const swig_argument& argument);
+    // "std::string" by value: None raises the argument TypeError.
+    bool convertValue(PyObject* object, const swig_argument& argument);
+
+    const std::string& get() const { return *text; }
+
+  private:
+    bool convert(PyObject* object, const swig_argument& argument);
+
+    std::string* text = nullptr;
+    int status = SWIG_ERROR;
+};
+
+// A character-pointer argument; None passes as a null pointer.
+class SwigCharPtrArg
+{
+  public:
+    SwigCharPtrArg() = default;
+    SwigCharPtrArg(const SwigCharPtrArg&) = delete;
+    SwigCharPtrArg& operator=(const SwigCharPtrArg&) = delete;
+    ~SwigCharPtrArg()
+    {
+        if (alloc == SWIG_NEWOBJ)
+            delete[] buffer;
+    }
+
+    bool convert(PyObject* object, const swig_argument& argument);
+    const char* get() const { return buffer; }
+
+  private:
+    char* buffer = nullptr;
+    int alloc = SWIG_OK;
+};
+
+// int and long arguments (32 bits).
+bool SWIG_ConvertLongArg(PyObject* object, int32_t* out, const swig_argument& argument);
+// Size and unsigned arguments (32 bits).
+bool SWIG_ConvertUnsignedLongArg(PyObject* object, uint32_t* out, const swig_argument& argument);
+bool SWIG_ConvertBoolArg(PyObject* object, bool* out, const swig_argument& argument);
+
+#endif
