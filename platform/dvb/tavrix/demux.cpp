@@ -138,6 +138,11 @@ bool feedLine(int feederEnd, const Filter& filter, const std::string& line, cons
         sleepWhilePeerOpen(feederEnd, std::atol(argument.c_str()));
         return true;
     }
+    if (command == "log")
+    {
+        dvbsim::log(line.substr(line.find("log") + 4));
+        return true;
+    }
     if (command == "drain")
     {
         drain(feederEnd);
