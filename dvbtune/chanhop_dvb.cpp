@@ -25,13 +25,24 @@ constexpr int TDT_PID = 0x0014;
 constexpr int PAT_TABLE_ID = 0x00;
 constexpr int PMT_TABLE_ID = 0x02;
 constexpr int TDT_TABLE_ID = 0x70;
-constexpr unsigned STATUS_FIELDS = TAVFE_INFO_STATUS | TAVFE_INFO_BER | TAVFE_INFO_SIGNAL_STRENGTH | TAVFE_INFO_SNR |
-                                   TAVFE_INFO_UNCORRECTED_BLOCKS;
+constexpr unsigned STATUS_FIELDS =
+    TAVFE_INFO_STATUS | TAVFE_INFO_BER | TAVFE_INFO_SIGNAL_STRENGTH | TAVFE_INFO_SNR | TAVFE_INFO_UNCORRECTED_BLOCKS;
 constexpr int POLL_TIMEOUT_MS = 100;
 constexpr useconds_t STATUS_INTERVAL_US = 500000;
 
-enum TuningState { TUNE = 0, REPORT_STATUS = 1, LOCKED = 2 };
-enum PollSlot { PAT_SLOT = 0, TDT_SLOT = 1, PMT_SLOT = 2, SLOT_COUNT = 3 };
+enum TuningState
+{
+    TUNE = 0,
+    REPORT_STATUS = 1,
+    LOCKED = 2
+};
+enum PollSlot
+{
+    PAT_SLOT = 0,
+    TDT_SLOT = 1,
+    PMT_SLOT = 2,
+    SLOT_COUNT = 3
+};
 
 pthread_t dvbthread;
 std::atomic<bool> dvbthread_stop{false};

@@ -246,6 +246,7 @@ class CommandLineTest(ChanhopTestCase):
     def test_errors_before_tuning(self):
         self.sim.frontend()
         self.sim.demux()
+        self.sim.cam()  # the CAM thread is running when these errors end the process
         long_name = "n" * 128
         missing = os.path.join(self.sim.root, "missing.conf")
         cases = [
@@ -277,6 +278,7 @@ class CommandLineTest(ChanhopTestCase):
         for frontend, with_demux, message in cases:
             with self.subTest(message=message):
                 self.fresh_sim()
+                self.sim.cam()
                 self.sim.frontend(**frontend)
                 if with_demux:
                     self.sim.demux()
@@ -423,7 +425,7 @@ class CamTest(ChanhopTestCase):
         self.sim.demux(feeds={
             0x0000: [pat(0, [(0x0202, 0x0300)]), "wait ca-ready",
                      # Same version as the PAT already seen: ignored, even though it now lists the channel.
-                     pat(0, [(PROGRAMME, 0x0400)]),
+                     pat(0, [(PROGRAMME, 0x0400)]), "drain", "sleep 300",
                      pat(1, [(PROGRAMME, PMT_PID)]), "wait first-pmt-done",
                      pat(2, [(PROGRAMME, 0x0200)])],
             PMT_PID: [pmt(3), pmt(3), "drain", "sleep 200", "set first-pmt-done"],

@@ -86,8 +86,8 @@ bool writeCaInfo(Writer& out, const std::vector<mpeg_descriptor>& descriptors, i
 
 } // namespace
 
-int en50221_ca_format_pmt(const mpeg_pmt_section* pmt, uint8_t* buffer, uint32_t size, int move_ca,
-                          int list_management, int cmd_id)
+int en50221_ca_format_pmt(const mpeg_pmt_section* pmt, uint8_t* buffer, uint32_t size, int move_ca, int list_management,
+                          int cmd_id)
 {
     if (list_management < 0 || list_management > 0xff || cmd_id < 0 || cmd_id > 0xff)
     {

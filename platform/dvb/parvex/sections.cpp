@@ -97,7 +97,8 @@ std::optional<mpeg_pat_section> mpeg_pat_section_codec(const uint8_t* section, s
     pat.current_next = section[5] & 1;
     for (size_t at = LONG_HEADER_SIZE; at + 4 <= size - CRC_SIZE; at += 4)
     {
-        pat.programmes.push_back({bigEndianWord(section + at), static_cast<uint16_t>(bigEndianWord(section + at + 2) & 0x1fff)});
+        pat.programmes.push_back(
+            {bigEndianWord(section + at), static_cast<uint16_t>(bigEndianWord(section + at + 2) & 0x1fff)});
     }
     return pat;
 }

@@ -12,8 +12,8 @@ struct tavfe_handle
 {
     std::string name;
     int type;
-    long lockAfter;       // status reads after tuning until lock; negative: never
-    unsigned fillMask;    // fields a status read can fill
+    long lockAfter;    // status reads after tuning until lock; negative: never
+    unsigned fillMask; // fields a status read can fill
     bool tuneFails;
     bool tuned = false;
     long statusReads = 0; // since tuning
@@ -22,8 +22,8 @@ struct tavfe_handle
 namespace
 {
 
-constexpr unsigned ALL_FIELDS = TAVFE_INFO_STATUS | TAVFE_INFO_BER | TAVFE_INFO_SIGNAL_STRENGTH | TAVFE_INFO_SNR |
-                                TAVFE_INFO_UNCORRECTED_BLOCKS;
+constexpr unsigned ALL_FIELDS =
+    TAVFE_INFO_STATUS | TAVFE_INFO_BER | TAVFE_INFO_SIGNAL_STRENGTH | TAVFE_INFO_SNR | TAVFE_INFO_UNCORRECTED_BLOCKS;
 
 long parseLockAfter(const dvbsim::Config& config)
 {
