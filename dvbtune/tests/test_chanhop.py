@@ -270,6 +270,12 @@ class CommandLineTest(ChanhopTestCase):
                     self.assertEqual(result.stderr, message)
                 self.assertEqual(self.sim.log(), [])
 
+    @unittest.skipIf(os.path.exists("/etc/channels.conf"), "this machine has a channels file")
+    def test_default_channels_file(self):
+        result = self.run_to_exit(["Sat One"])
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("/etc/channels.conf", result.stderr)
+
     def test_failures_of_the_dvb_thread_end_the_process(self):
         cases = [
             ({"tune_fails": 1}, True, "Failed to set frontend\n"),

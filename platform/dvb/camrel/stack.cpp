@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../sim/adapter.h"
@@ -113,15 +114,17 @@ bool idsDue(const StdCam& cam)
     return cam.module.idsAfterEvent.empty() || dvbsim::waitEvent(cam.module.idsAfterEvent, [] { return false; });
 }
 
+// The callback registered on a resource and its argument, read under the resource's lock so
+// that it can be called without holding it.
+template <typename Resource> auto registeredCallback(Resource& resource)
+{
+    std::lock_guard<std::mutex> guard(resource.lock);
+    return std::make_pair(resource.callback, resource.arg);
+}
+
 void reportApplication(StdCam& cam)
 {
-    en50221_app_ai_callback callback;
-    void* arg;
-    {
-        std::lock_guard<std::mutex> guard(cam.ai_resource->lock);
-        callback = cam.ai_resource->callback;
-        arg = cam.ai_resource->arg;
-    }
+    auto [callback, arg] = registeredCallback(*cam.ai_resource);
     if (callback != nullptr)
     {
         const ModuleDescription& module = cam.module;
@@ -133,13 +136,7 @@ void reportApplication(StdCam& cam)
 
 void reportCaIds(StdCam& cam)
 {
-    en50221_app_ca_info_callback callback;
-    void* arg;
-    {
-        std::lock_guard<std::mutex> guard(cam.ca_resource->lock);
-        callback = cam.ca_resource->callback;
-        arg = cam.ca_resource->arg;
-    }
+    auto [callback, arg] = registeredCallback(*cam.ca_resource);
     if (callback != nullptr)
     {
         callback(arg, static_cast<uint32_t>(cam.module.caIds.size()), cam.module.caIds.data());
