@@ -9,7 +9,6 @@
 #ifndef NICBASE_H
 #define NICBASE_H
 
-#include <linux/types.h>
 #include <linux/spinlock.h>
 #include <linux/interrupt.h>
 #include <linux/netdevice.h>

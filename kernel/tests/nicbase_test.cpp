@@ -1,0 +1,6 @@
+#include <gtest/gtest.h>
+#include "kh/harness.hpp"
+extern "C" {
+#include "nicbase.h"
+}
+TEST(Nicbase, Placeholder) {}
