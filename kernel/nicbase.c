@@ -30,6 +30,7 @@
 #define EI_RX_BUDGET		9	/* frames per receive ring walk */
 #define EI_MAX_FRAME		1518
 #define EI_OVERRUN_WAIT_MS	10
+#define EI_HDR_LEN		((int)sizeof(struct e8390_pkt_hdr))
 
 static unsigned int msg_enable;
 module_param(msg_enable, uint, 0444);
@@ -480,8 +481,7 @@ static bool ei_rx_frame(struct net_device *dev, int page, int len, int status)
 
 	skb_reserve(skb, 2);
 	skb_put(skb, len);
-	ei_local->block_in(dev, len, skb,
-			   page * NS_PAGE_SIZE + (int)sizeof(struct e8390_pkt_hdr));
+	ei_local->block_in(dev, len, skb, page * NS_PAGE_SIZE + EI_HDR_LEN);
 	skb->protocol = eth_type_trans(skb, dev);
 	if (!skb_defer_rx_timestamp(skb))
 		netif_rx(skb);
@@ -522,7 +522,7 @@ static void ei_receive(struct net_device *dev)
 			break;
 
 		ei_local->read_ring_header(dev, &hdr, this_frame);
-		len = hdr.count - (int)sizeof(hdr);
+		len = hdr.count - EI_HDR_LEN;
 		next_frame = this_frame + 1 + (hdr.count >> 8);
 
 		if (!ei_next_page_ok(ei_local, hdr.next, next_frame)) {

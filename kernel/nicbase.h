@@ -121,9 +121,9 @@ struct ei_priv {
 	u8 ring_start;			/* first page of the receive ring */
 	u8 ring_stop;			/* page after the receive ring */
 	u8 ring_next;			/* page of the next expected frame */
-	u8 board_select;		/* board's selector; core toggles bit 0 */
-	u8 tx_queued;			/* frames that waited for the transmitter */
-	s16 tx1, tx2;			/* buffers: 0 free, >0 waiting, -1 sending */
+	u8 board_select;		/* board's; the core toggles bit 0 */
+	u8 tx_queued;			/* frames that waited to be sent */
+	s16 tx1, tx2;			/* 0 free, >0 waiting, -1 sending */
 	s16 lasttx;			/* last transmit start or completion */
 	u8 board_reg0, board_reg4, board_reg5;	/* board only */
 	void *board_reg_offset;		/* board only */

@@ -224,6 +224,26 @@ TEST_F(NicbaseTest, InitWritesTheChipInOrder)
     EXPECT_TRUE(kh::messages().empty());
 }
 
+TEST_F(NicbaseTest, StationAddressIsReadBackOnlyWhenProbing)
+{
+    makeDevice(0);
+    kh::chip().parReadFlip[3] = 0x01;
+    NS8390_init(dev_, 0);
+    EXPECT_TRUE(kh::messages().empty());
+    for (const kh::RegAccess& a : kh::chip().log())
+        EXPECT_TRUE(a.write);
+    free_netdev(dev_);
+
+    makeDevice(NETIF_MSG_PROBE);
+    kh::chip().clearLog();
+    NS8390_init(dev_, 0);
+    ASSERT_EQ(kh::messages().size(), 1u);
+    EXPECT_EQ(kh::messages()[0].level, 3);
+    EXPECT_EQ(kh::messages()[0].text, "Hw. address read/write mismap 3\n");
+    // Initialisation goes on after the mismatch.
+    EXPECT_EQ(kh::chip().writes(), kInitStopped);
+}
+
 TEST_F(NicbaseTest, DataConfigurationFollowsTheBusWidth)
 {
     struct Case {
@@ -457,6 +477,24 @@ TEST_F(NicbaseTest, TwoBuffersAlternate)
     EXPECT_EQ(dev_->stats.tx_packets, 3u);
     EXPECT_EQ(dev_->stats.tx_bytes, 600u);
     EXPECT_EQ(kh::countLogged("testboard: bogus last_tx_buffer -1, tx1=-1\n"), 0);
+}
+
+TEST_F(NicbaseTest, TransmitBookkeepingFaultsAreReported)
+{
+    openDevice();
+    // The chip is still sending although the core thinks it idle.
+    kh::chip().transmitting = true;
+    ASSERT_EQ(send(100), NETDEV_TX_OK);
+    EXPECT_TRUE(kh::logged("trigger_send() called with the transmitter busy\n"));
+    EXPECT_TRUE(kh::chip().sent.empty());
+
+    // A completion of buffer 1 that does not match the last start.
+    ei()->lasttx = 2;
+    kh::chip().completeTransmit();
+    interrupt();
+    EXPECT_TRUE(kh::logged("testboard: bogus last_tx_buffer 2, tx1=-1\n"));
+    EXPECT_EQ(ei()->tx1, 0);
+    EXPECT_EQ(ei()->lasttx, 20);
 }
 
 TEST_F(NicbaseTest, BothBuffersInUseReturnsBusy)

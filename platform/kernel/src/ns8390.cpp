@@ -44,7 +44,9 @@ uint8_t Ns8390::read(int offset)
     else if (page == 0)
         value = readPage0(offset);
     else if (page == 1)
-        value = offset <= 6 ? par[offset - 1] : offset == 7 ? curr : mar[offset - 8];
+        value = offset <= 6   ? static_cast<uint8_t>(par[offset - 1] ^ parReadFlip[offset - 1])
+                : offset == 7 ? curr
+                              : mar[offset - 8];
     log_.push_back({false, page, offset, value});
     return value;
 }

@@ -129,6 +129,7 @@ public:
     uint8_t pstart = 0, pstop = 0, bnry = 0, curr = 0, tpsr = 0;
     uint8_t tbcr0 = 0, tbcr1 = 0, rbcr0 = 0, rbcr1 = 0;
     uint8_t par[6]{}, mar[8]{}, cntr[3]{};
+    uint8_t parReadFlip[6]{};  // bits that read back inverted from PAR0-PAR5
 
 private:
     void writeCommand(uint8_t value);
