@@ -155,23 +155,18 @@ void Ns8390::injectFrame(const std::vector<uint8_t>& frame, uint8_t status, int 
     isr |= (status & 0x0f) == 0x01 ? kIsrRx : kIsrRxErr;
 }
 
-void Ns8390::completeTransmit(uint8_t status)
+void Ns8390::finishTransmit(uint8_t status, uint8_t isrBit)
 {
     if (!transmitting)
-        throw std::logic_error("no transmission to complete");
+        throw std::logic_error("no transmission to finish");
     transmitting = false;
     tsr = status;
-    isr |= kIsrTx;
+    isr |= isrBit;
 }
 
-void Ns8390::failTransmit(uint8_t status)
-{
-    if (!transmitting)
-        throw std::logic_error("no transmission to fail");
-    transmitting = false;
-    tsr = status;
-    isr |= kIsrTxErr;
-}
+void Ns8390::completeTransmit(uint8_t status) { finishTransmit(status, kIsrTx); }
+
+void Ns8390::failTransmit(uint8_t status) { finishTransmit(status, kIsrTxErr); }
 
 void Ns8390::raise(uint8_t isrBits) { isr |= isrBits; }
 

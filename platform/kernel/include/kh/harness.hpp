@@ -133,6 +133,7 @@ public:
 
 private:
     void writeCommand(uint8_t value);
+    void finishTransmit(uint8_t status, uint8_t isrBit);
     uint8_t readPage0(int offset);
     void writePage0(int offset, uint8_t value);
     uint8_t stuck_ = 0;
