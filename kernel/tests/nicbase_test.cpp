@@ -195,13 +195,14 @@ TEST_F(NicbaseTest, ModuleParameterAndVersionLine)
     EXPECT_TRUE(kh::messages().empty());
     free_netdev(dev_);
 
-    // With NETIF_MSG_DRV the version line is printed at most once.
+    // With NETIF_MSG_DRV the version line is printed once, at info level.
+    // (No other test of this program allocates with NETIF_MSG_DRV.)
     makeDevice(NETIF_MSG_DRV);
     free_netdev(dev_);
     makeDevice(NETIF_MSG_DRV);
-    EXPECT_LE(kh::messages().size(), 1u);
-    for (const kh::Message& m : kh::messages())
-        EXPECT_EQ(m.level, 6);
+    ASSERT_EQ(kh::messages().size(), 1u);
+    EXPECT_EQ(kh::messages()[0].level, 6);
+    EXPECT_NE(kh::messages()[0].text.find("nicbase"), std::string::npos);
     kh_module_exit();
 }
 
@@ -309,12 +310,16 @@ TEST_F(NicbaseTest, ReceiveModeFollowsTheFlags)
         if (c.list)
             kh::setMulticast(dev_, {{0x01, 0x00, 0x5e, 0x00, 0x00, 0x01}});
         kh::chip().clearLog();
+        size_t mark = kh::trace().size();
         ei_set_multicast_list(dev_);
         // A running device first drops to broadcast-only reception.
         EXPECT_EQ(kh::chip().writes(), concat({"RCR=04"}, filterWrites(c.mar, c.rcr)))
             << "flags " << c.flags;
+        // All under the lock, taken with interrupts saved.
+        EXPECT_EQ(kh::trace()[mark], "irqsave");
+        EXPECT_EQ(kh::trace()[mark + 1], "lock");
+        EXPECT_EQ(kh::trace().back(), "irqrestore");
     }
-    EXPECT_NE(kh::findTrace("irqrestore"), -1);
 }
 
 TEST_F(NicbaseTest, MulticastListSetsTheHashBits)
