@@ -6,8 +6,11 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "alloc.h"
@@ -76,6 +79,50 @@ TEST(StreamCloseDeathTest, SuccessfulCloseKeepsTheStatus) {
         _exit(0);
       },
       ::testing::ExitedWithCode(0), "^$");
+}
+
+// Reads one line of a seekable standard input, closes it and ends with the
+// file offset that is left behind.
+void read_line_and_close_stdin(const char *file) {
+  if (!freopen(file, "r", stdin))
+    abort();
+  int shared_offset = dup(STDIN_FILENO);
+  char line[16];
+  if (!fgets(line, sizeof line, stdin))
+    abort();
+  close_stdin();
+  _exit(static_cast<int>(lseek(shared_offset, 0, SEEK_CUR)));
+}
+
+TEST(StreamCloseDeathTest, ClosingInputLeavesTheOffsetAtWhatWasConsumed) {
+  char name[] = "/tmp/fileutils-stdin-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "abc\ndefgh\n", 10), 10);
+  close(fd);
+  EXPECT_EXIT(read_line_and_close_stdin(name), ::testing::ExitedWithCode(4),
+              "^$");
+  unlink(name);
+}
+
+void fail_reading_stdin_and_close(const char *file_name) {
+  setlocale(LC_ALL, "C");
+  set_program_name("prog");
+  exit_failure = 1;
+  if (file_name)
+    close_stdin_set_file_name(file_name);
+  if (!freopen("/dev/null", "w", stdin))
+    abort();
+  fgetc(stdin);  // sets the error indicator
+  close_stdin();
+  _exit(0);
+}
+
+TEST(StreamCloseDeathTest, InputErrorAtExit) {
+  EXPECT_EXIT(fail_reading_stdin_and_close(nullptr),
+              ::testing::ExitedWithCode(1), "^prog: error closing file\n$");
+  EXPECT_EXIT(fail_reading_stdin_and_close("in"),
+              ::testing::ExitedWithCode(1), "^prog: in: error closing file\n$");
 }
 
 TEST(StreamClose, EarlierErrorIndicatorFailsWithoutSystemError) {
