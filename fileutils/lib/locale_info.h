@@ -7,9 +7,9 @@
 bool hard_locale(int category);
 
 // The locale's character-set name; "ASCII" when the system reports none.
-const char *locale_charset();
+const char* locale_charset();
 
 // ASCII-only case-blind comparison, independent of the locale.
-int c_strcasecmp(const char *a, const char *b);
+int c_strcasecmp(const char* a, const char* b);
 
 #endif
