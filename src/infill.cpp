@@ -13,12 +13,12 @@ Infill::Infill(EFillMethod fill_pattern, bool connect_line_ends, bool join_polyg
                double pattern_angle, coord_t layer_z, coord_t scan_shift, size_t extra_wall_count,
                const Point& pattern_origin, Polygons* gap_output, bool zigzag_join_ends, bool zigzag_keep_end_pieces,
                bool zigzag_skip, int zigzag_skip_period, coord_t cross_pocket_size, coord_t connector_resolution)
-    : fill_pattern(fill_pattern), connect_line_ends(connect_line_ends), join_polygons(join_polygons),
-      outline(outline), area_offset(area_offset), line_width(line_width), line_spacing(line_spacing),
-      overlap(overlap), line_multiplier(line_multiplier), pattern_angle(pattern_angle), layer_z(layer_z),
-      scan_shift(scan_shift), extra_wall_count(extra_wall_count), pattern_origin(pattern_origin),
-      gap_output(gap_output), zigzag_join_ends(zigzag_join_ends), zigzag_keep_end_pieces(zigzag_keep_end_pieces),
-      zigzag_skip(zigzag_skip), zigzag_skip_period(zigzag_skip_period), cross_pocket_size(cross_pocket_size),
+    : fill_pattern(fill_pattern), connect_line_ends(connect_line_ends), join_polygons(join_polygons), outline(outline),
+      area_offset(area_offset), line_width(line_width), line_spacing(line_spacing), overlap(overlap),
+      line_multiplier(line_multiplier), pattern_angle(pattern_angle), layer_z(layer_z), scan_shift(scan_shift),
+      extra_wall_count(extra_wall_count), pattern_origin(pattern_origin), gap_output(gap_output),
+      zigzag_join_ends(zigzag_join_ends), zigzag_keep_end_pieces(zigzag_keep_end_pieces), zigzag_skip(zigzag_skip),
+      zigzag_skip_period(zigzag_skip_period), cross_pocket_size(cross_pocket_size),
       connector_resolution(connector_resolution)
 {
 }
@@ -45,7 +45,12 @@ void Infill::generate(Polygons& result_polygons, Polygons& result_lines,
         }
         _generate(pattern_polygons, pattern_lines, cross_fill_provider, mesh);
         connect_line_ends = remembered_connect_line_ends;
-        multiplyInfill(pattern_polygons, pattern_lines);
+        // Without a pattern there is nothing to multiply; zig-zaggified copies of nothing would be the
+        // whole area's outline.
+        if (!pattern_polygons.empty() || !pattern_lines.empty())
+        {
+            multiplyInfill(pattern_polygons, pattern_lines);
+        }
     }
     else
     {

@@ -2,6 +2,7 @@
 #define INFILL_H
 
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #include "infill/InfillLineSegment.h"
@@ -26,24 +27,24 @@ class Infill
 {
   public:
     EFillMethod fill_pattern;
-    bool connect_line_ends;   //!< join the ends of the scanline patterns' lines along the outline
-    bool join_polygons;       //!< join the produced polygons into fewer polygons
-    const Polygons& outline;  //!< the area to fill; must outlive the request
-    coord_t area_offset;      //!< offset of the outline before filling, negative inward; changed by generate
+    bool connect_line_ends;  //!< join the ends of the scanline patterns' lines along the outline
+    bool join_polygons;      //!< join the produced polygons into fewer polygons
+    const Polygons& outline; //!< the area to fill; must outlive the request
+    coord_t area_offset;     //!< offset of the outline before filling, negative inward; changed by generate
     coord_t line_width;
-    coord_t line_spacing;     //!< distance between neighbouring lines, or between concentric rings
-    coord_t overlap;          //!< extra outward offset of the filled area over the outline
-    size_t line_multiplier;   //!< lines printed side by side for every line (1 = plain)
-    double pattern_angle;     //!< degrees
-    coord_t layer_z;          //!< height of the layer, for the patterns that change with height
-    coord_t scan_shift;       //!< extra shift of the scanlines across their direction
-    size_t extra_wall_count;  //!< extra walls drawn around the infill area
-    Point pattern_origin;     //!< point through which the pattern is anchored
-    Polygons* gap_output;     //!< receives the thin areas left between outline and filled area; may be null
+    coord_t line_spacing;    //!< distance between neighbouring lines, or between concentric rings
+    coord_t overlap;         //!< extra outward offset of the filled area over the outline
+    size_t line_multiplier;  //!< lines printed side by side for every line (1 = plain)
+    double pattern_angle;    //!< degrees
+    coord_t layer_z;         //!< height of the layer, for the patterns that change with height
+    coord_t scan_shift;      //!< extra shift of the scanlines across their direction
+    size_t extra_wall_count; //!< extra walls drawn around the infill area
+    Point pattern_origin;    //!< point through which the pattern is anchored
+    Polygons* gap_output;    //!< receives the thin areas left between outline and filled area; may be null
     bool zigzag_join_ends;
     bool zigzag_keep_end_pieces;
     bool zigzag_skip;
-    int zigzag_skip_period;   //!< with zigzag_skip: every n-th connector is left out
+    int zigzag_skip_period; //!< with zigzag_skip: every n-th connector is left out
     coord_t cross_pocket_size;
     coord_t connector_resolution; //!< zig-zag connector pieces shorter than this are merged
 
@@ -70,8 +71,8 @@ class Infill
     // The pattern operations of the dispatch, public for the pattern builders that reuse them.
 
     /// The pattern dispatch, without multiplier, extra walls and joining.
-    void _generate(Polygons& result_polygons, Polygons& result_lines,
-                   const SierpinskiFillProvider* cross_fill_provider, const SliceMeshStorage* mesh);
+    void _generate(Polygons& result_polygons, Polygons& result_lines, const SierpinskiFillProvider* cross_fill_provider,
+                   const SliceMeshStorage* mesh);
 
     void generateLineInfill(Polygons& result, int spacing, const double& angle, coord_t added_shift);
     void generateGridInfill(Polygons& result);
@@ -92,8 +93,8 @@ class Infill
     void generateLinearBasedInfill(int offset, Polygons& result, int spacing, const PointMatrix& rotation,
                                    ZigzagConnectorProcessor& processor, bool joined_zigzags, coord_t added_shift);
     /// Turns the sorted y lists of the scanlines into lines, scanline by scanline.
-    void addLineInfill(Polygons& result, const PointMatrix& rotation, int scanline_min_idx, int spacing,
-                       AABB boundary, std::vector<std::vector<coord_t>>& cut_list, coord_t shift);
+    void addLineInfill(Polygons& result, const PointMatrix& rotation, int scanline_min_idx, int spacing, AABB boundary,
+                       std::vector<std::vector<coord_t>>& cut_list, coord_t shift);
     /// Clips ready-made line segments to the outline and appends the pieces as two-point lines.
     void addLineSegmentsInfill(Polygons& result, Polygons& input);
 
@@ -116,6 +117,14 @@ class Infill
     void connectLines(Polygons& result_lines);
 
   private:
+    /// One family of parallel lines of a pattern: its angle to pattern_angle (degrees) and extra shift.
+    struct LineFamily
+    {
+        double angle_step;
+        coord_t extra_shift;
+    };
+    /// One scanline pass per family, in the given order, all with the same spacing.
+    void generateLineFamilies(Polygons& result, int spacing, std::initializer_list<LineFamily> families);
     /// a + b in degrees, each term and the sum normalised into [0, 360).
     static double addAngles(double a, double b);
     /// Whether the pattern is one of the scanline line families whose ends connectLines can join.

@@ -36,21 +36,23 @@ void Infill::generateLineInfill(Polygons& result, int spacing, const double& ang
     generateLinearBasedInfill(static_cast<int>(area_offset), result, spacing, rotation, processor, false, shift);
 }
 
+void Infill::generateLineFamilies(Polygons& result, int spacing, std::initializer_list<LineFamily> families)
+{
+    for (const LineFamily& family : families)
+    {
+        generateLineInfill(result, spacing, addAngles(pattern_angle, family.angle_step), family.extra_shift);
+    }
+}
+
 void Infill::generateGridInfill(Polygons& result)
 {
-    const int spacing = static_cast<int>(line_spacing);
-    generateLineInfill(result, spacing, pattern_angle, 0);
-    generateLineInfill(result, spacing, addAngles(pattern_angle, 90), 0);
+    generateLineFamilies(result, static_cast<int>(line_spacing), {{0, 0}, {90, 0}});
 }
 
 void Infill::generateCubicInfill(Polygons& result)
 {
-    const int spacing = static_cast<int>(line_spacing);
     const coord_t shift = static_cast<coord_t>(static_cast<double>(layer_z) * one_over_sqrt_2);
-    for (const double angle_step : {0.0, 120.0, 240.0})
-    {
-        generateLineInfill(result, spacing, addAngles(pattern_angle, angle_step), shift);
-    }
+    generateLineFamilies(result, static_cast<int>(line_spacing), {{0, shift}, {120, shift}, {240, shift}});
 }
 
 void Infill::generateTetrahedralInfill(Polygons& result)
@@ -74,26 +76,19 @@ void Infill::generateHalfTetrahedralInfill(float z_phase, int angle_step, Polygo
     coord_t line_shift = std::min(z_shift, line_spacing - line_width / 2);
     line_shift = std::min(line_shift, period - z_shift);
     line_shift = std::max(line_shift, line_width / 2);
-    const double angle = addAngles(pattern_angle, angle_step);
-    generateLineInfill(result, static_cast<int>(period), angle, line_shift);
-    generateLineInfill(result, static_cast<int>(period), angle, -line_shift);
+    generateLineFamilies(
+        result, static_cast<int>(period),
+        {{static_cast<double>(angle_step), line_shift}, {static_cast<double>(angle_step), -line_shift}});
 }
 
 void Infill::generateTriangleInfill(Polygons& result)
 {
-    const int spacing = static_cast<int>(line_spacing);
-    for (const double angle_step : {0.0, 60.0, 120.0})
-    {
-        generateLineInfill(result, spacing, addAngles(pattern_angle, angle_step), 0);
-    }
+    generateLineFamilies(result, static_cast<int>(line_spacing), {{0, 0}, {60, 0}, {120, 0}});
 }
 
 void Infill::generateTrihexagonInfill(Polygons& result)
 {
-    const int spacing = static_cast<int>(line_spacing);
-    generateLineInfill(result, spacing, pattern_angle, 0);
-    generateLineInfill(result, spacing, addAngles(pattern_angle, 60), 0);
-    generateLineInfill(result, spacing, addAngles(pattern_angle, 120), line_spacing / 2);
+    generateLineFamilies(result, static_cast<int>(line_spacing), {{0, 0}, {60, 0}, {120, line_spacing / 2}});
 }
 
 void Infill::generateZigZagInfill(Polygons& result, coord_t spacing, const double& angle)

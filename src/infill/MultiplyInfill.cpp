@@ -65,7 +65,7 @@ void Infill::multiplyInfill(Polygons& result_polygons, Polygons& result_lines)
 
     Polygons copies = bands;
     Polygons inset = bands;
-    for (size_t i = 1; i < line_multiplier / 2; ++i)
+    for (size_t i = 1; i < line_multiplier / 2 && !inset.empty(); ++i)
     {
         inset = mitredOffset(inset, -line_width);
         copies.add(inset);

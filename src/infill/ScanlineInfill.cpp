@@ -121,10 +121,10 @@ void Infill::generateLinearBasedInfill(int offset, Polygons& result, int spacing
             if (previous.X != current.X)
             {
                 const bool upward = previous.X < current.X;
-                const int from = upward ? scanlineIndex(previous.X, shift, spacing) + 1
-                                        : scanlineIndex(previous.X, shift, spacing);
-                const int to = upward ? scanlineIndex(current.X, shift, spacing)
-                                      : scanlineIndex(current.X, shift, spacing) + 1;
+                const int from =
+                    upward ? scanlineIndex(previous.X, shift, spacing) + 1 : scanlineIndex(previous.X, shift, spacing);
+                const int to =
+                    upward ? scanlineIndex(current.X, shift, spacing) : scanlineIndex(current.X, shift, spacing) + 1;
                 const int step = upward ? 1 : -1;
                 for (int scanline_idx = from; upward ? scanline_idx <= to : scanline_idx >= to; scanline_idx += step)
                 {

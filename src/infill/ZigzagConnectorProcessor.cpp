@@ -3,9 +3,9 @@
 namespace lamira
 {
 
-ZigzagConnectorProcessor::ZigzagConnectorProcessor(const PointMatrix& rotation, Polygons& output,
-                                                   bool keep_end_pieces, bool join_end_pieces, bool skip_zags,
-                                                   int zag_skip_period, coord_t merge_distance)
+ZigzagConnectorProcessor::ZigzagConnectorProcessor(const PointMatrix& rotation, Polygons& output, bool keep_end_pieces,
+                                                   bool join_end_pieces, bool skip_zags, int zag_skip_period,
+                                                   coord_t merge_distance)
     : rotation(rotation), output(output), keep_end_pieces(keep_end_pieces), join_end_pieces(join_end_pieces),
       skip_zags(skip_zags), zag_skip_period(zag_skip_period), merge_distance(merge_distance)
 {

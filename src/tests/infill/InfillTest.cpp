@@ -1,6 +1,7 @@
 #include "infill.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 #include "tests/infill/infillFixtures.h"
 
@@ -20,9 +21,12 @@ struct LinePatternCase
 /// Families of one line spacing: tetrahedral and quarter cubic print two families per direction at twice the
 /// spacing, so they match grid.
 const LinePatternCase line_patterns[] = {
-    {EFillMethod::Lines, "lines", 1},         {EFillMethod::Grid, "grid", 2},
-    {EFillMethod::Cubic, "cubic", 3},         {EFillMethod::Tetrahedral, "tetrahedral", 2},
-    {EFillMethod::QuarterCubic, "quarter_cubic", 2}, {EFillMethod::Triangles, "triangles", 3},
+    {EFillMethod::Lines, "lines", 1},
+    {EFillMethod::Grid, "grid", 2},
+    {EFillMethod::Cubic, "cubic", 3},
+    {EFillMethod::Tetrahedral, "tetrahedral", 2},
+    {EFillMethod::QuarterCubic, "quarter_cubic", 2},
+    {EFillMethod::Triangles, "triangles", 3},
     {EFillMethod::Trihexagon, "trihexagon", 3},
 };
 
@@ -115,6 +119,64 @@ TEST(InfillTest, ShiftFromOriginAcrossTheLines)
     EXPECT_EQ(shifted.getShiftOffsetFromInfillOriginAndRotation(90), 0);
 }
 
+TEST(InfillTest, CubicAndTetrahedralFamiliesSlideWithHeight)
+{
+    // At layer_z 700: cubic shifts its lines by 700 / sqrt 2 = 494; a half-tetrahedral pair with spacing
+    // 2000 sits at +-494, and quarter cubic's second pair (phase 0.5) at +-max(min(1909, 800, 91), 200).
+    struct Case
+    {
+        EFillMethod pattern;
+        const char* name;
+        std::vector<coord_t> along_x; //!< positions of the vertical lines
+        std::vector<coord_t> along_y; //!< positions of the horizontal lines
+    };
+    const Case cases[] = {
+        {EFillMethod::Cubic, "cubic", {494, 1494, 2494, 3494, 4494, 5494, 6494, 7494, 8494, 9494}, {}},
+        {EFillMethod::Tetrahedral,
+         "tetrahedral",
+         {494, 1506, 2494, 3506, 4494, 5506, 6494, 7506, 8494, 9506},
+         {494, 1506, 2494, 3506, 4494, 5506, 6494, 7506, 8494, 9506}},
+        {EFillMethod::QuarterCubic,
+         "quarter cubic",
+         {494, 1506, 2494, 3506, 4494, 5506, 6494, 7506, 8494, 9506},
+         {200, 1800, 2200, 3800, 4200, 5800, 6200, 7800, 8200, 9800}},
+    };
+    const Polygons outline = square10mm();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Infill infill = makeInfill(c.pattern, outline, 400, 1000, 0, 700);
+        Polygons polygons;
+        Polygons lines;
+        infill.generate(polygons, lines);
+        std::set<coord_t> xs;
+        std::set<coord_t> ys;
+        for (const ClipperLib::Path& line : lines)
+        {
+            if (line[0].X == line[1].X)
+            {
+                xs.insert(line[0].X);
+            }
+            if (std::abs(line[0].Y - line[1].Y) <= 1 && std::abs(line[0].X - line[1].X) > 1)
+            {
+                // The quarter turn leaves a micrometre of rounding.
+                const coord_t y = (line[0].Y + 1) / 10 * 10;
+                ys.insert(y);
+            }
+        }
+        EXPECT_EQ(xs, std::set<coord_t>(c.along_x.begin(), c.along_x.end()));
+        if (!c.along_y.empty())
+        {
+            std::set<coord_t> expected;
+            for (const coord_t y : c.along_y)
+            {
+                expected.insert((y + 1) / 10 * 10);
+            }
+            EXPECT_EQ(ys, expected);
+        }
+    }
+}
+
 TEST(InfillTest, PairsCloserThanAFifthOfTheWidthAreDropped)
 {
     for (const coord_t height : {79, 80})
@@ -147,17 +209,22 @@ TEST(InfillTest, DegenerateRequestsProduceNothing)
     {
         for (int pattern = 0; pattern <= 15; ++pattern)
         {
-            SCOPED_TRACE(std::string(c.name) + ", pattern " + std::to_string(pattern));
-            Infill infill = makeInfill(static_cast<EFillMethod>(pattern), c.outline, c.line_width, c.line_spacing);
-            Polygons polygons;
-            polygons.addLine(Point(1, 1), Point(2, 2));
-            Polygons lines = polygons;
-            testing::internal::CaptureStderr();
-            infill.generate(polygons, lines);
-            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-            EXPECT_EQ(polygons.size(), 1u);
-            EXPECT_EQ(lines.size(), 1u);
-            EXPECT_TRUE(infill.edge_crossings.empty());
+            for (const size_t multiplier : {1, 2, 3})
+            {
+                SCOPED_TRACE(std::string(c.name) + ", pattern " + std::to_string(pattern) + ", multiplier " +
+                             std::to_string(multiplier));
+                Infill infill(static_cast<EFillMethod>(pattern), true, false, c.outline, 0, c.line_width,
+                              c.line_spacing, 0, multiplier, 0, 0, 0);
+                Polygons polygons;
+                polygons.addLine(Point(1, 1), Point(2, 2));
+                Polygons lines = polygons;
+                testing::internal::CaptureStderr();
+                infill.generate(polygons, lines);
+                EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+                EXPECT_EQ(polygons.size(), 1u);
+                EXPECT_EQ(lines.size(), 1u);
+                EXPECT_TRUE(infill.edge_crossings.empty());
+            }
         }
     }
 }
@@ -280,7 +347,8 @@ TEST(InfillTest, JoiningDropsPolygonsShorterThanTwoLineWidths)
     Polygons outline = square10mm();
     outline.paths.push_back(infillSquare(20000, 0, 20300, 300)); // a ring of 100 x 100 um inside it
     const coord_t line_width = 400;
-    auto shortest = [line_width](const Polygons& polygons) {
+    auto shortest = [line_width](const Polygons& polygons)
+    {
         bool any_short = false;
         for (const ClipperLib::Path& path : polygons)
         {

@@ -84,11 +84,11 @@ TEST(ZigzagConnectorProcessorTest, ConnectorRule)
         bool added;
     };
     const Case cases[] = {
-        {false, false, 0, 2, 3, true},  {false, false, 0, 3, 4, false}, {false, false, 0, 3, 2, false},
-        {false, false, 0, 4, 3, true},  {false, false, 0, 2, 2, false}, {true, false, 0, 2, 2, true},
-        {true, false, 0, 3, 3, true},   {false, true, 3, 0, 1, false},  {false, true, 3, 6, 7, false},
-        {false, true, 3, 2, 3, true},   {false, true, 3, 4, 5, true},   {false, true, 3, 4, 3, false},
-        {false, true, 0, 0, 1, true},   {false, true, 3, -2, -1, true},
+        {false, false, 0, 2, 3, true}, {false, false, 0, 3, 4, false}, {false, false, 0, 3, 2, false},
+        {false, false, 0, 4, 3, true}, {false, false, 0, 2, 2, false}, {true, false, 0, 2, 2, true},
+        {true, false, 0, 3, 3, true},  {false, true, 3, 0, 1, false},  {false, true, 3, 6, 7, false},
+        {false, true, 3, 2, 3, true},  {false, true, 3, 4, 5, true},   {false, true, 3, 4, 3, false},
+        {false, true, 0, 0, 1, true},  {false, true, 3, -2, -1, true},
     };
     const PointMatrix rotation;
     Polygons output;
@@ -160,8 +160,9 @@ TEST(ZigzagConnectorProcessorTest, NoZigZagProcessorOutputsNothing)
     const PointMatrix rotation;
     Polygons output;
     NoZigZagConnectorProcessor processor(rotation, output);
-    walkPolygon(processor, {Point(0, 0), Point(3000, 0), Point(3000, 3000), Point(0, 3000)},
-                {{1, {{Point(1000, 0), 1}, {Point(2000, 0), 2}}}, {3, {{Point(2000, 3000), 2}, {Point(1000, 3000), 1}}}});
+    walkPolygon(
+        processor, {Point(0, 0), Point(3000, 0), Point(3000, 3000), Point(0, 3000)},
+        {{1, {{Point(1000, 0), 1}, {Point(2000, 0), 2}}}, {3, {{Point(2000, 3000), 2}, {Point(1000, 3000), 1}}}});
     EXPECT_TRUE(output.empty());
 }
 
@@ -170,8 +171,8 @@ TEST(ZigzagConnectorProcessorTest, ScanlinePassReportsEachCrossingOnce)
     // A local maximum in x on a scanline gives two equal crossings, a local minimum none, an edge
     // along the scanline none, and any other vertex one.
     Polygons outline;
-    outline.paths.push_back({Point(1000, 0), Point(3000, 1000), Point(2000, 2000), Point(2000, 3000), Point(1000, 3000),
-                             Point(0, 1500)});
+    outline.paths.push_back(
+        {Point(1000, 0), Point(3000, 1000), Point(2000, 2000), Point(2000, 3000), Point(1000, 3000), Point(0, 1500)});
     Infill infill(EFillMethod::Lines, false, false, outline, 0, 400, 1000, 0, 1, 0, 0, 0);
     const PointMatrix rotation;
     Polygons result;
