@@ -69,7 +69,7 @@ TEST(ConcentricInfillTest, RingsStayInsideEveryOutline)
 TEST(ConcentricInfillTest, TooSmallAnOutlineIsAllGap)
 {
     Polygons outline;
-    outline.paths.push_back(infillSquare(0, 0, 1000, 1000));
+    outline.paths.push_back(squarePath(0, 0, 1000, 1000));
     Polygons gaps;
     Infill infill(EFillMethod::Concentric, false, false, outline, 0, 400, 1000, 0, 1, 0, 0, 0, 0, Point(0, 0), &gaps);
     Polygons rings;
@@ -98,7 +98,7 @@ TEST(ConcentricInfillTest, EarlierEntriesEndUpReversedBehindTheRings)
     result.addLine(Point(-1, 0), Point(-1, 1));
     result.addLine(Point(-2, 0), Point(-2, 1));
     Polygons outermost;
-    outermost.paths.push_back(infillSquare(800, 800, 9200, 9200));
+    outermost.paths.push_back(squarePath(800, 800, 9200, 9200));
     infill.generateConcentricInfill(outermost, result, 1000);
     ASSERT_EQ(result.size(), 7u);
     EXPECT_EQ(result[5][0], Point(-2, 0));
@@ -111,7 +111,7 @@ TEST(ConcentricInfillTest, NonPositiveRingSpacingGivesOnlyTheOutermostRing)
     const Polygons outline = square10mm();
     Infill infill = makeInfill(EFillMethod::Concentric, outline, 400, 1000);
     Polygons outermost;
-    outermost.paths.push_back(infillSquare(800, 800, 9200, 9200));
+    outermost.paths.push_back(squarePath(800, 800, 9200, 9200));
     for (const int ring_spacing : {0, -500})
     {
         Polygons result;

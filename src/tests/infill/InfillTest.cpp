@@ -91,7 +91,7 @@ TEST(InfillTest, ScanlinesOfASmallSquare)
         {"origin 300", 0, Point(300, 0), {300, 1300, 2300}},
     };
     Polygons outline;
-    outline.paths.push_back(infillSquare(0, 0, 3000, 3000));
+    outline.paths.push_back(squarePath(0, 0, 3000, 3000));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -182,7 +182,7 @@ TEST(InfillTest, PairsCloserThanAFifthOfTheWidthAreDropped)
     for (const coord_t height : {79, 80})
     {
         Polygons outline;
-        outline.paths.push_back(infillSquare(0, 0, 3000, height));
+        outline.paths.push_back(squarePath(0, 0, 3000, height));
         Infill infill(EFillMethod::Lines, false, false, outline, 0, 400, 1000, 0, 1, 0, 0, 0);
         Polygons polygons;
         Polygons lines;
@@ -345,7 +345,7 @@ TEST(InfillTest, MultiplierParityDecidesWhetherLineEndsAreConnected)
 TEST(InfillTest, JoiningDropsPolygonsShorterThanTwoLineWidths)
 {
     Polygons outline = square10mm();
-    outline.paths.push_back(infillSquare(20000, 0, 20300, 300)); // a ring of 100 x 100 um inside it
+    outline.paths.push_back(squarePath(20000, 0, 20300, 300)); // a ring of 100 x 100 um inside it
     const coord_t line_width = 400;
     auto shortest = [line_width](const Polygons& polygons)
     {

@@ -15,7 +15,7 @@ namespace
 Polygons oneLineOutline()
 {
     Polygons outline;
-    outline.paths.push_back(infillSquare(0, 0, 2000, 3000));
+    outline.paths.push_back(squarePath(0, 0, 2000, 3000));
     return outline;
 }
 
@@ -65,7 +65,7 @@ TEST(MultiplyInfillTest, ZigZaggifiedEvenMultiplierKeepsClosedCopiesAndInsets)
     // One line at x = 2000 in a 4 x 3 mm rectangle. The area shrinks by half a width, the copies are the
     // two rectangles that the band around the line leaves free, and each is inset once by a line width.
     Polygons outline;
-    outline.paths.push_back(infillSquare(0, 0, 4000, 3000));
+    outline.paths.push_back(squarePath(0, 0, 4000, 3000));
     Infill infill(EFillMethod::Lines, true, false, outline, 0, 400, 2000, 0, 4, 0, 0, 0);
     Polygons polygons;
     Polygons lines;

@@ -6,23 +6,18 @@
 #include <string>
 
 #include "infill.h"
+#include "tests/utils/polygonFixtures.h"
 #include "utils/linearAlg2D.h"
 #include "utils/polygon.h"
 
 namespace lamira
 {
 
-/// The axis-aligned square from (x0, y0) to (x1, y1), counter-clockwise (an outline).
-inline ClipperLib::Path infillSquare(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
-{
-    return ClipperLib::Path{Point(x0, y0), Point(x1, y0), Point(x1, y1), Point(x0, y1)};
-}
-
 /// A 10 mm square.
 inline Polygons square10mm()
 {
     Polygons result;
-    result.paths.push_back(infillSquare(0, 0, 10000, 10000));
+    result.paths.push_back(squarePath(0, 0, 10000, 10000));
     return result;
 }
 
@@ -30,9 +25,7 @@ inline Polygons square10mm()
 inline Polygons squareWithHole()
 {
     Polygons result = square10mm();
-    ClipperLib::Path hole = infillSquare(3000, 3000, 7000, 7000);
-    ClipperLib::ReversePath(hole);
-    result.paths.push_back(hole);
+    result.paths.push_back(squareHolePath(3000, 3000, 7000, 7000));
     return result;
 }
 
@@ -40,7 +33,7 @@ inline Polygons squareWithHole()
 inline Polygons thinStrip()
 {
     Polygons result;
-    result.paths.push_back(infillSquare(0, 0, 10000, 1500));
+    result.paths.push_back(squarePath(0, 0, 10000, 1500));
     return result;
 }
 
