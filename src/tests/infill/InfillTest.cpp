@@ -388,4 +388,17 @@ TEST(InfillTest, PatternsBuiltElsewhereProduceNothingYet)
     }
 }
 
+TEST(InfillTest, InsetScanlineAreaReportsItsGap)
+{
+    // Offset -500 with 400 um lines: the gap is the strip outside -500 + 200 + 15 = -285 um.
+    const Polygons outline = square10mm();
+    Polygons gaps;
+    Infill infill(EFillMethod::Lines, false, false, outline, -500, 400, 1000, 0, 1, 0, 0, 0, 0, Point(0, 0), &gaps);
+    Polygons polygons;
+    Polygons lines;
+    infill.generate(polygons, lines);
+    EXPECT_DOUBLE_EQ(gaps.area(), 10000.0 * 10000.0 - 9430.0 * 9430.0);
+    EXPECT_FALSE(lines.empty());
+}
+
 } // namespace lamira
