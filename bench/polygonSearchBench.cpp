@@ -16,8 +16,8 @@ namespace
 using lamira::coord_t;
 using lamira::LocToLineGrid;
 using lamira::Point;
-using lamira::PolygonUtils;
 using lamira::Polygons;
+using lamira::PolygonUtils;
 
 /// 1000 query points over the same area (fixed seed).
 std::vector<Point> queryPoints()
@@ -54,7 +54,8 @@ constexpr coord_t cell_size = 2000;
 
 void BM_GridFindClose(benchmark::State& state)
 {
-    const Polygons outlines = bench::scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const Polygons outlines =
+        bench::scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const std::unique_ptr<LocToLineGrid> grid(PolygonUtils::createLocToLineGrid(outlines, cell_size));
     const std::vector<Point> points = queryPoints();
     for (auto _ : state)
@@ -70,7 +71,8 @@ BENCHMARK(BM_GridFindClose)->Apply(outlineArguments);
 
 void BM_BruteForceFindClosest(benchmark::State& state)
 {
-    const Polygons outlines = bench::scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const Polygons outlines =
+        bench::scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const std::vector<Point> points = queryPoints();
     for (auto _ : state)
     {
@@ -85,7 +87,8 @@ BENCHMARK(BM_BruteForceFindClosest)->Apply(outlineArguments);
 
 void BM_GridCollision(benchmark::State& state)
 {
-    const Polygons outlines = bench::scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const Polygons outlines =
+        bench::scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const std::unique_ptr<LocToLineGrid> grid(PolygonUtils::createLocToLineGrid(outlines, cell_size));
     const std::vector<std::pair<Point, Point>> moves = travelMoves();
     for (auto _ : state)
@@ -101,7 +104,8 @@ BENCHMARK(BM_GridCollision)->Apply(outlineArguments);
 
 void BM_BruteForceCollision(benchmark::State& state)
 {
-    const Polygons outlines = bench::scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const Polygons outlines =
+        bench::scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const std::vector<std::pair<Point, Point>> moves = travelMoves();
     for (auto _ : state)
     {
@@ -116,7 +120,8 @@ BENCHMARK(BM_BruteForceCollision)->Apply(outlineArguments);
 
 void BM_BuildLineGrid(benchmark::State& state)
 {
-    const Polygons outlines = bench::scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const Polygons outlines =
+        bench::scatteredCircles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
     {
         const std::unique_ptr<LocToLineGrid> grid(PolygonUtils::createLocToLineGrid(outlines, cell_size));

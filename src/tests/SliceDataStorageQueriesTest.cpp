@@ -86,23 +86,53 @@ class SliceDataStorageQueriesTest : public testing::Test
             slice.scene.extruders.back().settings.add("prime_blob_enable", "false");
         }
         const SettingValues defaults = {
-            {"machine_width", "220"}, {"machine_depth", "220"}, {"machine_height", "250"},
-            {"machine_center_is_zero", "false"}, {"prime_tower_enable", "false"}, {"material_adhesion_tendency", "0"},
-            {"adhesion_type", "skirt"}, {"layer_height", "0.2"}, {"layer_height_0", "0.3"}, {"raft_airgap", "0.3"},
-            {"layer_0_z_overlap", "0.15"}, {"extruder_nr", "0"},
-            {"infill_mesh", "false"}, {"cutting_mesh", "false"}, {"anti_overhang_mesh", "false"},
-            {"support_mesh", "false"}, {"magic_spiralize", "false"}, {"magic_mesh_surface_mode", "normal"},
-            {"wall_line_count", "2"}, {"skin_outline_count", "1"}, {"alternate_extra_perimeter", "false"},
-            {"fill_perimeter_gaps", "nowhere"}, {"fill_outline_gaps", "false"}, {"infill_line_distance", "4"},
-            {"top_layers", "6"}, {"bottom_layers", "6"}, {"roofing_layer_count", "0"},
-            {"wall_0_extruder_nr", "0"}, {"wall_x_extruder_nr", "0"}, {"infill_extruder_nr", "0"},
-            {"top_bottom_extruder_nr", "0"}, {"roofing_extruder_nr", "0"},
-            {"support_enable", "false"}, {"support_tree_enable", "false"}, {"support_roof_enable", "false"},
-            {"support_bottom_enable", "false"}, {"support_extruder_nr_layer_0", "1"},
-            {"support_infill_extruder_nr", "2"}, {"support_bottom_extruder_nr", "3"},
-            {"support_roof_extruder_nr", "4"}, {"adhesion_extruder_nr", "5"},
-            {"meshfix_maximum_resolution", "0.01"}, {"wall_line_width_0", "0.4"}, {"wall_line_width_x", "0.4"},
-            {"z_seam_x", "110"}, {"z_seam_y", "220"}, {"z_seam_relative", "false"},
+            {"machine_width", "220"},
+            {"machine_depth", "220"},
+            {"machine_height", "250"},
+            {"machine_center_is_zero", "false"},
+            {"prime_tower_enable", "false"},
+            {"material_adhesion_tendency", "0"},
+            {"adhesion_type", "skirt"},
+            {"layer_height", "0.2"},
+            {"layer_height_0", "0.3"},
+            {"raft_airgap", "0.3"},
+            {"layer_0_z_overlap", "0.15"},
+            {"extruder_nr", "0"},
+            {"infill_mesh", "false"},
+            {"cutting_mesh", "false"},
+            {"anti_overhang_mesh", "false"},
+            {"support_mesh", "false"},
+            {"magic_spiralize", "false"},
+            {"magic_mesh_surface_mode", "normal"},
+            {"wall_line_count", "2"},
+            {"skin_outline_count", "1"},
+            {"alternate_extra_perimeter", "false"},
+            {"fill_perimeter_gaps", "nowhere"},
+            {"fill_outline_gaps", "false"},
+            {"infill_line_distance", "4"},
+            {"top_layers", "6"},
+            {"bottom_layers", "6"},
+            {"roofing_layer_count", "0"},
+            {"wall_0_extruder_nr", "0"},
+            {"wall_x_extruder_nr", "0"},
+            {"infill_extruder_nr", "0"},
+            {"top_bottom_extruder_nr", "0"},
+            {"roofing_extruder_nr", "0"},
+            {"support_enable", "false"},
+            {"support_tree_enable", "false"},
+            {"support_roof_enable", "false"},
+            {"support_bottom_enable", "false"},
+            {"support_extruder_nr_layer_0", "1"},
+            {"support_infill_extruder_nr", "2"},
+            {"support_bottom_extruder_nr", "3"},
+            {"support_roof_extruder_nr", "4"},
+            {"adhesion_extruder_nr", "5"},
+            {"meshfix_maximum_resolution", "0.01"},
+            {"wall_line_width_0", "0.4"},
+            {"wall_line_width_x", "0.4"},
+            {"z_seam_x", "110"},
+            {"z_seam_y", "220"},
+            {"z_seam_relative", "false"},
         };
         for (const auto& [key, value] : defaults)
         {
@@ -131,7 +161,8 @@ class SliceDataStorageQueriesTest : public testing::Test
     }
 
     /// A store with one mesh of layer_count empty layers per entry of own_settings.
-    void addMeshes(SliceDataStorage& storage, std::initializer_list<SettingValues> own_settings, unsigned int layer_count = 3)
+    void addMeshes(SliceDataStorage& storage, std::initializer_list<SettingValues> own_settings,
+                   unsigned int layer_count = 3)
     {
         for (const SettingValues& own : own_settings)
         {
@@ -160,7 +191,8 @@ TEST_F(SliceDataStorageQueriesTest, ZSeamHintIsAbsoluteOrRelativeToTheMeshBox)
 {
     const SliceMeshStorage absolute(&newMesh(), 1);
     EXPECT_EQ(absolute.getZSeamHint(), Point(110000, 220000));
-    const SliceMeshStorage relative(&newMesh({{"z_seam_relative", "true"}, {"z_seam_x", "-1"}, {"z_seam_y", "0.5"}}), 1);
+    const SliceMeshStorage relative(&newMesh({{"z_seam_relative", "true"}, {"z_seam_x", "-1"}, {"z_seam_y", "0.5"}}),
+                                    1);
     // The box (0,0,0)-(2000,4000,6000) has its middle at (1000, 2000).
     EXPECT_EQ(relative.getZSeamHint(), Point(0, 2500));
 }
@@ -175,11 +207,17 @@ TEST_F(SliceDataStorageQueriesTest, MeshExtruderUseOverThePrint)
     };
     const Case cases[] = {
         {"every feature on its own extruder",
-         {{"wall_0_extruder_nr", "1"}, {"wall_x_extruder_nr", "2"}, {"infill_extruder_nr", "3"},
-          {"top_bottom_extruder_nr", "4"}, {"roofing_extruder_nr", "5"}, {"roofing_layer_count", "1"}},
+         {{"wall_0_extruder_nr", "1"},
+          {"wall_x_extruder_nr", "2"},
+          {"infill_extruder_nr", "3"},
+          {"top_bottom_extruder_nr", "4"},
+          {"roofing_extruder_nr", "5"},
+          {"roofing_layer_count", "1"}},
          {1, 2, 3, 4, 5}},
         {"spiralize uses the outer wall's extruder only",
-         {{"magic_spiralize", "true"}, {"wall_0_extruder_nr", "1"}, {"infill_extruder_nr", "3"},
+         {{"magic_spiralize", "true"},
+          {"wall_0_extruder_nr", "1"},
+          {"infill_extruder_nr", "3"},
           {"top_bottom_extruder_nr", "4"}},
          {1}},
         {"one wall and gaps 'everywhere': no inner-wall extruder",
@@ -192,7 +230,10 @@ TEST_F(SliceDataStorageQueriesTest, MeshExtruderUseOverThePrint)
          {{"wall_line_count", "1"}, {"alternate_extra_perimeter", "true"}, {"wall_x_extruder_nr", "2"}},
          {0, 2}},
         {"no walls, no infill, no skin: nothing",
-         {{"wall_line_count", "0"}, {"infill_line_distance", "0"}, {"top_layers", "0"}, {"bottom_layers", "0"},
+         {{"wall_line_count", "0"},
+          {"infill_line_distance", "0"},
+          {"top_layers", "0"},
+          {"bottom_layers", "0"},
           {"roofing_layer_count", "3"}},
          {}},
         {"roofing needs skin layers",
@@ -225,34 +266,84 @@ TEST_F(SliceDataStorageQueriesTest, MeshExtruderUseOnALayerFollowsTheStoredAreas
         std::vector<unsigned int> used;
     };
     const Case cases[] = {
-        {"outer wall", {{"wall_0_extruder_nr", "1"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.insets = {a}; }, {1}},
-        {"an empty first wall prints nothing", {{"wall_0_extruder_nr", "1"}},
-         [](SliceLayerPart& p, const Polygons&) { p.insets = {Polygons()}; }, {}},
-        {"skin walls use the outer wall's extruder", {{"wall_0_extruder_nr", "1"}, {"wall_line_count", "0"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.skin_parts.resize(1); p.skin_parts[0].insets = {a}; }, {1}},
-        {"perimeter gaps 'everywhere'", {{"wall_0_extruder_nr", "2"}, {"fill_perimeter_gaps", "everywhere"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.perimeter_gaps = a; }, {2}},
-        {"perimeter gaps 'nowhere'", {{"wall_0_extruder_nr", "2"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.perimeter_gaps = a; }, {}},
-        {"skin perimeter gaps", {{"wall_0_extruder_nr", "2"}, {"fill_perimeter_gaps", "everywhere"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.skin_parts.resize(1); p.skin_parts[0].perimeter_gaps = a; }, {2}},
-        {"outline gaps", {{"wall_0_extruder_nr", "3"}, {"fill_outline_gaps", "true"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.outline_gaps = a; }, {3}},
-        {"inner wall", {{"wall_x_extruder_nr", "4"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.insets = {Polygons(), a}; }, {4}},
-        {"own infill area", {{"infill_extruder_nr", "5"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.infill_area_own = a; }, {5}},
-        {"infill taken by an infill mesh", {{"infill_extruder_nr", "5"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.infill_area = a; p.infill_area_own = Polygons(); }, {}},
-        {"skin without skin layers still counts", {{"top_bottom_extruder_nr", "3"}, {"top_layers", "0"}, {"bottom_layers", "0"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.skin_parts.resize(1); p.skin_parts[0].inner_infill = a; }, {3}},
-        {"roofing", {{"roofing_extruder_nr", "4"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.skin_parts.resize(1); p.skin_parts[0].roofing_fill = a; }, {4}},
-        {"support meshes print no model features", {{"support_mesh", "true"}, {"wall_0_extruder_nr", "1"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.insets = {a}; }, {}},
-        {"anti-overhang meshes print nothing", {{"anti_overhang_mesh", "true"}, {"wall_0_extruder_nr", "1"}},
-         [](SliceLayerPart& p, const Polygons& a) { p.insets = {a}; }, {}},
+        {"outer wall",
+         {{"wall_0_extruder_nr", "1"}},
+         [](SliceLayerPart& p, const Polygons& a) { p.insets = {a}; },
+         {1}},
+        {"an empty first wall prints nothing",
+         {{"wall_0_extruder_nr", "1"}},
+         [](SliceLayerPart& p, const Polygons&) { p.insets = {Polygons()}; },
+         {}},
+        {"skin walls use the outer wall's extruder",
+         {{"wall_0_extruder_nr", "1"}, {"wall_line_count", "0"}},
+         [](SliceLayerPart& p, const Polygons& a)
+         {
+             p.skin_parts.resize(1);
+             p.skin_parts[0].insets = {a};
+         },
+         {1}},
+        {"perimeter gaps 'everywhere'",
+         {{"wall_0_extruder_nr", "2"}, {"fill_perimeter_gaps", "everywhere"}},
+         [](SliceLayerPart& p, const Polygons& a) { p.perimeter_gaps = a; },
+         {2}},
+        {"perimeter gaps 'nowhere'",
+         {{"wall_0_extruder_nr", "2"}},
+         [](SliceLayerPart& p, const Polygons& a) { p.perimeter_gaps = a; },
+         {}},
+        {"skin perimeter gaps",
+         {{"wall_0_extruder_nr", "2"}, {"fill_perimeter_gaps", "everywhere"}},
+         [](SliceLayerPart& p, const Polygons& a)
+         {
+             p.skin_parts.resize(1);
+             p.skin_parts[0].perimeter_gaps = a;
+         },
+         {2}},
+        {"outline gaps",
+         {{"wall_0_extruder_nr", "3"}, {"fill_outline_gaps", "true"}},
+         [](SliceLayerPart& p, const Polygons& a) { p.outline_gaps = a; },
+         {3}},
+        {"inner wall",
+         {{"wall_x_extruder_nr", "4"}},
+         [](SliceLayerPart& p, const Polygons& a) {
+             p.insets = {Polygons(), a};
+         },
+         {4}},
+        {"own infill area",
+         {{"infill_extruder_nr", "5"}},
+         [](SliceLayerPart& p, const Polygons& a) { p.infill_area_own = a; },
+         {5}},
+        {"infill taken by an infill mesh",
+         {{"infill_extruder_nr", "5"}},
+         [](SliceLayerPart& p, const Polygons& a)
+         {
+             p.infill_area = a;
+             p.infill_area_own = Polygons();
+         },
+         {}},
+        {"skin without skin layers still counts",
+         {{"top_bottom_extruder_nr", "3"}, {"top_layers", "0"}, {"bottom_layers", "0"}},
+         [](SliceLayerPart& p, const Polygons& a)
+         {
+             p.skin_parts.resize(1);
+             p.skin_parts[0].inner_infill = a;
+         },
+         {3}},
+        {"roofing",
+         {{"roofing_extruder_nr", "4"}},
+         [](SliceLayerPart& p, const Polygons& a)
+         {
+             p.skin_parts.resize(1);
+             p.skin_parts[0].roofing_fill = a;
+         },
+         {4}},
+        {"support meshes print no model features",
+         {{"support_mesh", "true"}, {"wall_0_extruder_nr", "1"}},
+         [](SliceLayerPart& p, const Polygons& a) { p.insets = {a}; },
+         {}},
+        {"anti-overhang meshes print nothing",
+         {{"anti_overhang_mesh", "true"}, {"wall_0_extruder_nr", "1"}},
+         [](SliceLayerPart& p, const Polygons& a) { p.insets = {a}; },
+         {}},
     };
     for (const Case& c : cases)
     {
@@ -327,7 +418,8 @@ TEST_F(SliceDataStorageQueriesTest, GroupExtruderUseOnRaftFillerAndModelLayers)
     EXPECT_EQ(marked(storage.getExtrudersUsed(-3)), (std::vector<unsigned int>{3, 5})) << "raft layer";
     EXPECT_EQ(marked(storage.getExtrudersUsed(-1)), (std::vector<unsigned int>{}))
         << "a filler layer without support layers prints nothing, not even the model's extruder";
-    EXPECT_EQ(marked(storage.getExtrudersUsed(0)), (std::vector<unsigned int>{0})) << "no adhesion on layer 0 with a raft";
+    EXPECT_EQ(marked(storage.getExtrudersUsed(0)), (std::vector<unsigned int>{0}))
+        << "no adhesion on layer 0 with a raft";
 
     storage.support.supportLayers.resize(2);
     PolygonsPart support_area = partOf({squarePath(2000, 0, 3000, 1000)});
@@ -362,7 +454,10 @@ TEST_F(SliceDataStorageQueriesTest, PrimeBlobPerExtruder)
 TEST_F(SliceDataStorageQueriesTest, LayerOutlinesOfPrintedMeshesAndHelpers)
 {
     SliceDataStorage storage;
-    addMeshes(storage, {{}, {{"infill_mesh", "true"}}, {{"anti_overhang_mesh", "true"}}, {{"cutting_mesh", "true"}},
+    addMeshes(storage, {{},
+                        {{"infill_mesh", "true"}},
+                        {{"anti_overhang_mesh", "true"}},
+                        {{"cutting_mesh", "true"}},
                         {{"support_mesh", "true"}}});
     for (size_t mesh_idx = 0; mesh_idx < storage.meshes.size(); ++mesh_idx)
     {
@@ -438,7 +533,8 @@ TEST_F(SliceDataStorageQueriesTest, LayerOutlinesAreSimplifiedToTheResolution)
     addMeshes(storage, {{{"meshfix_maximum_resolution", "0.5"}}, {{"meshfix_maximum_resolution", "0.05"}}});
     // A square with a 2 um bump in its bottom edge and a sliver of 3 points 10 um across.
     SliceLayerPart part;
-    part.outline = partOf({ClipperLib::Path{Point(0, 0), Point(5000, 2), Point(10000, 0), Point(10000, 10000), Point(0, 10000)}});
+    part.outline =
+        partOf({ClipperLib::Path{Point(0, 0), Point(5000, 2), Point(10000, 0), Point(10000, 10000), Point(0, 10000)}});
     part.print_outline = part.outline;
     part.print_outline.paths.push_back(ClipperLib::Path{Point(20000, 0), Point(20010, 0), Point(20005, 5)});
     storage.meshes[1].layers[0].parts.push_back(part);

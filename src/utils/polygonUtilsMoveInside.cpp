@@ -8,7 +8,8 @@ namespace lamira
 
 int32_t PolygonUtils::squareMoveDistance(int distance)
 {
-    LAMIRA_ASSERT(distance >= -max_move_distance && distance <= max_move_distance && "a move distance is squared in 32 bits");
+    LAMIRA_ASSERT(distance >= -max_move_distance && distance <= max_move_distance &&
+                  "a move distance is squared in 32 bits");
     return static_cast<int32_t>(distance) * static_cast<int32_t>(distance);
 }
 
