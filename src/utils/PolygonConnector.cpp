@@ -1,5 +1,6 @@
 #include "utils/PolygonConnector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -45,14 +46,11 @@ Polygons PolygonConnector::connect()
         }
         bridges.push_back(*bridge);
         Polygon joined = connectPolygonsAlongBridge(*bridge);
-        for (Polygon& other : to_connect)
-        {
-            if (ConstPolygonPointer(other) == bridge->a.to.poly)
-            {
-                other = std::move(joined);
-                break;
-            }
-        }
+        const auto target =
+            std::find_if(to_connect.begin(), to_connect.end(),
+                         [&bridge](const Polygon& other) { return ConstPolygonPointer(other) == bridge->a.to.poly; });
+        LAMIRA_ASSERT(target != to_connect.end() && "a bridge ends on one of the polygons left to connect");
+        *target = std::move(joined);
     }
     return result;
 }
