@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "Application.h"
-#include "RetractionConfig.h"
+#include "settings/PathConfigs.h"
 #include "Slice.h"
 #include "communication/Communication.h"
 #include "utils/assertion.h"

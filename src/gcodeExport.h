@@ -21,7 +21,7 @@
 namespace lamira
 {
 
-class RetractionConfig;
+struct RetractionConfig;
 
 /// What the exporter remembers of one extruder.
 struct ExtruderWriteState
@@ -134,7 +134,7 @@ class GCodeExport
     void writeTimeComment(const double time);
     void updateTotalPrintTime();
     void finalize(const char* end_code);
-    double getTotalFilamentUsed(size_t extruder_nr);
+    double getTotalFilamentUsed(unsigned int extruder_nr);
 
     // Header and the BFB dialect's moves.
     std::string getFileHeader(const std::vector<bool>& extruder_is_used, const Duration* print_time = nullptr,

@@ -352,18 +352,18 @@ void GCodeExport::finalize(const char* end_code)
     log("Print time (s): %d\n", print_time);
     log("Print time (hr|min|s): %dh %dm %ds\n", print_time / 3600, (print_time / 60) % 60, print_time % 60);
     log("Filament (mm^3): %d\n", static_cast<int>(getTotalFilamentUsed(0)));
-    for (size_t extruder_nr = 1; extruder_nr < MAX_EXTRUDERS; extruder_nr++)
+    for (unsigned int extruder_nr = 1; extruder_nr < MAX_EXTRUDERS; extruder_nr++)
     {
         const double used = getTotalFilamentUsed(extruder_nr);
         if (used > 0)
         {
-            log("Filament%zu: %d\n", extruder_nr + 1, static_cast<int>(used));
+            log("Filament%u: %d\n", extruder_nr + 1, static_cast<int>(used));
         }
     }
     output_stream->flush();
 }
 
-double GCodeExport::getTotalFilamentUsed(size_t extruder_nr)
+double GCodeExport::getTotalFilamentUsed(unsigned int extruder_nr)
 {
     const double total = extruder_states[extruder_nr].total_material;
     return static_cast<int>(extruder_nr) == current_extruder ? total + getCurrentExtrudedVolume() : total;

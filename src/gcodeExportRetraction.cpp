@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "Application.h"
-#include "RetractionConfig.h"
+#include "settings/PathConfigs.h"
 #include "Slice.h"
 #include "communication/Communication.h"
 #include "gcodeExport.h"
