@@ -126,11 +126,13 @@ TEST_F(GCodeExportTest, NegativeAndZeroCoordinates)
 {
     setUpExport("Marlin");
     gcode.setZ(20000);
+    gcode.writeTravel(Point(0, 0), 100); // the remembered start (0, 0, 20 mm): nothing
+    gcode.writeTravel(Point(1000, 0), 100);
     gcode.writeTravel(Point(0, 0), 100);
     gcode.writeTravel(Point(5, -1500), 100);
     gcode.writeTravel(Point(-500, -50), 100);
-    // The remembered start is (0, 0, 20 mm): a first move to 20 mm writes no Z.
-    EXPECT_EQ(take(), "G0 F6000 X0 Y0\nG0 X0.005 Y-1.5\nG0 X-0.5 Y-0.05\n");
+    // Moves at the start height of 20 mm write no Z.
+    EXPECT_EQ(take(), "G0 F6000 X1 Y0\nG0 X0 Y0\nG0 X0.005 Y-1.5\nG0 X-0.5 Y-0.05\n");
 }
 
 TEST_F(GCodeExportTest, MoveToCurrentPositionWritesAndPlansNothing)
