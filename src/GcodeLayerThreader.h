@@ -1,6 +1,7 @@
 #ifndef GCODELAYERTHREADER_H
 #define GCODELAYERTHREADER_H
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <omp.h>
@@ -56,6 +57,8 @@ template <typename T> class GcodeLayerThreader
     int last_consumed_idx;                   //!< slot of the last consumed item
     int active_task_count;                   //!< items claimed for production and not yet consumed
 
+    /// The loop of one thread of the parallel region.
+    void runThread();
     /// One step of one thread: consume the next item, or produce one, or sleep.
     void act();
     void produce(int item_idx);
@@ -112,32 +115,39 @@ template <typename T> GcodeLayerThreader<T>::~GcodeLayerThreader()
 
 template <typename T> void GcodeLayerThreader<T>::run()
 {
-    released(this);
+    // The region shares nothing but this atomic, whose release and acquire order every member
+    // written before the run for all threads.
+    static std::atomic<GcodeLayerThreader*> running{nullptr};
+    running.store(this, std::memory_order_release);
 #pragma omp parallel
     {
-        acquired(this);
-        if (omp_get_thread_num() == 0)
-        {
-            log("Multithreading GcodeLayerThreader with %i threads.\n", omp_get_num_threads());
-        }
-        while (true)
-        {
-            bool finished;
-#pragma omp critical
-            {
-                acquired(&critical_token);
-                finished = last_produced_idx >= end_item_idx - 1 && !to_be_consumed_item_idx;
-                released(&critical_token);
-            }
-            if (finished)
-            {
-                break;
-            }
-            act();
-        }
-        released(this);
+        running.load(std::memory_order_acquire)->runThread();
     }
     acquired(this);
+}
+
+template <typename T> void GcodeLayerThreader<T>::runThread()
+{
+    if (omp_get_thread_num() == 0)
+    {
+        log("Multithreading GcodeLayerThreader with %i threads.\n", omp_get_num_threads());
+    }
+    while (true)
+    {
+        bool finished;
+#pragma omp critical
+        {
+            acquired(&critical_token);
+            finished = last_produced_idx >= end_item_idx - 1 && !to_be_consumed_item_idx;
+            released(&critical_token);
+        }
+        if (finished)
+        {
+            break;
+        }
+        act();
+    }
+    released(this);
 }
 
 template <typename T> void GcodeLayerThreader<T>::act()
