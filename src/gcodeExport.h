@@ -202,6 +202,8 @@ class GCodeExport
     /// Writes "G1 F<z feed rate> Z<z>" of a Z hop.
     void writeZhopLine(coord_t z);
     bool firmwareRetracts() const;
+    /// Writes an extruder's own start or end code (if any) in absolute extrusion mode.
+    void writeUserCode(const std::string& code);
 };
 
 /// Writes value with n (0 to 9) fixed decimals, then drops trailing zeros and a trailing point.

@@ -51,6 +51,17 @@ TEST(GCodeNumberFormatTest, Millimetres)
     }
 }
 
+/// 5 mm at 40 mm/s, primed back at 30 mm/s.
+static RetractionConfig fiveMillimetreRetraction()
+{
+    RetractionConfig retraction;
+    retraction.distance = 5;
+    retraction.speed = 40;
+    retraction.prime_speed = 30;
+    retraction.retraction_count_max = 10;
+    return retraction;
+}
+
 class GCodeExportTest : public GcodeFixture
 {
   protected:
@@ -155,12 +166,7 @@ TEST_F(GCodeExportTest, TravelReportsRetractedState)
     setUpExport("Marlin");
     gcode.setZ(200);
     gcode.writeTravel(Point(1000, 0), 100);
-    RetractionConfig retraction;
-    retraction.distance = 5;
-    retraction.speed = 40;
-    retraction.prime_speed = 30;
-    retraction.retraction_count_max = 10;
-    gcode.writeRetraction(retraction);
+    gcode.writeRetraction(fiveMillimetreRetraction());
     gcode.writeTravel(Point(2000, 0), 100);
     ASSERT_EQ(communication->lines.size(), 2u);
     EXPECT_EQ(communication->lines[0].type, PrintFeatureType::MoveCombing);
@@ -193,12 +199,7 @@ TEST_F(GCodeExportTest, ExtrusionWhileHoppedEndsHopThenUnretracts)
     setUpExport("Marlin");
     gcode.setZ(200);
     gcode.writeTravel(Point(0, 1000), 100);
-    RetractionConfig retraction;
-    retraction.distance = 5;
-    retraction.speed = 40;
-    retraction.prime_speed = 30;
-    retraction.retraction_count_max = 10;
-    gcode.writeRetraction(retraction);
+    gcode.writeRetraction(fiveMillimetreRetraction());
     gcode.writeZhopStart(1000);
     gcode.writeTravel(Point(3000, 1000), 100);
     gcode.writeExtrusion(Point(4000, 1000), 100, 0.1, PrintFeatureType::Infill);
