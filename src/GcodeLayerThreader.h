@@ -50,12 +50,12 @@ template <typename T> class GcodeLayerThreader
     const int max_task_count;
     const std::function<T*(int)> produce_item;
     const std::function<void(T*)> consume_item;
-    std::vector<T*> produced;                //!< slot i: the produced item start_item_idx + i until consumed
-    int last_produced_idx;                   //!< the highest item index handed out for production
-    optional<int> to_be_consumed_item_idx;   //!< slot produced and next in order, not yet being consumed
-    omp_lock_t consume_lock;                 //!< held by the thread that consumes
-    int last_consumed_idx;                   //!< slot of the last consumed item
-    int active_task_count;                   //!< items claimed for production and not yet consumed
+    std::vector<T*> produced;              //!< slot i: the produced item start_item_idx + i until consumed
+    int last_produced_idx;                 //!< the highest item index handed out for production
+    optional<int> to_be_consumed_item_idx; //!< slot produced and next in order, not yet being consumed
+    omp_lock_t consume_lock;               //!< held by the thread that consumes
+    int last_consumed_idx;                 //!< slot of the last consumed item
+    int active_task_count;                 //!< items claimed for production and not yet consumed
 
     /// The loop of one thread of the parallel region.
     void runThread();
@@ -94,16 +94,11 @@ template <typename T> void GcodeLayerThreader<T>::released(void* token)
 template <typename T>
 GcodeLayerThreader<T>::GcodeLayerThreader(int start_item_idx, int end_item_idx, std::function<T*(int)> produce_item,
                                           std::function<void(T*)> consume_item, const int max_task_count)
-    : start_item_idx(start_item_idx)
-    , end_item_idx(end_item_idx)
-    , item_count(end_item_idx > start_item_idx ? end_item_idx - start_item_idx : 0)
-    , max_task_count(max_task_count)
-    , produce_item(std::move(produce_item))
-    , consume_item(std::move(consume_item))
-    , produced(static_cast<size_t>(item_count), nullptr)
-    , last_produced_idx(start_item_idx - 1)
-    , last_consumed_idx(-1)
-    , active_task_count(0)
+    : start_item_idx(start_item_idx), end_item_idx(end_item_idx),
+      item_count(end_item_idx > start_item_idx ? end_item_idx - start_item_idx : 0), max_task_count(max_task_count),
+      produce_item(std::move(produce_item)), consume_item(std::move(consume_item)),
+      produced(static_cast<size_t>(item_count), nullptr), last_produced_idx(start_item_idx - 1), last_consumed_idx(-1),
+      active_task_count(0)
 {
     omp_init_lock(&consume_lock);
 }
@@ -221,8 +216,8 @@ template <typename T> void GcodeLayerThreader<T>::consume(int slot)
         last_consumed_idx = slot;
         if (slot + 1 < item_count && produced[slot + 1])
         {
-            LAMIRA_ASSERT(!to_be_consumed_item_idx
-                          && "The next produced item shouldn't already be noted as being consumable because of the lock!");
+            LAMIRA_ASSERT(!to_be_consumed_item_idx &&
+                          "The next produced item shouldn't already be noted as being consumable because of the lock!");
             to_be_consumed_item_idx = slot + 1;
         }
         active_task_count--;

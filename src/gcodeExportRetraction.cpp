@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "Application.h"
-#include "settings/PathConfigs.h"
 #include "Slice.h"
 #include "communication/Communication.h"
 #include "gcodeExport.h"
+#include "settings/PathConfigs.h"
 #include "utils/assertion.h"
 
 namespace lamira
@@ -105,8 +105,8 @@ void GCodeExport::writeRetraction(const RetractionConfig& config, bool force, bo
         {
             return;
         }
-        if (volumes.size() == config.retraction_count_max
-            && current_extruded_volume < volumes.back() + config.retraction_extrusion_window * state.filament_area)
+        if (volumes.size() == config.retraction_count_max &&
+            current_extruded_volume < volumes.back() + config.retraction_extrusion_window * state.filament_area)
         {
             return;
         }
@@ -247,8 +247,8 @@ void GCodeExport::startExtruder(const size_t new_extruder)
         *output_stream << (flavor == EGCodeFlavor::Makerbot ? "M135 T" : "T") << new_extruder << new_line;
     }
     current_extruder = static_cast<int>(new_extruder);
-    LAMIRA_ASSERT(getCurrentExtrudedVolume() == 0.0
-                  && "Just after an extruder switch we haven't extruded anything yet!");
+    LAMIRA_ASSERT(getCurrentExtrudedVolume() == 0.0 &&
+                  "Just after an extruder switch we haven't extruded anything yet!");
     resetExtrusionValue();
 
     const ExtruderTrain& train = Application::getInstance().current_slice->scene.extruders[new_extruder];

@@ -27,6 +27,8 @@ class FffGcodeWriterTest : public GcodeFixture
         GcodeFixture::SetUp();
         Progress::init();
         addExtruders(2);
+        // The storages refer to the group's meshes: their addresses must stay.
+        slice.scene.current_mesh_group->meshes.reserve(8);
         writer.gcode.setOutputStream(&output);
     }
 

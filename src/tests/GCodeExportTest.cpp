@@ -20,9 +20,9 @@ TEST(GCodeNumberFormatTest, TrimmedDecimals)
         unsigned decimals;
         const char* text;
     } cases[] = {
-        {12.5, 1, "12.5"},     {3000, 0, "3000"},       {210, 1, "210"},        {0, 5, "0"},
-        {1.23, 5, "1.23"},     {0.00049, 5, "0.00049"}, {9000, 1, "9000"},      {-0.5, 5, "-0.5"},
-        {2.000004, 5, "2"},    {0.123456, 5, "0.12346"}, {1200, 2, "1200"},     {127.5, 1, "127.5"},
+        {12.5, 1, "12.5"},  {3000, 0, "3000"},        {210, 1, "210"},   {0, 5, "0"},
+        {1.23, 5, "1.23"},  {0.00049, 5, "0.00049"},  {9000, 1, "9000"}, {-0.5, 5, "-0.5"},
+        {2.000004, 5, "2"}, {0.123456, 5, "0.12346"}, {1200, 2, "1200"}, {127.5, 1, "127.5"},
     };
     for (const auto& c : cases)
     {
@@ -39,9 +39,18 @@ TEST(GCodeNumberFormatTest, Millimetres)
         int32_t micrometres;
         const char* text;
     } cases[] = {
-        {12000, "12"},  {-3000, "-3"},     {0, "0"},       {1500, "1.5"},  {12345, "12.345"},
-        {5, "0.005"},   {50, "0.05"},      {-500, "-0.5"}, {-50, "-0.05"}, {-1500, "-1.5"},
-        {std::numeric_limits<int32_t>::min(), "-2147483.648"}, {std::numeric_limits<int32_t>::max(), "2147483.647"},
+        {12000, "12"},
+        {-3000, "-3"},
+        {0, "0"},
+        {1500, "1.5"},
+        {12345, "12.345"},
+        {5, "0.005"},
+        {50, "0.05"},
+        {-500, "-0.5"},
+        {-50, "-0.05"},
+        {-1500, "-1.5"},
+        {std::numeric_limits<int32_t>::min(), "-2147483.648"},
+        {std::numeric_limits<int32_t>::max(), "2147483.647"},
     };
     for (const auto& c : cases)
     {
@@ -96,16 +105,23 @@ TEST_F(GCodeExportTest, MovesPerDialect)
         EGCodeFlavor flavor;
         const char* text;
     } cases[] = {
-        {"Marlin", EGCodeFlavor::Marlin, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
-        {"RepRap", EGCodeFlavor::Marlin, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
-        {"TarvGCode", EGCodeFlavor::TarvGCode, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.04\nG1 X10.5 Y21.5 E0.16\n"},
-        {"Makerbot", EGCodeFlavor::Makerbot, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"Marlin", EGCodeFlavor::Marlin,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"RepRap", EGCodeFlavor::Marlin,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"TarvGCode", EGCodeFlavor::TarvGCode,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.04\nG1 X10.5 Y21.5 E0.16\n"},
+        {"Makerbot", EGCodeFlavor::Makerbot,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
         {"Mach3", EGCodeFlavor::Mach3, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 A0.01663\nG1 X10.5 Y21.5 A0.06652\n"},
         {"RepRap (Volumetric)", EGCodeFlavor::MarlinVolumetric,
          "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.04\nG1 X10.5 Y21.5 E0.16\n"},
-        {"Kestrin", EGCodeFlavor::Kestrin, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
-        {"Repetier", EGCodeFlavor::Repetier, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
-        {"RepRap (RepRap)", EGCodeFlavor::RepRap, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"Kestrin", EGCodeFlavor::Kestrin,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"Repetier", EGCodeFlavor::Repetier,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"RepRap (RepRap)", EGCodeFlavor::RepRap,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
     };
     addExtruders(1);
     for (const auto& c : cases)
@@ -361,12 +377,12 @@ TEST_F(GCodeExportTest, ExtruderIsUsedChecksRange)
 TEST_F(GCodeExportTest, InvalidExtrusionRatesEndTheProcess)
 {
     setUpExport("Marlin");
-    EXPECT_DEATH(gcode.writeExtrusion(Point(1000, 0), 30, std::numeric_limits<double>::infinity(),
-                                      PrintFeatureType::Infill),
-                 "Infinite extrusion move!");
-    EXPECT_DEATH(gcode.writeExtrusion(Point(1000, 0), 30, std::numeric_limits<double>::quiet_NaN(),
-                                      PrintFeatureType::Infill),
-                 "NaN extrusion move!");
+    EXPECT_DEATH(
+        gcode.writeExtrusion(Point(1000, 0), 30, std::numeric_limits<double>::infinity(), PrintFeatureType::Infill),
+        "Infinite extrusion move!");
+    EXPECT_DEATH(
+        gcode.writeExtrusion(Point(1000, 0), 30, std::numeric_limits<double>::quiet_NaN(), PrintFeatureType::Infill),
+        "NaN extrusion move!");
 }
 
 #ifdef NDEBUG
