@@ -28,7 +28,7 @@ namespace lamira
  *
  * All bookkeeping is done inside the process-wide unnamed critical section, which the log functions
  * also take: produce_item and consume_item run outside it and may log. The consumer holds
- * consume_lock, so consume_item never runs on two threads at once.
+ * consume_lock, so consume_item never runs on two threads at once. Only one threader runs at a time.
  */
 template <typename T> class GcodeLayerThreader
 {
@@ -113,12 +113,15 @@ template <typename T> void GcodeLayerThreader<T>::run()
     // The region shares nothing but this atomic, whose release and acquire order every member
     // written before the run for all threads.
     static std::atomic<GcodeLayerThreader*> running{nullptr};
-    running.store(this, std::memory_order_release);
+    GcodeLayerThreader* none = nullptr;
+    LAMIRA_ASSERT(running.compare_exchange_strong(none, this, std::memory_order_acq_rel) &&
+                  "only one layer threader runs at a time");
 #pragma omp parallel
     {
         running.load(std::memory_order_acquire)->runThread();
     }
     acquired(this);
+    running.store(nullptr, std::memory_order_release);
 }
 
 template <typename T> void GcodeLayerThreader<T>::runThread()
