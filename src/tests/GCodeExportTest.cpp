@@ -195,9 +195,11 @@ TEST_F(GCodeExportTest, TravelReportsRetractedState)
 
 TEST_F(GCodeExportTest, NozzleOffsetShiftsWrittenCoordinatesOnly)
 {
-    setUpExport("Marlin");
+    addExtruders(1);
     train(0).add("machine_nozzle_offset_x", "1.5");
     train(0).add("machine_nozzle_offset_y", "-2");
+    gcode.preSetup();
+    gcode.setOutputStream(&output);
     gcode.setZ(200);
     gcode.writeTravel(Point(10000, 10000), 100);
     EXPECT_EQ(take(), "G0 F6000 X8.5 Y12 Z0.2\n");
