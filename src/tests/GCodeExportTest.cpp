@@ -86,6 +86,14 @@ class GCodeExportTest : public GcodeFixture
         gcode.setOutputStream(&output);
     }
 
+    /// A further exporter for the dialect's setting text, writing into out.
+    void setUpDialect(GCodeExport& exporter, std::ostringstream& out, const std::string& flavor_text)
+    {
+        global().add("machine_gcode_flavor", flavor_text);
+        exporter.preSetup();
+        exporter.setOutputStream(&out);
+    }
+
     std::string take()
     {
         const std::string text = output.str();
@@ -128,9 +136,7 @@ TEST_F(GCodeExportTest, MovesPerDialect)
     {
         GCodeExport exporter;
         std::ostringstream out;
-        global().add("machine_gcode_flavor", c.setting);
-        exporter.preSetup();
-        exporter.setOutputStream(&out);
+        setUpDialect(exporter, out, c.setting);
         EXPECT_EQ(exporter.getFlavor(), c.flavor) << c.setting;
         exporter.setZ(200);
         exporter.writeTravel(Point(10000, 20000), 150);
@@ -429,9 +435,7 @@ TEST_F(GCodeExportTest, MachineCommandsPerDialect)
     {
         GCodeExport exporter;
         std::ostringstream out;
-        global().add("machine_gcode_flavor", c.setting);
-        exporter.preSetup();
-        exporter.setOutputStream(&out);
+        setUpDialect(exporter, out, c.setting);
         exporter.writePrintAcceleration(3000);
         exporter.writeTravelAcceleration(2000);
         exporter.writeJerk(20);
