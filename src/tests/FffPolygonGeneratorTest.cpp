@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <omp.h>
 #include <string>
@@ -10,6 +11,7 @@
 #include "tests/MeshFixtures.h"
 #include "utils/AABB.h"
 #include "utils/gettime.h"
+#include "utils/logoutput.h"
 
 namespace lamira
 {
@@ -299,6 +301,28 @@ TEST_F(FffPolygonGeneratorTest, ModifierMeshes)
     EXPECT_TRUE(support.anti_overhang.inside(Point(22500, 2500)));
     EXPECT_FALSE(support.support_mesh_drop_down.inside(Point(22500, 2500)));
     EXPECT_TRUE(storage.support.supportLayers[30].support_mesh.empty()); // above the support mesh
+}
+
+TEST_F(FffPolygonGeneratorTest, GroupWithoutPrintedMeshes)
+{
+    addCube().settings.add("cutting_mesh", "true");
+    addCube(0, 5000).settings.add("anti_overhang_mesh", "true");
+    SliceDataStorage storage;
+    EXPECT_TRUE(generator.generateAreas(storage, &meshGroup(), time_keeper));
+    EXPECT_EQ(storage.layer_count, 0u);
+}
+
+TEST_F(FffPolygonGeneratorTest, SequenceStopsWithoutLayers)
+{
+    EXPECT_EXIT(
+        {
+            increaseVerboseLevel();
+            SliceDataStorage storage;
+            generator.slices2polygons(storage, time_keeper);
+            std::exit(storage.max_print_height_per_extruder.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0),
+        "Layer count: 0\n.*Starting support.*\nStopping process because there are no non-empty layers\.\n");
 }
 
 } // namespace lamira
