@@ -310,6 +310,7 @@ TEST_F(FffPolygonGeneratorTest, GroupWithoutPrintedMeshes)
     SliceDataStorage storage;
     EXPECT_TRUE(generator.generateAreas(storage, &meshGroup(), time_keeper));
     EXPECT_EQ(storage.layer_count, 0u);
+    EXPECT_EQ(storage.model_size, Point3(0, 0, 0));
 }
 
 TEST_F(FffPolygonGeneratorTest, SequenceStopsWithoutLayers)
@@ -322,7 +323,7 @@ TEST_F(FffPolygonGeneratorTest, SequenceStopsWithoutLayers)
             std::exit(storage.max_print_height_per_extruder.empty() ? 0 : 1);
         },
         testing::ExitedWithCode(0),
-        "Layer count: 0\n.*Starting support.*\nStopping process because there are no non-empty layers\.\n");
+        "Layer count: 0\n.*Starting support.*\nStopping process because there are no non-empty layers\\.\n");
 }
 
 } // namespace lamira

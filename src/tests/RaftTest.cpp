@@ -61,11 +61,11 @@ TEST_F(RaftTest, GapBetweenRaftAndModel)
     };
     // layer_height_0 0.3, layer_height 0.2
     const std::vector<Case> cases = {
-        {"-0.5", "0", 300, 2},  // a negative air gap counts as 0
-        {"0", "0.5", 0, 0},     // overlap beyond the first layer and the gap: no gap at all
-        {"0", "0.201", 99, 0},  // just below half a layer: no filler layer
-        {"0", "0.2", 100, 1},   // half a layer rounds up to one filler layer
-        {"0.2", "0", 500, 3},   // 2.5 layers round up
+        {"-0.5", "0", 300, 2}, // a negative air gap counts as 0
+        {"0", "0.5", 0, 0},    // overlap beyond the first layer and the gap: no gap at all
+        {"0", "0.201", 99, 0}, // just below half a layer: no filler layer
+        {"0", "0.2", 100, 1},  // half a layer rounds up to one filler layer
+        {"0.2", "0", 500, 3},  // 2.5 layers round up
     };
     for (const Case& c : cases)
     {
