@@ -11,18 +11,6 @@
 namespace lamira
 {
 
-/// An axis-aligned rectangle, counter-clockwise.
-static Polygons rectangle(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
-{
-    Polygons result;
-    PolygonRef poly = result.newPoly();
-    poly.add(Point(x0, y0));
-    poly.add(Point(x1, y0));
-    poly.add(Point(x1, y1));
-    poly.add(Point(x0, y1));
-    return result;
-}
-
 static SliceLayerPart partOf(const Polygons& outline)
 {
     SliceLayerPart part;
