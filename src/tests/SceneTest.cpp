@@ -7,6 +7,7 @@
 #include "Slice.h"
 #include "communication/CommandLine.h"
 #include "progress/Progress.h"
+#include "tests/BaseDefinition.h"
 
 namespace lamira
 {
@@ -90,6 +91,7 @@ TEST_F(SceneTest, GroupWithoutPrintedMeshesIsReportedDoneWithoutFlush)
 
 TEST_F(SceneTest, PrintedGroupsReachTheUnbuiltGcodeStages)
 {
+    addBaseDefinitionDefaults(slice.scene.settings); // what area generation reads
     addMesh({{"cutting_mesh", "true"}}); // a cutting mesh makes the group printable
     MeshGroup& group = slice.scene.mesh_groups[0];
     EXPECT_EXIT(slice.scene.processMeshGroup(group), testing::ExitedWithCode(1),
