@@ -134,6 +134,10 @@ class SkinFixture : public testing::Test
     }
 };
 
+/// Growing an area chamfers its convex corners (miter limit 1.2): a few hundredths of a mm2 on
+/// the fixtures' rectangles.
+constexpr double corner_tolerance = 0.05;
+
 /// The rectangle from (x0, y0) to (x1, y1) as an outline.
 inline Polygons rectangle(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
 {

@@ -11,10 +11,8 @@ namespace lamira
 using SkinTest = SkinFixture;
 
 // Cube outline 10 x 10 mm; walls at 0.2 and 0.6 mm inside, so the area inside the walls is
-// 0.8 .. 9.2 mm: 8.4 x 8.4 = 70.56 mm2. Growing infill back under the wall chamfers its corners a
-// little (miter limit 1.2), hence the tolerance.
+// 0.8 .. 9.2 mm: 8.4 x 8.4 = 70.56 mm2.
 static constexpr double inner_cube_area = 8.4 * 8.4;
-static constexpr double corner_tolerance = 0.05;
 
 TEST_F(SkinTest, CubeHasSkinOnlyOnItsTopAndBottomLayers)
 {
