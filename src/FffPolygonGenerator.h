@@ -14,7 +14,7 @@ class Settings;
 class SliceDataStorage;
 class SliceMeshStorage;
 class TimeKeeper;
-struct WallSettings;
+struct InsetSettings;
 
 /// The per-mesh switches of the skins loop, read once for all layers of a mesh.
 struct SkinLayerSettings
@@ -62,7 +62,7 @@ class FffPolygonGenerator
     void processInsets(SliceMeshStorage& mesh, unsigned int layer_nr);
 
     /// Walls of one layer of mesh with its wall settings already read.
-    void processInsets(SliceMeshStorage& mesh, unsigned int layer_nr, const WallSettings& wall_settings,
+    void processInsets(SliceMeshStorage& mesh, unsigned int layer_nr, const InsetSettings& inset_settings,
                        bool surface_mode);
 
     /// Skins, infill areas and top surface of one layer of mesh, reading its settings.

@@ -13,7 +13,7 @@ static constexpr coord_t retry_narrowing = 10;
 /// Extra walls on every second bottom layer of a spiralised print.
 static constexpr unsigned int spiralize_extra_bottom_walls = 5;
 
-WallSettings::WallSettings(const Settings& mesh_settings)
+InsetSettings::InsetSettings(const Settings& mesh_settings)
     : wall_line_count(mesh_settings.get<unsigned int>("wall_line_count")),
       magic_spiralize(mesh_settings.get<bool>("magic_spiralize")),
       bottom_layers(static_cast<int>(mesh_settings.get<unsigned int>("bottom_layers"))),
@@ -32,11 +32,11 @@ WallSettings::WallSettings(const Settings& mesh_settings)
 }
 
 WallsComputation::WallsComputation(const Settings& settings, LayerIndex layer_nr)
-    : WallsComputation(WallSettings(settings), layer_nr)
+    : WallsComputation(InsetSettings(settings), layer_nr)
 {
 }
 
-WallsComputation::WallsComputation(const WallSettings& settings, LayerIndex layer_nr)
+WallsComputation::WallsComputation(const InsetSettings& settings, LayerIndex layer_nr)
     : layer_nr(layer_nr), inset_count(settings.wall_line_count), wall_0_inset(settings.wall_0_inset),
       line_width_0(settings.wall_line_width_0), line_width_x(settings.wall_line_width_x),
       recompute_outline(settings.recompute_outline), fill_outline_gaps(settings.fill_outline_gaps)

@@ -14,7 +14,7 @@ class SliceLayer;
 class SliceLayerPart;
 
 /// The settings of one mesh that its walls depend on, read once for all its layers.
-struct WallSettings
+struct InsetSettings
 {
     unsigned int wall_line_count;
     bool magic_spiralize;
@@ -28,7 +28,7 @@ struct WallSettings
     bool recompute_outline;       //!< support is on and outline gaps are not filled
     bool fill_outline_gaps;       //!< parts without walls are kept
 
-    explicit WallSettings(const Settings& mesh_settings);
+    explicit InsetSettings(const Settings& mesh_settings);
 };
 
 /*
@@ -48,7 +48,7 @@ class WallsComputation
     WallsComputation(const Settings& settings, LayerIndex layer_nr);
 
     /// The same with settings already read (for loops over many layers of one mesh).
-    WallsComputation(const WallSettings& settings, LayerIndex layer_nr);
+    WallsComputation(const InsetSettings& settings, LayerIndex layer_nr);
 
     /// Walls of every part of the layer, then (unless "fill_outline_gaps") removal of the parts
     /// without walls; the last part moves into a removed part's place, so part order changes.

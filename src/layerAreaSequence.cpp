@@ -114,6 +114,9 @@ void FffPolygonGenerator::slices2polygons(SliceDataStorage& storage, TimeKeeper&
     AreaSupport::generateSupportInfillFeatures(storage);
 }
 
+namespace
+{
+
 /*
  * Progress of one parallel loop over the layers of a mesh: a shared count of finished layers,
  * reported by the thread numbered 0 only.
@@ -142,6 +145,8 @@ class LayerLoopProgress
     ProgressStageEstimator& estimate;
     int processed_layer_count;
 };
+
+} // namespace
 
 /// Whether a later mesh of mesh_order is an infill mesh whose box overlaps that of mesh_idx,
 /// so that it may take over infill areas of this mesh.
@@ -176,7 +181,7 @@ void FffPolygonGenerator::processBasicWallsSkinInfill(SliceDataStorage& storage,
     inset_skin_progress_estimate.nextStage(mesh_inset_skin_estimator);
     mesh_inset_skin_estimator->nextStage(new ProgressEstimatorLinear(mesh_layer_count));
 
-    const WallSettings wall_settings(mesh.settings);
+    const InsetSettings inset_settings(mesh.settings);
     const SkinLayerSettings skin_settings(mesh.settings);
     {
         LayerLoopProgress walls_progress(inset_skin_progress_estimate);
@@ -186,7 +191,7 @@ void FffPolygonGenerator::processBasicWallsSkinInfill(SliceDataStorage& storage,
             for (int layer_number = 0; layer_number < mesh_layer_count; layer_number++)
             {
                 logDebug("Processing insets for layer %i of %i\n", layer_number, mesh_layer_count);
-                processInsets(mesh, layer_number, wall_settings, skin_settings.surface_mode);
+                processInsets(mesh, layer_number, inset_settings, skin_settings.surface_mode);
                 walls_progress.layerDone();
             }
         }
@@ -217,16 +222,16 @@ void FffPolygonGenerator::processBasicWallsSkinInfill(SliceDataStorage& storage,
 void FffPolygonGenerator::processInsets(SliceMeshStorage& mesh, unsigned int layer_nr)
 {
     const bool surface_mode = mesh.settings.get<ESurfaceMode>("magic_mesh_surface_mode") == ESurfaceMode::Surface;
-    processInsets(mesh, layer_nr, WallSettings(mesh.settings), surface_mode);
+    processInsets(mesh, layer_nr, InsetSettings(mesh.settings), surface_mode);
 }
 
 void FffPolygonGenerator::processInsets(SliceMeshStorage& mesh, unsigned int layer_nr,
-                                        const WallSettings& wall_settings, bool surface_mode)
+                                        const InsetSettings& inset_settings, bool surface_mode)
 {
     SliceLayer& layer = mesh.layers[layer_nr];
     if (!surface_mode)
     {
-        WallsComputation(wall_settings, layer_nr).generateInsets(&layer);
+        WallsComputation(inset_settings, layer_nr).generateInsets(&layer);
         return;
     }
     for (SliceLayerPart& part : layer.parts)

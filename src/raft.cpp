@@ -5,6 +5,8 @@
 
 #include "Application.h"
 #include "Slice.h"
+#include "sliceDataStorage.h"
+#include "utils/assertion.h"
 
 namespace lamira
 {
@@ -22,6 +24,34 @@ static const Settings& adhesionSettings()
 static bool raftIsUsed()
 {
     return groupSettings().get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Raft;
+}
+
+/// The ring below a shield line: from half a line width outside it to the margin inside it.
+static Polygons ringUnderShield(const Polygons& shield, coord_t line_width, coord_t margin)
+{
+    const Polygons outer = shield.offset(static_cast<int>(line_width), ClipperLib::jtMiter, 1.2);
+    const Polygons inner = shield.offset(static_cast<int>(-(line_width / 2) - margin), ClipperLib::jtRound, 1.2);
+    return outer.difference(inner);
+}
+
+void Raft::generate(SliceDataStorage& storage)
+{
+    LAMIRA_ASSERT(storage.raftOutline.empty() && "Raft polygon isn't generated yet, so should be empty!");
+    const Settings& settings = adhesionSettings();
+    const coord_t margin = settings.get<coord_t>("raft_margin");
+    const coord_t line_width = settings.get<coord_t>("skirt_brim_line_width");
+    Polygons& outline = storage.raftOutline;
+    outline = storage.getLayerOutlines(0, true, false).offset(static_cast<int>(margin), ClipperLib::jtRound, 1.2);
+    if (!storage.draft_shield.empty())
+    {
+        outline = outline.unionPolygons(ringUnderShield(storage.draft_shield, line_width, margin));
+    }
+    if (!storage.ooze_shield.empty() && !storage.ooze_shield[0].empty())
+    {
+        outline = outline.unionPolygons(ringUnderShield(storage.ooze_shield[0], line_width, margin));
+    }
+    const int smoothing = static_cast<int>(settings.get<coord_t>("raft_smoothing"));
+    outline = outline.offset(smoothing, ClipperLib::jtRound, 1.2).offset(-smoothing, ClipperLib::jtRound, 1.2);
 }
 
 coord_t Raft::getTotalThickness()

@@ -1,9 +1,12 @@
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "AreasFixture.h"
+#include "mesh.h"
 #include "raft.h"
+#include "sliceDataStorage.h"
 
 namespace lamira
 {
@@ -103,6 +106,89 @@ TEST_F(RaftTest, RaftSettingsComeFromTheAdhesionExtruder)
     EXPECT_EQ(Raft::getTotalThickness(), 360 + 270 + 5 * 200);
     EXPECT_EQ(Raft::getZdiffBetweenRaftAndLayer1(), 580);
     EXPECT_EQ(Raft::getTotalExtraLayers(), 2 + 5 + 3u);
+}
+
+static Polygons filledSquare(coord_t min, coord_t max)
+{
+    Polygons square;
+    PolygonRef poly = square.newPoly();
+    poly.add(Point(min, min));
+    poly.add(Point(max, min));
+    poly.add(Point(max, max));
+    poly.add(Point(min, max));
+    return square;
+}
+
+/// A storage with one mesh whose layer 0 prints a 10 mm square at (0, 0).
+class RaftOutlineTest : public RaftTest
+{
+  protected:
+    Mesh mesh;
+    SliceDataStorage* storage = nullptr;
+
+    void SetUp() override
+    {
+        RaftTest::SetUp();
+        set("raft_margin", "5");
+        set("raft_smoothing", "0");
+        set("skirt_brim_line_width", "0.4");
+        mesh = Mesh(group());
+        storage = new SliceDataStorage();
+        storage->meshes.emplace_back(&mesh, 1);
+        SliceLayerPart part;
+        part.print_outline = filledSquare(0, 10000);
+        part.outline = part.print_outline.splitIntoParts()[0];
+        storage->meshes[0].layers[0].parts.push_back(part);
+        storage->layer_count = 1;
+    }
+
+    void TearDown() override
+    {
+        delete storage;
+        RaftTest::TearDown();
+    }
+};
+
+TEST_F(RaftOutlineTest, ModelGrownByTheMargin)
+{
+    Raft::generate(*storage);
+    const double expected = 10000.0 * 10000 + 4 * 10000.0 * 5000 + M_PI * 5000.0 * 5000;
+    EXPECT_NEAR(storage->raftOutline.area(), expected, expected * 1e-3);
+    EXPECT_TRUE(storage->raftOutline.inside(Point(-4900, 5000)));
+    EXPECT_FALSE(storage->raftOutline.inside(Point(-5100, 5000)));
+}
+
+// A draft shield (a filled hull) far from the model gets a ring of its own: from a line width
+// outside the hull to half a line width plus the margin inside it.
+TEST_F(RaftOutlineTest, RingUnderADistantDraftShield)
+{
+    storage->draft_shield = filledSquare(-40000, 50000);
+    Raft::generate(*storage);
+    EXPECT_EQ(storage->raftOutline.size(), 3u); // model, ring outline, ring hole
+    EXPECT_TRUE(storage->raftOutline.inside(Point(-40000 - 300, 5000)));
+    EXPECT_FALSE(storage->raftOutline.inside(Point(-40000 - 500, 5000)));
+    EXPECT_TRUE(storage->raftOutline.inside(Point(-40000 + 5100, 5000)));
+    EXPECT_FALSE(storage->raftOutline.inside(Point(-40000 + 5300, 5000)));
+    EXPECT_FALSE(storage->raftOutline.inside(Point(-20000, 5000)));
+}
+
+// Smoothing closes gaps narrower than twice its distance.
+TEST_F(RaftOutlineTest, SmoothingClosesNarrowGaps)
+{
+    storage->ooze_shield.push_back(filledSquare(-12000, 22000)); // its ring ends at -6800
+    Raft::generate(*storage);
+    EXPECT_FALSE(storage->raftOutline.inside(Point(-6000, 5000))); // 1.8 mm to the model's raft
+
+    storage->raftOutline.clear();
+    set("raft_smoothing", "1");
+    Raft::generate(*storage);
+    EXPECT_TRUE(storage->raftOutline.inside(Point(-6000, 5000)));
+}
+
+TEST_F(RaftOutlineTest, GeneratingTwiceIsAnError)
+{
+    Raft::generate(*storage);
+    EXPECT_DEATH(Raft::generate(*storage), "Raft polygon isn't generated yet, so should be empty!");
 }
 
 } // namespace lamira

@@ -51,6 +51,8 @@ class WallsComputationTest : public AreasFixture
         set("wall_line_width_x", "0.4");
         set("wall_0_inset", "0");
         set("wall_line_count", "3");
+        set("fill_outline_gaps", "false");
+        set("initial_layer_line_width_factor", "100");
     }
 
     /// Walls of one part on layer layer_nr with the group's settings.
