@@ -107,7 +107,8 @@ void FffPolygonGenerator::processDerivedWallsSkinInfill(SliceMeshStorage& mesh)
         const coord_t infill_line_distance = mesh.settings.get<coord_t>("infill_line_distance");
         const EFillMethod infill_pattern = mesh.settings.get<EFillMethod>("infill_pattern");
         // The cubic-subdivision octree is precomputed here once it exists.
-        if (infill_line_distance > 0 && (infill_pattern == EFillMethod::Cross || infill_pattern == EFillMethod::Cross3D))
+        if (infill_line_distance > 0 &&
+            (infill_pattern == EFillMethod::Cross || infill_pattern == EFillMethod::Cross3D))
         {
             // The fractal provider is made here, from the image or uniform, once it exists.
             densityImageReadable(mesh.settings.get<std::string>("cross_infill_density_image"));

@@ -80,8 +80,8 @@ SkinInfillAreaComputation::SkinInfillAreaComputation(const LayerIndex& layer_nr,
       innermost_wall_width(wall_line_count == 1 ? wall_line_width_0 : wall_line_width_x),
       skin_infill_overlap(getInfillSkinOverlap(mesh, layer_nr, innermost_wall_width)),
       skin_inset_count(mesh.settings.get<unsigned int>("skin_outline_count")),
-      no_small_gaps_heuristic(mesh.settings.get<bool>("skin_no_small_gaps_heuristic")),
-      process_infill(process_infill), top_preshrink_remainder(mesh.settings.get<coord_t>("top_skin_preshrink")),
+      no_small_gaps_heuristic(mesh.settings.get<bool>("skin_no_small_gaps_heuristic")), process_infill(process_infill),
+      top_preshrink_remainder(mesh.settings.get<coord_t>("top_skin_preshrink")),
       bottom_preshrink_remainder(mesh.settings.get<coord_t>("bottom_skin_preshrink")),
       top_skin_expand_distance(mesh.settings.get<coord_t>("top_skin_expand_distance")),
       bottom_skin_expand_distance(mesh.settings.get<coord_t>("bottom_skin_expand_distance")),
@@ -200,12 +200,19 @@ Polygons SkinInfillAreaComputation::getCoveredArea(const SliceLayerPart& part, i
             covered = covered.intersection(getWalls(part, other_layer, wall_idx).offset(offset));
         }
     }
+    return covered;
+}
+
+Polygons SkinInfillAreaComputation::getNotAir(const SliceLayerPart& part, int anchor_layer, int first_layer,
+                                              int last_layer, int wall_idx, coord_t preshrink) const
+{
+    Polygons not_air = getCoveredArea(part, anchor_layer, first_layer, last_layer, wall_idx, preshrink);
     if (min_infill_area > 0)
     {
         // Small covered areas count as air, so skin is printed there.
-        covered.removeSmallAreas(min_infill_area);
+        not_air.removeSmallAreas(min_infill_area);
     }
-    return covered;
+    return not_air;
 }
 
 void SkinInfillAreaComputation::calculateTopSkin(const SliceLayerPart& part, Polygons& upskin)
@@ -215,8 +222,8 @@ void SkinInfillAreaComputation::calculateTopSkin(const SliceLayerPart& part, Pol
     {
         return; // The top layers of the mesh stay skin over the whole area.
     }
-    const Polygons not_air = getCoveredArea(part, top_layer, layer_nr + 1, top_layer - 1, top_reference_wall_index,
-                                            top_preshrink_remainder);
+    const Polygons not_air =
+        getNotAir(part, top_layer, layer_nr + 1, top_layer - 1, top_reference_wall_index, top_preshrink_remainder);
     upskin = upskin.difference(not_air);
 }
 
@@ -227,8 +234,8 @@ void SkinInfillAreaComputation::calculateBottomSkin(const SliceLayerPart& part, 
     {
         return; // The bottom layers of the mesh stay skin over the whole area.
     }
-    const Polygons not_air = getCoveredArea(part, bottom_layer, bottom_layer + 1, layer_nr - 1,
-                                            bottom_reference_wall_index, bottom_preshrink_remainder);
+    const Polygons not_air = getNotAir(part, bottom_layer, bottom_layer + 1, layer_nr - 1, bottom_reference_wall_index,
+                                       bottom_preshrink_remainder);
     downskin = downskin.difference(not_air);
 }
 
@@ -277,8 +284,8 @@ void SkinInfillAreaComputation::generateInfill(SliceLayerPart& part, const Polyg
                 // initial layer's wider walls take.
                 const coord_t walls = mesh.settings.get<coord_t>("wall_line_width_0") +
                                       mesh.settings.get<coord_t>("wall_line_width_x") * (wall_line_count - 1);
-                offset += static_cast<coord_t>(walls * mesh.settings.get<Ratio>("initial_layer_line_width_factor")) -
-                          walls;
+                offset +=
+                    static_cast<coord_t>(walls * mesh.settings.get<Ratio>("initial_layer_line_width_factor")) - walls;
                 while (offset > 0)
                 {
                     offset -= infill_line_distance;
@@ -361,14 +368,7 @@ void SkinInfillAreaComputation::generateRoofing(SliceLayerPart& part)
     // The second wall from the outside, or the first or the outline when there are fewer walls.
     const unsigned int wall_idx = std::min(2u, wall_line_count);
     const int top_layer = layer_nr + static_cast<int>(roofing_layer_count);
-    Polygons covered = getWalls(part, top_layer, wall_idx);
-    if (!no_small_gaps_heuristic)
-    {
-        for (int other_layer = layer_nr + 1; other_layer < top_layer; other_layer++)
-        {
-            covered = covered.intersection(getWalls(part, other_layer, wall_idx));
-        }
-    }
+    Polygons covered = getCoveredArea(part, top_layer, layer_nr + 1, top_layer - 1, wall_idx, 0);
     if (layer_nr >= 1)
     {
         // Skin over an area that the layer below does not hold is never roofing.
@@ -394,8 +394,8 @@ void SkinInfillAreaComputation::generateInfillSupport(SliceMeshStorage& mesh)
     const AngleRadians support_angle = mesh.settings.get<AngleRadians>("infill_support_angle");
     // How far infill may reach out over the infill of the layer below; the 0.01 keeps 90 degrees finite.
     const double reach = (std::tan(support_angle) - 0.01) * layer_height;
-    const coord_t dist =
-        static_cast<coord_t>(std::max(-double(max_infill_support_reach), std::min(double(max_infill_support_reach), reach)));
+    const coord_t dist = static_cast<coord_t>(
+        std::max(-double(max_infill_support_reach), std::min(double(max_infill_support_reach), reach)));
 
     // Top to bottom, so every layer sees the already narrowed layer above.
     for (int layer_idx = static_cast<int>(mesh.layers.size()) - 2; layer_idx >= 0; layer_idx--)
@@ -440,10 +440,10 @@ static Polygons ownInfillOfPartsHitting(const SliceLayer& layer, const AABB& box
 /// Sampling of the layers above for gradual infill.
 struct GradualInfillSampling
 {
-    unsigned int step_count;  //!< density steps below the whole area
-    uint32_t step_layers;     //!< layers per step
-    float sample_spacing;     //!< layers between samples
-    unsigned int first_skip;  //!< layers from a layer to its first sample
+    unsigned int step_count; //!< density steps below the whole area
+    uint32_t step_layers;    //!< layers per step
+    float sample_spacing;    //!< layers between samples
+    unsigned int first_skip; //!< layers from a layer to its first sample
 };
 
 /// Every part of the layer gets its density steps: the infill that lies within i + 1 steps below a
@@ -489,7 +489,8 @@ void SkinInfillAreaComputation::generateGradualInfill(SliceMeshStorage& mesh)
     GradualInfillSampling sampling{mesh.settings.get<unsigned int>("gradual_infill_steps"), 0, 0.0f, 0};
     if (layer_height > 0 && step_height + layer_height / 2 > 0)
     {
-        sampling.step_layers = static_cast<uint32_t>(step_height + layer_height / 2) / static_cast<uint32_t>(layer_height);
+        sampling.step_layers =
+            static_cast<uint32_t>(step_height + layer_height / 2) / static_cast<uint32_t>(layer_height);
     }
     if (sampling.step_layers == 0)
     {
@@ -555,7 +556,8 @@ static void combineWithLayerBelow(SliceLayer& layer, SliceLayer& lower, unsigned
                 std::vector<std::vector<Polygons>>& steps_below = part_below.infill_area_per_combine_per_density;
                 const bool last_step = density_idx + 1 == density_steps.size();
                 const size_t last_below = last_step && !steps_below.empty() ? steps_below.size() - 1 : density_idx;
-                for (size_t below_idx = density_idx; below_idx <= last_below && below_idx < steps_below.size(); below_idx++)
+                for (size_t below_idx = density_idx; below_idx <= last_below && below_idx < steps_below.size();
+                     below_idx++)
                 {
                     steps_below[below_idx][0] = steps_below[below_idx][0].difference(overlap);
                 }

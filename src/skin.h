@@ -119,8 +119,8 @@ class SkinInfillAreaComputation
     const int bottom_reference_wall_index;
 
     // Further settings of the per-part work, read once here rather than per part.
-    const double min_infill_area;                //!< mm2; covered areas above or below smaller than this are air
-    const coord_t min_skin_width_for_expansion;  //!< skin narrower than this is not expanded
+    const double min_infill_area;               //!< mm2; covered areas above or below smaller than this are air
+    const coord_t min_skin_width_for_expansion; //!< skin narrower than this is not expanded
     const coord_t infill_line_distance;
     const coord_t infill_line_width;
     const bool infill_is_concentric;
@@ -129,8 +129,12 @@ class SkinInfillAreaComputation
 
     /// What the layers from first_layer to last_layer (inclusive, the anchor first) all cover of
     /// part, judged by wall wall_idx grown by preshrink; only the anchor with the small-gaps heuristic.
-    Polygons getCoveredArea(const SliceLayerPart& part, int anchor_layer, int first_layer, int last_layer,
-                            int wall_idx, coord_t preshrink) const;
+    Polygons getCoveredArea(const SliceLayerPart& part, int anchor_layer, int first_layer, int last_layer, int wall_idx,
+                            coord_t preshrink) const;
+
+    /// The covered area without the covers smaller than min_infill_area, which count as air.
+    Polygons getNotAir(const SliceLayerPart& part, int anchor_layer, int first_layer, int last_layer, int wall_idx,
+                       coord_t preshrink) const;
 
     /// Grows skin pieces that survive a shrink by shrink, by outset, within inner_area.
     static void expandSkin(const Polygons& inner_area, Polygons& skin, coord_t outset, coord_t shrink);

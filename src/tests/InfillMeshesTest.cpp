@@ -109,7 +109,7 @@ TEST_F(InfillMeshesTest, InfillMeshOutsideOrFirstGetsNoParts)
     };
     const Case cases[] = {
         {rectangle(20000, 20000, 30000, 30000), {0, 1}, 1}, // misses the printed mesh
-        {right_box, {1, 0}, 0},                              // comes first in the order
+        {right_box, {1, 0}, 0},                             // comes first in the order
     };
     for (const Case& c : cases)
     {

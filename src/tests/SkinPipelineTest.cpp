@@ -29,13 +29,20 @@ class SkinPipelineTest : public AreasFixture
         AreasFixture::SetUp();
         Progress::init();
         const char* settings[][2] = {
-            {"layer_height_0", "0.3"},          {"layer_height", "0.2"},
-            {"adhesion_type", "none"},          {"wall_line_count", "2"},
-            {"wall_line_width_0", "0.4"},       {"wall_line_width_x", "0.4"},
-            {"fill_outline_gaps", "false"},     {"top_layers", "3"},
-            {"bottom_layers", "3"},             {"top_skin_preshrink", "0"},
-            {"bottom_skin_preshrink", "0"},     {"top_skin_expand_distance", "0"},
-            {"bottom_skin_expand_distance", "0"}, {"infill_line_distance", "4"},
+            {"layer_height_0", "0.3"},
+            {"layer_height", "0.2"},
+            {"adhesion_type", "none"},
+            {"wall_line_count", "2"},
+            {"wall_line_width_0", "0.4"},
+            {"wall_line_width_x", "0.4"},
+            {"fill_outline_gaps", "false"},
+            {"top_layers", "3"},
+            {"bottom_layers", "3"},
+            {"top_skin_preshrink", "0"},
+            {"bottom_skin_preshrink", "0"},
+            {"top_skin_expand_distance", "0"},
+            {"bottom_skin_expand_distance", "0"},
+            {"infill_line_distance", "4"},
         };
         for (const auto& setting : settings)
         {
@@ -129,7 +136,8 @@ TEST_F(SkinPipelineTest, TallBoxHasFewerGradualStepsTowardsItsTop)
     const SliceMeshStorage& mesh = generate();
     for (unsigned int layer_nr = 0; layer_nr < 50; layer_nr++)
     {
-        const std::vector<std::vector<Polygons>>& steps = mesh.layers[layer_nr].parts.at(0).infill_area_per_combine_per_density;
+        const std::vector<std::vector<Polygons>>& steps =
+            mesh.layers[layer_nr].parts.at(0).infill_area_per_combine_per_density;
         size_t expected = 1;
         if (layer_nr >= 3 && layer_nr <= 36)
         {
@@ -181,7 +189,8 @@ TEST_F(SkinPipelineTest, InfillMeshTakesItsShareOfTheCube)
         EXPECT_EQ(taken.min.X, 55000) << layer_nr;
         EXPECT_EQ(taken.max.X, 59200) << layer_nr;
         // The cube prints infill only in its left half.
-        const std::vector<std::vector<Polygons>>& steps = cube.layers[layer_nr].parts.at(0).infill_area_per_combine_per_density;
+        const std::vector<std::vector<Polygons>>& steps =
+            cube.layers[layer_nr].parts.at(0).infill_area_per_combine_per_density;
         EXPECT_NEAR(mm2(steps.back().at(0)), 4.2 * 8.4, corner_tolerance) << layer_nr;
     }
     // The cube's top and bottom layers are skin only: nothing to take there.

@@ -205,9 +205,8 @@ TEST_F(SkinTest, ReferenceWallAbsorbsThePreshrink)
         coord_t remainder;
     };
     const Case cases[] = {
-        {0, 3, 0},      {200, 3, 200},  {-100, 3, -100}, {290, 2, 0},  {295, 2, 0},   {310, 2, 0},
-        {311, 2, 11},   {650, 1, 0},    {660, 1, 0},     {700, 1, 50}, {845, 0, 0},   {900, 0, 50},
-        {2000, 0, 1150},
+        {0, 3, 0},   {200, 3, 200}, {-100, 3, -100}, {290, 2, 0}, {295, 2, 0},  {310, 2, 0},     {311, 2, 11},
+        {650, 1, 0}, {660, 1, 0},   {700, 1, 50},    {845, 0, 0}, {900, 0, 50}, {2000, 0, 1150},
     };
     makeMesh(2);
     const SkinInfillAreaComputation computation(1, *mesh, true);
@@ -269,9 +268,9 @@ TEST_F(SkinTest, DenseOrConcentricInfillDoesNotOverlapTheWalls)
         coord_t overlap;
     };
     const Case cases[] = {
-        {"4", "grid", "100", 1, 200},      {"0.41", "grid", "100", 1, 200}, // 400 + 10 is not above 410
-        {"0.409", "grid", "100", 1, 0},    {"4", "concentric", "100", 1, 0},
-        {"0.485", "grid", "120", 0, 0},    {"0.485", "grid", "120", 1, 200},
+        {"4", "grid", "100", 1, 200},   {"0.41", "grid", "100", 1, 200}, // 400 + 10 is not above 410
+        {"0.409", "grid", "100", 1, 0}, {"4", "concentric", "100", 1, 0},
+        {"0.485", "grid", "120", 0, 0}, {"0.485", "grid", "120", 1, 200},
     };
     makeMesh(2);
     for (const Case& c : cases)
