@@ -1,5 +1,6 @@
 // Skin, infill areas, density steps and combined layers of boxes sliced by the real slicer.
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <string>
 #include <vector>
 
@@ -81,26 +82,78 @@ class SkinPipelineTest : public AreasFixture
         EXPECT_TRUE(generator.generateAreas(*storage, &meshGroup(), time_keeper));
         return storage->meshes.at(0);
     }
+
+    /// Drops the meshes and the storage for the next model.
+    void reset()
+    {
+        delete storage;
+        storage = nullptr;
+        meshGroup().meshes.clear();
+    }
 };
 
 static constexpr double full_inner_area = 8.4 * 8.4;
 
 TEST_F(SkinPipelineTest, CubeHasSkinOnItsTopAndBottomLayersAndInfillBetween)
 {
-    addBox(newMesh(), 0, 10000);
-    const SliceMeshStorage& mesh = generate();
-    ASSERT_EQ(mesh.layers.size(), 50u);
-    for (unsigned int layer_nr = 0; layer_nr < 50; layer_nr++)
+    // Shrinking and expanding skin changes nothing when the skin covers whole layers.
+    for (const char* shrink_and_expand : {"0", "0.8"})
     {
-        const SliceLayer& layer = mesh.layers[layer_nr];
-        ASSERT_EQ(layer.parts.size(), 1u) << layer_nr;
-        const bool skin_layer = layer_nr < 3 || layer_nr >= 47;
-        EXPECT_NEAR(skinArea(layer), skin_layer ? full_inner_area : 0.0, 1e-6) << layer_nr;
-        EXPECT_NEAR(infillArea(layer), skin_layer ? 0.0 : full_inner_area, corner_tolerance) << layer_nr;
-        for (const SkinPart& skin_part : layer.parts[0].skin_parts)
+        for (const char* key :
+             {"top_skin_preshrink", "bottom_skin_preshrink", "top_skin_expand_distance", "bottom_skin_expand_distance"})
         {
-            EXPECT_FALSE(skin_part.inner_infill.empty()) << layer_nr;
+            set(key, shrink_and_expand);
         }
+        addBox(newMesh(), 0, 10000);
+        const SliceMeshStorage& mesh = generate();
+        ASSERT_EQ(mesh.layers.size(), 50u);
+        for (unsigned int layer_nr = 0; layer_nr < 50; layer_nr++)
+        {
+            SCOPED_TRACE(std::string(shrink_and_expand) + " layer " + std::to_string(layer_nr));
+            const SliceLayer& layer = mesh.layers[layer_nr];
+            ASSERT_EQ(layer.parts.size(), 1u);
+            const bool skin_layer = layer_nr < 3 || layer_nr >= 47;
+            EXPECT_NEAR(skinArea(layer), skin_layer ? full_inner_area : 0.0, 1e-6);
+            EXPECT_NEAR(infillArea(layer), skin_layer ? 0.0 : full_inner_area, corner_tolerance);
+            for (const SkinPart& skin_part : layer.parts[0].skin_parts)
+            {
+                EXPECT_FALSE(skin_part.inner_infill.empty());
+            }
+        }
+        reset();
+    }
+}
+
+TEST_F(SkinPipelineTest, SkinsDoNotDependOnTheThreadCount)
+{
+    std::vector<Polygons> areas[2];
+    const int thread_counts[2] = {1, 4};
+    const int previous = omp_get_max_threads();
+    for (int run = 0; run < 2; run++)
+    {
+        omp_set_num_threads(thread_counts[run]);
+        Mesh& mesh_model = newMesh();
+        addBox(mesh_model, 0, 5100);
+        addBox(mesh_model, 5100, 10000, 5000);
+        for (const SliceLayer& layer : generate().layers)
+        {
+            for (const SliceLayerPart& part : layer.parts)
+            {
+                areas[run].push_back(part.infill_area);
+                for (const SkinPart& skin_part : part.skin_parts)
+                {
+                    areas[run].push_back(skin_part.outline);
+                    areas[run].push_back(skin_part.inner_infill);
+                }
+            }
+        }
+        reset();
+    }
+    omp_set_num_threads(previous);
+    ASSERT_EQ(areas[0].size(), areas[1].size());
+    for (size_t area_idx = 0; area_idx < areas[0].size(); area_idx++)
+    {
+        EXPECT_EQ(areas[0][area_idx].paths, areas[1][area_idx].paths) << area_idx;
     }
 }
 
