@@ -446,8 +446,9 @@ struct GradualInfillSampling
     unsigned int first_skip; //!< layers from a layer to its first sample
 };
 
-/// Every part of the layer gets its density steps: the infill that lies within i + 1 steps below a
-/// surface for every step i, each containing the one before, and last the whole infill.
+/// The part's density steps: for every step i the infill within i + 1 steps below a surface above,
+/// each containing the one before, and last the whole infill. Stops early where nothing of the
+/// infill lies that far below a surface, or where the samples reach the top of the mesh.
 static void splitIntoDensitySteps(SliceMeshStorage& mesh, SliceLayerPart& part, unsigned int layer_idx,
                                   const GradualInfillSampling& sampling)
 {
