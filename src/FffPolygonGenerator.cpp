@@ -88,8 +88,8 @@ static LayerHeights readLayerHeights(const Settings& settings, const std::vector
     {
         const Settings& adhesion_settings = settings.get<ExtruderTrain&>("adhesion_extruder_nr").settings;
         heights.layer_0_z_overlap = adhesion_settings.get<coord_t>("layer_0_z_overlap");
-        heights.raft_raise = Raft::getTotalThickness() + adhesion_settings.get<coord_t>("raft_airgap") -
-                             heights.layer_0_z_overlap;
+        heights.raft_raise =
+            Raft::getTotalThickness() + adhesion_settings.get<coord_t>("raft_airgap") - heights.layer_0_z_overlap;
     }
     return heights;
 }
@@ -122,7 +122,10 @@ bool FffPolygonGenerator::sliceModel(MeshGroup* mesh_group, TimeKeeper& time_kee
 
     storage.model_min = mesh_group->min();
     storage.model_max = mesh_group->max();
-    storage.model_size = storage.model_max - storage.model_min;
+    // Without a printed mesh the group's extent is empty (min above max), and the difference of
+    // its sentinels does not fit: the size is then zero.
+    const bool has_printed_mesh = storage.model_min.z <= storage.model_max.z;
+    storage.model_size = has_printed_mesh ? storage.model_max - storage.model_min : Point3(0, 0, 0);
     log("Slicing model...\n");
 
     const Settings& settings = groupSettings();
@@ -184,7 +187,8 @@ bool FffPolygonGenerator::sliceModel(MeshGroup* mesh_group, TimeKeeper& time_kee
     {
         if (countsForLayerCount(mesh_group->meshes[mesh_idx].settings))
         {
-            storage.layer_count = std::max(storage.layer_count, static_cast<uint32_t>(slicers[mesh_idx]->layers.size()));
+            storage.layer_count =
+                std::max(storage.layer_count, static_cast<uint32_t>(slicers[mesh_idx]->layers.size()));
         }
     }
     storage.support.supportLayers.resize(storage.layer_count);

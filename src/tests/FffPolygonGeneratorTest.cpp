@@ -7,6 +7,7 @@
 #include "AreasFixture.h"
 #include "FffPolygonGenerator.h"
 #include "progress/Progress.h"
+#include "settings/AdaptiveLayerHeights.h"
 #include "sliceDataStorage.h"
 #include "tests/MeshFixtures.h"
 #include "utils/AABB.h"
@@ -310,6 +311,7 @@ TEST_F(FffPolygonGeneratorTest, GroupWithoutPrintedMeshes)
     SliceDataStorage storage;
     EXPECT_TRUE(generator.generateAreas(storage, &meshGroup(), time_keeper));
     EXPECT_EQ(storage.layer_count, 0u);
+    EXPECT_EQ(storage.model_size, Point3(0, 0, 0));
 }
 
 TEST_F(FffPolygonGeneratorTest, SequenceStopsWithoutLayers)
@@ -322,7 +324,29 @@ TEST_F(FffPolygonGeneratorTest, SequenceStopsWithoutLayers)
             std::exit(storage.max_print_height_per_extruder.empty() ? 0 : 1);
         },
         testing::ExitedWithCode(0),
-        "Layer count: 0\n.*Starting support.*\nStopping process because there are no non-empty layers\.\n");
+        "Layer count: 0\n.*Starting support.*\nStopping process because there are no non-empty layers\\.\n");
+}
+
+// With variable layer heights every layer takes its top and thickness from the adaptive layers.
+TEST_F(FffPolygonGeneratorTest, AdaptiveLayerHeights)
+{
+    set("adaptive_layer_height_enabled", "true");
+    set("adaptive_layer_height_variation", "0.1");
+    set("adaptive_layer_height_variation_step", "0.05");
+    addBox(Point3(0, 0, 0), Point3(10000, 10000, 5000));
+    AdaptiveLayerHeights adaptive(200, 100, 50, 200.0); // before slicing clears the meshes
+    SliceDataStorage storage;
+    ASSERT_TRUE(generator.sliceModel(&meshGroup(), time_keeper, storage));
+
+    const std::vector<AdaptiveLayer>& expected = *adaptive.getLayers();
+    const std::vector<SliceLayer>& layers = storage.meshes[0].layers;
+    ASSERT_EQ(layers.size(), expected.size());
+    EXPECT_EQ(storage.layer_count, expected.size());
+    for (size_t layer_nr = 0; layer_nr < layers.size(); layer_nr++)
+    {
+        EXPECT_EQ(layers[layer_nr].print_z, expected[layer_nr].z_top) << layer_nr;
+        EXPECT_EQ(layers[layer_nr].thickness, expected[layer_nr].height) << layer_nr;
+    }
 }
 
 } // namespace lamira
