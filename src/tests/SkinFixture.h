@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Application.h"
+#include "AreasFixture.h"
 #include "Slice.h"
 #include "mesh.h"
 #include "skin.h"
@@ -137,14 +138,6 @@ class SkinFixture : public testing::Test
 /// Growing an area chamfers its convex corners (miter limit 1.2): a few hundredths of a mm2 on
 /// the fixtures' rectangles.
 constexpr double corner_tolerance = 0.05;
-
-/// The rectangle from (x0, y0) to (x1, y1) as an outline.
-inline Polygons rectangle(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
-{
-    Polygons result;
-    result.paths.push_back(squarePath(x0, y0, x1, y1));
-    return result;
-}
 
 /// outline with a rectangular hole from (x0, y0) to (x1, y1).
 inline Polygons withHole(Polygons outline, coord_t x0, coord_t y0, coord_t x1, coord_t y1)
