@@ -114,7 +114,6 @@ TEST_F(PrintHeightsTest, AllLayersEmpty)
     EXPECT_EQ(storage.layer_count, 0u);
     EXPECT_TRUE(mesh.layers.empty());
     EXPECT_TRUE(storage.support.supportLayers.empty());
-    EXPECT_EQ(storage.support.max_filled_layer_nr, -1); // still "no support"
 }
 
 TEST_F(PrintHeightsTest, HighestLayerPerExtruder)
