@@ -105,6 +105,16 @@ inline Point withLength(const Point& p, coord_t len)
     return Point(p.X * len / current, p.Y * len / current);
 }
 
+/// Whether v lies within len of the origin: |X| <= len, |Y| <= len and X*X + Y*Y <= len*len (in 64 bits).
+inline bool withinLength(const Point& v, coord_t len)
+{
+    if (v.X > len || v.X < -len || v.Y > len || v.Y < -len)
+    {
+        return false;
+    }
+    return lengthSquared(v) <= len * len;
+}
+
 /// A quarter turn counter-clockwise.
 inline Point rotate90CCW(const Point& p)
 {
