@@ -1,0 +1,8 @@
+#include "FffProcessor.h"
+
+namespace lamira
+{
+
+FffProcessor FffProcessor::instance;
+
+} // namespace lamira
