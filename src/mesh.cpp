@@ -1,0 +1,460 @@
+#include "mesh.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+#include "utils/logoutput.h"
+
+namespace lamira
+{
+
+/// Vertices within this distance (micrometres) of each other, in one hash cell, merge.
+static constexpr coord_t vertex_meld_distance = 30;
+
+Mesh::Mesh() : has_disconnected_faces(false), has_overlapping_faces(false) {}
+
+Mesh::Mesh(Settings& settings) : settings(settings), has_disconnected_faces(false), has_overlapping_faces(false) {}
+
+/// The hash cell of a point: 30 micrometres wide, centred on multiples of 30.
+static uint32_t pointHash(const Point3& v)
+{
+    const coord_t half = vertex_meld_distance / 2;
+    const uint64_t x = static_cast<uint64_t>((v.x + half) / vertex_meld_distance);
+    const uint64_t y = static_cast<uint64_t>((v.y + half) / vertex_meld_distance);
+    const uint64_t z = static_cast<uint64_t>((v.z + half) / vertex_meld_distance);
+    return static_cast<uint32_t>(x ^ (y << 10) ^ (z << 20));
+}
+
+static bool closeEnoughToMeld(const Point3& a, const Point3& b)
+{
+    const Point3 d = a - b;
+    if (std::llabs(d.x) > vertex_meld_distance || std::llabs(d.y) > vertex_meld_distance ||
+        std::llabs(d.z) > vertex_meld_distance)
+    {
+        return false;
+    }
+    return d.x * d.x + d.y * d.y + d.z * d.z <= vertex_meld_distance * vertex_meld_distance;
+}
+
+int Mesh::findIndexOfVertex(const Point3& v)
+{
+    std::vector<uint32_t>& cell = vertex_hash_map[pointHash(v)];
+    for (const uint32_t index : cell)
+    {
+        if (closeEnoughToMeld(vertices[index].position, v))
+        {
+            return static_cast<int>(index);
+        }
+    }
+    const uint32_t new_index = static_cast<uint32_t>(vertices.size());
+    cell.push_back(new_index);
+    vertices.emplace_back(v);
+    aabb.include(v);
+    return static_cast<int>(new_index);
+}
+
+void Mesh::addFace(Point3& p0, Point3& p1, Point3& p2)
+{
+    const int i0 = findIndexOfVertex(p0);
+    const int i1 = findIndexOfVertex(p1);
+    const int i2 = findIndexOfVertex(p2);
+    if (i0 == i1 || i1 == i2 || i0 == i2)
+    {
+        return;
+    }
+    const uint32_t face_index = static_cast<uint32_t>(faces.size());
+    MeshFace face;
+    face.vertex_index[0] = i0;
+    face.vertex_index[1] = i1;
+    face.vertex_index[2] = i2;
+    faces.push_back(face);
+    for (const int vertex : {i0, i1, i2})
+    {
+        vertices[static_cast<size_t>(vertex)].connected_faces.push_back(face_index);
+    }
+}
+
+void Mesh::finish()
+{
+    vertex_hash_map.clear();
+    for (size_t face_nr = 0; face_nr < faces.size(); face_nr++)
+    {
+        MeshFace& face = faces[face_nr];
+        const int f = static_cast<int>(face_nr);
+        const int a = face.vertex_index[0];
+        const int b = face.vertex_index[1];
+        const int c = face.vertex_index[2];
+        face.connected_face_index[0] = getFaceIdxWithPoints(a, b, f, c);
+        face.connected_face_index[1] = getFaceIdxWithPoints(b, c, f, a);
+        face.connected_face_index[2] = getFaceIdxWithPoints(c, a, f, b);
+    }
+}
+
+namespace
+{
+/// A vector in millimetres, single precision, for the angle between faces.
+struct Vector3f
+{
+    float x, y, z;
+
+    Vector3f(const Point3& from, const Point3& to)
+        : x(static_cast<float>(to.x - from.x) * 0.001f), y(static_cast<float>(to.y - from.y) * 0.001f),
+          z(static_cast<float>(to.z - from.z) * 0.001f)
+    {
+    }
+    Vector3f(float x, float y, float z) : x(x), y(y), z(z) {}
+
+    Vector3f cross(const Vector3f& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    float dot(const Vector3f& o) const { return x * o.x + y * o.y + z * o.z; }
+    float length() const { return std::sqrt(dot(*this)); }
+    Vector3f scaled(float factor) const { return {x * factor, y * factor, z * factor}; }
+};
+} // namespace
+
+void Mesh::reportDisconnectedFace(int face_idx) const
+{
+    logDebug("Couldn't find face connected to face %i.\n", face_idx);
+    if (!has_disconnected_faces)
+    {
+        logWarning("Mesh has disconnected faces!\n");
+    }
+    has_disconnected_faces = true;
+}
+
+int Mesh::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, int notFaceVertexIdx) const
+{
+    std::vector<int> candidates;
+    for (const uint32_t face_idx : vertices[static_cast<size_t>(idx0)].connected_faces)
+    {
+        const MeshFace& face = faces[face_idx];
+        if (static_cast<int>(face_idx) == notFaceIdx)
+        {
+            continue;
+        }
+        if (face.vertex_index[0] == idx1 || face.vertex_index[1] == idx1 || face.vertex_index[2] == idx1)
+        {
+            candidates.push_back(static_cast<int>(face_idx));
+        }
+    }
+    if (candidates.empty())
+    {
+        reportDisconnectedFace(notFaceIdx);
+        return -1;
+    }
+    if (candidates.size() == 1)
+    {
+        return candidates[0];
+    }
+    if (candidates.size() % 2 == 0)
+    {
+        logDebug("Warning! Edge with uneven number of faces connecting it!(%i)\n",
+                 static_cast<int>(candidates.size() + 1));
+        if (!has_disconnected_faces)
+        {
+            logWarning("Mesh has disconnected faces!\n");
+        }
+        has_disconnected_faces = true;
+    }
+
+    const Point3& origin = vertices[static_cast<size_t>(idx0)].position;
+    const Vector3f edge(origin, vertices[static_cast<size_t>(idx1)].position);
+    const Vector3f direction = edge.scaled(1.0f / edge.length());
+    const Vector3f own_side(origin, vertices[static_cast<size_t>(notFaceVertexIdx)].position);
+    const Vector3f own_normal = own_side.cross(edge);
+    if (!(own_normal.length() > 0.0f))
+    {
+        logDebug("Face %i has zero area!", notFaceIdx);
+    }
+
+    double best_angle = 1000.0;
+    int best = -1;
+    for (const int candidate : candidates)
+    {
+        const MeshFace& face = faces[static_cast<size_t>(candidate)];
+        int third = face.vertex_index[0];
+        for (const int vertex : face.vertex_index)
+        {
+            if (vertex != idx0 && vertex != idx1)
+            {
+                third = vertex;
+                break;
+            }
+        }
+        const Vector3f other_side(origin, vertices[static_cast<size_t>(third)].position);
+        const Vector3f candidate_normal = edge.cross(other_side);
+        double angle = std::atan2(own_normal.cross(candidate_normal).dot(direction), own_normal.dot(candidate_normal));
+        if (angle < 0)
+        {
+            angle += 2 * M_PI;
+        }
+        if (angle == 0)
+        {
+            logDebug("Overlapping faces: face %i and face %i.\n", notFaceIdx, candidate);
+            if (!has_overlapping_faces)
+            {
+                logWarning("Mesh has overlapping faces!\n");
+            }
+            has_overlapping_faces = true;
+        }
+        if (angle < best_angle)
+        {
+            best_angle = angle;
+            best = candidate;
+        }
+    }
+    if (best < 0)
+    {
+        reportDisconnectedFace(notFaceIdx);
+    }
+    return best;
+}
+
+Point3 Mesh::min() const
+{
+    return aabb.min;
+}
+
+Point3 Mesh::max() const
+{
+    return aabb.max;
+}
+
+AABB3D Mesh::getAABB() const
+{
+    return aabb;
+}
+
+void Mesh::expandXY(coord_t offset)
+{
+    if (offset != 0)
+    {
+        aabb.expandXY(static_cast<int>(offset));
+    }
+}
+
+void Mesh::clear()
+{
+    faces.clear();
+    vertices.clear();
+    vertex_hash_map.clear();
+}
+
+char* fgets_(char* buffer, unsigned length, FILE* file)
+{
+    for (unsigned count = 0; count < length; count++)
+    {
+        const int byte = std::fgetc(file);
+        if (byte == EOF)
+        {
+            return nullptr;
+        }
+        if (byte == '\n' || byte == '\r')
+        {
+            buffer[count] = '\0';
+            return buffer;
+        }
+        buffer[count] = static_cast<char>(byte);
+    }
+    return nullptr;
+}
+
+/// Reads one line ending with LF or CR, of any length; the last line needs no line end.
+/// False only at the end of the file with nothing read.
+static bool readLine(FILE* file, std::string& line)
+{
+    line.clear();
+    for (int byte = std::fgetc(file); byte != EOF; byte = std::fgetc(file))
+    {
+        if (byte == '\n' || byte == '\r')
+        {
+            return true;
+        }
+        line.push_back(static_cast<char>(byte));
+    }
+    return !line.empty();
+}
+
+/// Whether the vertex, given in millimetres, becomes finite micrometre coordinates under m.
+static bool transformsToCoordinates(const FMatrix3x3& m, double x, double y, double z)
+{
+    // coord_t holds up to about 9.2e18 micrometres.
+    const double limit_mm = 9.0e15;
+    for (int column = 0; column < 3; column++)
+    {
+        const double bound =
+            std::fabs(m.m[0][column] * x) + std::fabs(m.m[1][column] * y) + std::fabs(m.m[2][column] * z);
+        if (!(bound < limit_mm))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+static void logBadVertex(const Mesh* mesh, size_t face_nr)
+{
+    logError("Model %s: face %zu has a vertex coordinate that is not a finite number of millimetres.\n",
+             mesh->mesh_name.c_str(), face_nr);
+}
+
+bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+{
+    FILE* file = std::fopen(filename, "rt");
+    if (!file)
+    {
+        return false;
+    }
+    std::string line;
+    Point3 corners[3];
+    size_t corner_count = 0;
+    size_t face_nr = 0;
+    while (readLine(file, line))
+    {
+        float x, y, z;
+        if (std::sscanf(line.c_str(), " vertex %f %f %f", &x, &y, &z) != 3)
+        {
+            continue;
+        }
+        if (!transformsToCoordinates(transformation, x, y, z))
+        {
+            logBadVertex(mesh, face_nr);
+            std::fclose(file);
+            return false;
+        }
+        corners[corner_count++] = transformation.apply(x, y, z);
+        if (corner_count == 3)
+        {
+            mesh->addFace(corners[0], corners[1], corners[2]);
+            corner_count = 0;
+            face_nr++;
+        }
+    }
+    std::fclose(file);
+    mesh->finish();
+    return true;
+}
+
+/// A little-endian 32-bit value.
+static uint32_t readUint32(const unsigned char* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+/// A little-endian 32-bit IEEE float.
+static float readFloat(const unsigned char* bytes)
+{
+    const uint32_t bits = readUint32(bytes);
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+static constexpr long binary_header_size = 80;
+static constexpr long binary_face_size = 50;
+
+bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+{
+    FILE* file = std::fopen(filename, "rb");
+    if (!file)
+    {
+        return false;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long file_size = std::ftell(file);
+    std::rewind(file);
+
+    unsigned char header[binary_header_size];
+    unsigned char count_bytes[4];
+    if (std::fread(header, binary_header_size, 1, file) != 1 || std::fread(count_bytes, 4, 1, file) != 1)
+    {
+        logError("Model %s is too short for a binary STL file.\n", filename);
+        std::fclose(file);
+        return false;
+    }
+    const uint32_t reported_count = readUint32(count_bytes);
+    const uint64_t face_count = static_cast<uint64_t>(file_size - binary_header_size - 4) / binary_face_size;
+    if (face_count != reported_count)
+    {
+        logWarning("Face count reported by file (%s) is not equal to actual face count (%s). File could be corrupt!\n",
+                   std::to_string(reported_count).c_str(), std::to_string(face_count).c_str());
+    }
+    mesh->faces.reserve(face_count);
+    mesh->vertices.reserve(face_count);
+
+    unsigned char record[binary_face_size];
+    for (uint64_t face_nr = 0; face_nr < face_count; face_nr++)
+    {
+        if (std::fread(record, binary_face_size, 1, file) != 1)
+        {
+            std::fclose(file);
+            return false;
+        }
+        Point3 corners[3];
+        for (int corner = 0; corner < 3; corner++)
+        {
+            const unsigned char* vertex = record + 12 + corner * 12;
+            const float x = readFloat(vertex);
+            const float y = readFloat(vertex + 4);
+            const float z = readFloat(vertex + 8);
+            if (!transformsToCoordinates(transformation, x, y, z))
+            {
+                logBadVertex(mesh, face_nr);
+                std::fclose(file);
+                return false;
+            }
+            corners[corner] = transformation.apply(x, y, z);
+        }
+        mesh->addFace(corners[0], corners[1], corners[2]);
+    }
+    std::fclose(file);
+    mesh->finish();
+    return true;
+}
+
+bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+{
+    FILE* file = std::fopen(filename, "rb");
+    if (!file)
+    {
+        return false;
+    }
+    mesh->mesh_name = filename;
+    int byte = std::fgetc(file);
+    while (byte != EOF && std::isspace(byte))
+    {
+        byte = std::fgetc(file);
+    }
+    char start[6] = {};
+    size_t start_length = 0;
+    if (byte != EOF)
+    {
+        start[0] = static_cast<char>(byte);
+        start_length = 1 + std::fread(start + 1, 1, 4, file);
+    }
+    std::fclose(file);
+    if (start_length < 5)
+    {
+        logError("Model %s is empty or too short to be an STL file.\n", filename);
+        return false;
+    }
+    if (strncasecmp(start, "solid", 5) != 0)
+    {
+        return loadMeshSTL_binary(mesh, filename, transformation);
+    }
+    if (!loadMeshSTL_ascii(mesh, filename, transformation))
+    {
+        return false;
+    }
+    if (!mesh->faces.empty())
+    {
+        return true;
+    }
+    // A binary file whose header begins with "solid".
+    mesh->clear();
+    return loadMeshSTL_binary(mesh, filename, transformation);
+}
+
+} // namespace lamira

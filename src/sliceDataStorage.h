@@ -1,0 +1,172 @@
+#ifndef SLICEDATASTORAGE_H
+#define SLICEDATASTORAGE_H
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ExtruderTrain.h"
+#include "PrimeTower.h"
+#include "SupportInfillPart.h"
+#include "TopSurface.h"
+#include "settings/PathConfigs.h"
+#include "settings/Settings.h"
+#include "settings/types/AngleDegrees.h"
+#include "utils/AABB.h"
+#include "utils/AABB3D.h"
+#include "utils/Point3.h"
+#include "utils/optional.h"
+#include "utils/polygon.h"
+
+namespace lamira
+{
+
+class Mesh;
+class SierpinskiFillProvider;
+class SubDivCube;
+
+/// One skin area of a layer part.
+class SkinPart
+{
+  public:
+    PolygonsPart outline;         //!< the skin area
+    std::vector<Polygons> insets; //!< skin perimeters, outermost first
+    Polygons perimeter_gaps;      //!< gaps between the skin perimeters
+    Polygons inner_infill;        //!< inside the perimeters, filled with top/bottom lines
+    Polygons roofing_fill;        //!< the topmost part of inner_infill, filled with roofing lines
+};
+
+/// One connected area of a layer of a mesh.
+class SliceLayerPart
+{
+  public:
+    AABB boundary_box;            //!< box of outline
+    PolygonsPart outline;         //!< outer boundary first, then its holes
+    Polygons print_outline;       //!< what is actually printed
+    std::vector<Polygons> insets; //!< the walls, outermost first
+    Polygons perimeter_gaps;      //!< gaps between walls
+    Polygons outline_gaps;        //!< gaps between the outline and the outer wall
+    std::vector<SkinPart> skin_parts;
+    Polygons infill_area;               //!< the sparse infill area
+    optional<Polygons> infill_area_own; //!< what remains after infill meshes took their share
+    /// Infill area per density step (outer) and per number of combined layers (inner).
+    std::vector<std::vector<Polygons>> infill_area_per_combine_per_density;
+    /// Areas of spaghetti infill with the volume (mm3) to extrude there.
+    std::vector<std::pair<Polygons, double>> spaghetti_infill_volumes;
+
+    /// infill_area_own when an infill mesh claimed part of the area, else infill_area.
+    Polygons& getOwnInfillArea();
+    const Polygons& getOwnInfillArea() const;
+};
+
+/// One layer of one mesh.
+class SliceLayer
+{
+  public:
+    coord_t print_z = 0;   //!< height at which the layer is printed
+    coord_t thickness = 0; //!< layer thickness
+    std::vector<SliceLayerPart> parts;
+    Polygons open_polylines; //!< open polylines kept from slicing (surface mode)
+    /// Innermost walls per inset count; filled by a read-only query without a lock.
+    mutable std::map<unsigned int, Polygons> innermost_walls_cache;
+    TopSurface top_surface; //!< areas not covered by the layer above
+};
+
+/// Everything computed for one mesh of a mesh group.
+class SliceMeshStorage
+{
+  public:
+    Settings& settings; //!< the mesh's settings (not owned; the scene's mesh outlives the store)
+    std::vector<SliceLayer> layers;
+    std::string mesh_name;
+    int32_t top_filled_layer_nr;               //!< highest layer that holds parts
+    std::vector<AngleDegrees> infill_angles;   //!< used cyclically by layer number
+    std::vector<AngleDegrees> roofing_angles;  //!< used cyclically by layer number
+    std::vector<AngleDegrees> skin_angles;     //!< used cyclically by layer number
+    std::vector<Polygons> overhang_areas;      //!< per layer
+    std::vector<Polygons> full_overhang_areas; //!< per layer
+    /// Per layer the overhang areas small enough for support towers.
+    std::vector<std::vector<Polygons>> overhang_points;
+    AABB3D bounding_box;                         //!< the mesh's box at construction
+    SubDivCube* subdiv_cube_root;                //!< owned; null unless cubic subdivision is used
+    SierpinskiFillProvider* cross_fill_provider; //!< owned; null unless cross infill is used
+
+    /// A store of slice_layer_count empty layers for the mesh.
+    SliceMeshStorage(Mesh* mesh, unsigned int slice_layer_count);
+    SliceMeshStorage(SliceMeshStorage&& other) noexcept;
+    SliceMeshStorage(const SliceMeshStorage&) = delete;
+    SliceMeshStorage& operator=(const SliceMeshStorage&) = delete;
+
+    /// Deletes the octree and the fractal provider.
+    virtual ~SliceMeshStorage();
+};
+
+/// The support areas of one layer.
+class SupportLayer
+{
+  public:
+    std::vector<SupportInfillPart> support_infill_parts; //!< connected support infill areas
+    Polygons support_bottom;                             //!< support bottom (interface) area
+    Polygons support_roof;                               //!< support roof (interface) area
+    Polygons support_mesh_drop_down;                     //!< support meshes that are supported further down
+    Polygons support_mesh;                               //!< support meshes printed as they are
+    Polygons anti_overhang;                              //!< where no support may be placed
+};
+
+/// The support of a mesh group.
+class SupportStorage
+{
+  public:
+    bool generated;              //!< whether any support was generated
+    int32_t max_filled_layer_nr; //!< highest layer with support; -1 when there is none
+    std::vector<SupportLayer> supportLayers;
+    SierpinskiFillProvider* cross_fill_provider; //!< owned; null unless cross support infill is used
+
+    SupportStorage();
+    SupportStorage(const SupportStorage&) = delete;
+    SupportStorage& operator=(const SupportStorage&) = delete;
+
+    /// Clears the layers, then deletes the fractal provider.
+    ~SupportStorage();
+};
+
+/// Everything computed for one mesh group; created and destroyed by Scene::processMeshGroup.
+class SliceDataStorage
+{
+  public:
+    uint32_t layer_count; //!< number of model layers
+    Point3 model_size;    //!< model_max - model_min
+    Point3 model_min;
+    Point3 model_max;
+    AABB3D machine_box;                                      //!< the build volume
+    std::vector<SliceMeshStorage> meshes;                    //!< one per mesh of the group, in mesh order
+    std::vector<RetractionConfig> retraction_configs;        //!< per extruder
+    std::vector<RetractionConfig> switch_retraction_configs; //!< per extruder, at extruder switches
+    SupportStorage support;
+    std::array<Polygons, MAX_EXTRUDERS> skirt_brim;     //!< per extruder slot
+    Polygons raftOutline;                               //!< empty unless a raft is generated
+    int32_t second_max_print_height;                    //!< -1 until computed or with one extruder
+    std::vector<int32_t> max_print_height_per_extruder; //!< per extruder; -1 for none
+    std::vector<uint32_t> extruders_by_print_height;    //!< ascending by print height
+    std::vector<int32_t> spiralize_seam_vertex_indices; //!< per layer
+    std::vector<Polygons*> spiralize_wall_outlines;     //!< per layer; not owned
+    PrimeTower prime_tower;
+    std::vector<Polygons> ooze_shield; //!< per layer
+    Polygons draft_shield;
+
+    /// The empty store of the current mesh group: the machine box from its settings, zeroed
+    /// retraction configurations for every extruder train and the prime tower's settings.
+    SliceDataStorage();
+    SliceDataStorage(const SliceDataStorage&) = delete;
+    SliceDataStorage& operator=(const SliceDataStorage&) = delete;
+
+    /// One default (all zero) configuration per extruder train of the scene.
+    std::vector<RetractionConfig> initializeRetractionConfigs();
+};
+
+} // namespace lamira
+
+#endif // SLICEDATASTORAGE_H
