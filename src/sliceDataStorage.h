@@ -26,6 +26,7 @@ namespace lamira
 
 class Mesh;
 class SierpinskiFillProvider;
+class SliceMeshStorage;
 class SubDivCube;
 
 /// One skin area of a layer part.
@@ -73,6 +74,20 @@ class SliceLayer
     /// Innermost walls per inset count; filled by a read-only query without a lock.
     mutable std::map<unsigned int, Polygons> innermost_walls_cache;
     TopSurface top_surface; //!< areas not covered by the layer above
+
+    // Queries (sliceDataStorageQueries.cpp).
+
+    /// Appends the outlines of the parts, in order: only each part's outer boundary when
+    /// external_polys_only (every part must then have an outline), else its print_outline. No union.
+    void getOutlines(Polygons& result, bool external_polys_only = false) const;
+
+    /// The same into a new list.
+    Polygons getOutlines(bool external_polys_only = false) const;
+
+    /// The area inside the innermost of the first max_inset walls (at most two) of every part, with
+    /// areas too narrow for a wall counted in. Computed once per max_inset and kept in the cache, which
+    /// is filled without a lock: no two threads may ask about the same layer at once.
+    const Polygons& getInnermostWalls(unsigned int max_inset, const SliceMeshStorage& mesh) const;
 };
 
 /// Everything computed for one mesh of a mesh group.
@@ -102,6 +117,22 @@ class SliceMeshStorage
 
     /// Deletes the octree and the fractal provider.
     virtual ~SliceMeshStorage();
+
+    // Queries (sliceDataStorageQueries.cpp).
+
+    /// False for infill, cutting and anti-overhang meshes; support meshes count as printed.
+    bool isPrinted() const;
+
+    /// The user's seam position ("z_seam_x", "z_seam_y"), relative to the middle of the mesh's box
+    /// when "z_seam_relative" is on.
+    Point getZSeamHint() const;
+
+    /// Whether the mesh's settings would print anything with the extruder anywhere in the print.
+    bool getExtruderIsUsed(unsigned int extruder_nr) const;
+
+    /// Whether the mesh prints something with the extruder on the layer, judged by its stored areas;
+    /// false for layers outside the mesh and for anti-overhang and support meshes.
+    bool getExtruderIsUsed(unsigned int extruder_nr, const LayerIndex& layer_nr) const;
 };
 
 /// The support areas of one layer.
@@ -114,6 +145,11 @@ class SupportLayer
     Polygons support_mesh_drop_down;                     //!< support meshes that are supported further down
     Polygons support_mesh;                               //!< support meshes printed as they are
     Polygons anti_overhang;                              //!< where no support may be placed
+
+    /// Cuts exclude_polygons (whose box is given) out of the support infill parts. A part split in
+    /// pieces keeps the first and the others are appended as new parts; a part removed wholly is
+    /// replaced by the last one, so the order of the parts changes. Call from one thread.
+    void excludeAreasFromSupportInfillAreas(const Polygons& exclude_polygons, const AABB& exclude_polygons_boundary_box);
 };
 
 /// The support of a mesh group.
@@ -165,6 +201,25 @@ class SliceDataStorage
 
     /// One default (all zero) configuration per extruder train of the scene.
     std::vector<RetractionConfig> initializeRetractionConfigs();
+
+    // Queries (sliceDataStorageQueries.cpp); every stage decides with these which extruders print
+    // and which outlines a layer has.
+
+    /// Per extruder train of the scene: whether it prints anything in the group (adhesion, support
+    /// and the meshes' settings).
+    std::vector<bool> getExtrudersUsed() const;
+
+    /// Per extruder train: whether it prints anything on the layer (raft and filler layers included).
+    std::vector<bool> getExtrudersUsed(LayerIndex layer_nr) const;
+
+    /// The extruder's "prime_blob_enable"; false for a number that names no extruder train.
+    bool getExtruderPrimeBlobEnabled(unsigned int extruder_nr) const;
+
+    /// Everything printed on the layer as outlines: the printed meshes' parts (surface-mode polylines
+    /// widened and united in), and with include_helper_parts the support and the prime tower, or the
+    /// raft on raft layers. Outlines of different meshes may overlap. Simplified by the smallest
+    /// "meshfix_maximum_resolution" of the meshes.
+    Polygons getLayerOutlines(LayerIndex layer_nr, bool include_helper_parts, bool external_polys_only = false) const;
 };
 
 } // namespace lamira

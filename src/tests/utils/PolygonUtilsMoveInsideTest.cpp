@@ -1,0 +1,162 @@
+#include "utils/polygonUtils.h"
+
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "tests/utils/polygonFixtures.h"
+
+namespace lamira
+{
+
+namespace
+{
+
+constexpr int64_t unlimited = std::numeric_limits<int64_t>::max();
+
+/// The square (0, 0) - (1000, 1000), counter-clockwise.
+Polygons unitSquare()
+{
+    Polygons result;
+    result.paths.push_back(squarePath(0, 0, 1000, 1000));
+    return result;
+}
+
+/// An outline (0..1000) with a clockwise hole (300..700).
+Polygons squareWithHole()
+{
+    Polygons result = unitSquare();
+    result.paths.push_back(squareHolePath(300, 300, 700, 700));
+    return result;
+}
+
+struct MoveCase
+{
+    const char* name;
+    Polygons polygons;
+    Point from;
+    int distance;
+    int64_t max_dist2;
+    Point expected;
+    unsigned int expected_poly;
+};
+
+} // namespace
+
+TEST(PolygonUtilsMoveInsideTest, MovesOverPolygons)
+{
+    const MoveCase cases[] = {
+        {"below an edge: perpendicular to it", unitSquare(), Point(500, -200), 50, unlimited, Point(500, 50), 0},
+        {"past a corner: along its bisector, truncated", unitSquare(), Point(1100, -100), 50, unlimited, Point(965, 35), 0},
+        {"on an edge: counts as inside, moves in", unitSquare(), Point(500, 0), 100, unlimited, Point(500, 100), 0},
+        {"on a vertex: along the bisector", unitSquare(), Point(0, 0), 100, unlimited, Point(70, 70), 0},
+        {"deep enough inside: stays", unitSquare(), Point(500, 300), 100, unlimited, Point(500, 300), 0},
+        {"too far outside: stays", unitSquare(), Point(500, -2000), 100, 1000000, Point(500, -2000), NO_INDEX},
+        {"within the maximum: moves", unitSquare(), Point(500, -2000), 100, 5000000, Point(500, 100), 0},
+        {"distance 0: onto the boundary", unitSquare(), Point(500, -200), 0, unlimited, Point(500, 0), 0},
+        {"negative distance moves out", unitSquare(), Point(500, 300), -100, 1000000, Point(500, -100), 0},
+        {"far enough outside: stays", unitSquare(), Point(500, -300), -100, unlimited, Point(500, -300), 0},
+        {"in a hole: into the material", squareWithHole(), Point(500, 350), 100, unlimited, Point(500, 200), 1},
+        {"no polygons", Polygons(), Point(5, 5), 100, unlimited, Point(5, 5), NO_INDEX},
+    };
+    for (const MoveCase& c : cases)
+    {
+        Point from = c.from;
+        EXPECT_EQ(PolygonUtils::moveInside(c.polygons, from, c.distance, c.max_dist2), c.expected_poly) << c.name;
+        EXPECT_EQ(from, c.expected) << c.name;
+    }
+}
+
+TEST(PolygonUtilsMoveInsideTest, MoveOutsideIsMoveInsideNegated)
+{
+    Point from(500, 300);
+    EXPECT_EQ(PolygonUtils::moveOutside(unitSquare(), from, 100, 1000000), 0u);
+    EXPECT_EQ(from, Point(500, -100));
+}
+
+TEST(PolygonUtilsMoveInsideTest, SinglePolygonAlwaysReportsZero)
+{
+    const Polygons square = unitSquare();
+    Point near(500, -200);
+    EXPECT_EQ(PolygonUtils::moveInside(square[0], near, 50), 0u);
+    EXPECT_EQ(near, Point(500, 50));
+    Point far(500, -2000);
+    EXPECT_EQ(PolygonUtils::moveInside(square[0], far, 100, 1000000), 0u);
+    EXPECT_EQ(far, Point(500, -2000));
+    Polygon single_point;
+    single_point.add(Point(0, 0));
+    Point untouched(3, 4);
+    EXPECT_EQ(PolygonUtils::moveInside(single_point, untouched, 10), 0u);
+    EXPECT_EQ(untouched, Point(3, 4));
+}
+
+TEST(PolygonUtilsMoveInsideTest, MovesAPlace)
+{
+    const Polygons square = unitSquare();
+    const ClosestPolygonPoint mid_edge(Point(500, 0), 0, square[0]);
+    const ClosestPolygonPoint at_second_vertex(Point(1000, 0), 0, square[0]);
+    EXPECT_EQ(PolygonUtils::moveInside(mid_edge, 100), Point(500, 100));
+    EXPECT_EQ(PolygonUtils::moveOutside(mid_edge, 100), Point(500, -100));
+    EXPECT_EQ(PolygonUtils::moveInside(mid_edge, 0), Point(500, 0));
+    // A place on a vertex moves along the corner's inward bisector (-10000, 10000) scaled to 100.
+    EXPECT_EQ(PolygonUtils::moveInside(at_second_vertex, 100), Point(930, 70));
+    EXPECT_EQ(PolygonUtils::moveInside(ClosestPolygonPoint(), 100), no_point);
+    EXPECT_EQ(no_point, Point(std::numeric_limits<coord_t>::min(), std::numeric_limits<coord_t>::min()));
+}
+
+TEST(PolygonUtilsMoveInsideTest, MoveInside2LimitsAreInclusive)
+{
+    const Polygons square = unitSquare();
+    const ClosestPolygonPoint place(Point(500, 0), 0, square[0], 0);
+    struct Case
+    {
+        Point from;
+        int64_t max_dist2;
+        Point expected;
+        bool moved_place_returned;
+    } cases[] = {
+        {Point(500, 60), unlimited, Point(500, 100), true},   // inside, nearer than the distance
+        {Point(500, 100), unlimited, Point(500, 100), true},  // exactly the distance: moves (onto itself)
+        {Point(500, 150), unlimited, Point(500, 150), true},  // inside, deeper: stays
+        {Point(500, -100), 10000, Point(500, 100), true},     // outside, exactly at the maximum: moves
+        {Point(500, -100), 9999, Point(500, -100), false},    // outside, beyond the maximum: stays
+    };
+    for (const Case& c : cases)
+    {
+        Point from = c.from;
+        const ClosestPolygonPoint result = PolygonUtils::_moveInside2(place, 100, from, c.max_dist2);
+        EXPECT_EQ(from, c.expected) << c.from.X << "," << c.from.Y;
+        EXPECT_EQ(result.isValid(), c.moved_place_returned);
+        EXPECT_TRUE(result.poly == place.poly);
+    }
+    Point from(1, 2);
+    const ClosestPolygonPoint none = PolygonUtils::_moveInside2(ClosestPolygonPoint(), 100, from);
+    EXPECT_FALSE(none.isValid());
+    EXPECT_FALSE(none.poly);
+    EXPECT_EQ(from, Point(1, 2));
+}
+
+TEST(PolygonUtilsMoveInsideTest, MovesDiagonallyFromTheNearerVertex)
+{
+    const Polygons square = unitSquare();
+    // At the midpoint the second vertex (1000, 0) is used: its normal (-10000, 10000) scaled to 100.
+    EXPECT_EQ(PolygonUtils::moveInsideDiagonally(ClosestPolygonPoint(Point(500, 0), 0, square[0]), 100),
+              Point(430, 70));
+    // Nearer the first vertex (0, 0): its normal (10000, 10000).
+    EXPECT_EQ(PolygonUtils::moveInsideDiagonally(ClosestPolygonPoint(Point(100, 0), 0, square[0]), 100),
+              Point(170, 70));
+    EXPECT_EQ(PolygonUtils::moveInsideDiagonally(ClosestPolygonPoint(), 100), no_point);
+}
+
+TEST(PolygonUtilsMoveInsideTest, DistancesAreBoundForTheir32BitSquare)
+{
+    const Polygons square = unitSquare();
+    Point from(500, 500);
+    PolygonUtils::moveInside(square, from, PolygonUtils::max_move_distance);
+    PolygonUtils::moveInside(square, from, -PolygonUtils::max_move_distance);
+    const ClosestPolygonPoint place(Point(500, 0), 0, square[0]);
+    EXPECT_DEATH(PolygonUtils::moveInside(square, from, 46341), "a move distance is squared in 32 bits");
+    EXPECT_DEATH(PolygonUtils::_moveInside2(place, -46341, from), "a move distance is squared in 32 bits");
+}
+
+} // namespace lamira
