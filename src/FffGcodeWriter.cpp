@@ -34,8 +34,8 @@ static bool isFirstMeshGroup(const Scene& scene)
 /// Infill, cutting and anti-overhang meshes only change other meshes.
 static bool isPrinted(const SliceMeshStorage& mesh)
 {
-    return !mesh.settings.get<bool>("infill_mesh") && !mesh.settings.get<bool>("cutting_mesh")
-           && !mesh.settings.get<bool>("anti_overhang_mesh");
+    return !mesh.settings.get<bool>("infill_mesh") && !mesh.settings.get<bool>("cutting_mesh") &&
+           !mesh.settings.get<bool>("anti_overhang_mesh");
 }
 
 static size_t countLayersToPrint(const SliceDataStorage& storage)
@@ -228,8 +228,8 @@ void FffGcodeWriter::setConfigRetraction(SliceDataStorage& storage)
     {
         const Settings& settings = train.settings;
         const size_t extruder_nr = train.extruder_nr;
-        LAMIRA_ASSERT(extruder_nr < storage.retraction_configs.size()
-                      && extruder_nr < storage.switch_retraction_configs.size());
+        LAMIRA_ASSERT(extruder_nr < storage.retraction_configs.size() &&
+                      extruder_nr < storage.switch_retraction_configs.size());
 
         RetractionConfig& retraction = storage.retraction_configs[extruder_nr];
         retraction.distance = settings.get<bool>("retraction_enable") ? settings.get<double>("retraction_amount") : 0;
@@ -261,8 +261,8 @@ void FffGcodeWriter::setConfigFanSpeedLayerTime()
         const Settings& settings = train.settings;
         FanSpeedLayerTimeSettings fan_speed_layer_time_settings;
         fan_speed_layer_time_settings.cool_min_layer_time = settings.get<Duration>("cool_min_layer_time");
-        fan_speed_layer_time_settings.cool_min_layer_time_fan_speed_max
-            = settings.get<Duration>("cool_min_layer_time_fan_speed_max");
+        fan_speed_layer_time_settings.cool_min_layer_time_fan_speed_max =
+            settings.get<Duration>("cool_min_layer_time_fan_speed_max");
         fan_speed_layer_time_settings.cool_fan_speed_0 = settings.get<Ratio>("cool_fan_speed_0") * 100.0;
         fan_speed_layer_time_settings.cool_fan_speed_min = settings.get<Ratio>("cool_fan_speed_min") * 100.0;
         fan_speed_layer_time_settings.cool_fan_speed_max = settings.get<Ratio>("cool_fan_speed_max") * 100.0;
@@ -283,8 +283,8 @@ unsigned int FffGcodeWriter::getStartExtruder(const SliceDataStorage& /*storage*
     // Without adhesion the lowest used extruder starts; that choice comes with the storage's
     // per-extruder use flags.
     const Scene& scene = currentScene();
-    const unsigned int start_extruder_nr
-        = scene.current_mesh_group->settings.get<ExtruderTrain&>("adhesion_extruder_nr").extruder_nr;
+    const unsigned int start_extruder_nr =
+        scene.current_mesh_group->settings.get<ExtruderTrain&>("adhesion_extruder_nr").extruder_nr;
     LAMIRA_ASSERT(start_extruder_nr < scene.extruders.size() && "start_extruder_nr must be a valid extruder");
     return start_extruder_nr;
 }

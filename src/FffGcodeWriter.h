@@ -30,7 +30,7 @@ class TimeKeeper;
 class FffGcodeWriter
 {
   public:
-    coord_t max_object_height;        //!< highest model top of all mesh groups written so far
+    coord_t max_object_height;         //!< highest model top of all mesh groups written so far
     GCodeExport gcode;                 //!< the process-wide formatter (built before the buffer that uses it)
     LayerPlanBuffer layer_plan_buffer; //!< the latest finished plans before they are written
     std::ofstream output_file;         //!< closed until setTargetFile opens it

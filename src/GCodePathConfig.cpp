@@ -4,28 +4,17 @@ namespace lamira
 {
 
 GCodePathConfig::GCodePathConfig(const PrintFeatureType& type, const coord_t line_width, const coord_t layer_height,
-                                 const Ratio& flow, const SpeedDerivatives speed_derivatives,
-                                 const bool is_bridge_path, const double fan_speed)
-    : type(type)
-    , speed_derivatives(speed_derivatives)
-    , line_width(line_width)
-    , layer_thickness(layer_height)
-    , flow(flow)
-    , extrusion_mm3_per_mm(calculateExtrusion())
-    , is_bridge_path(is_bridge_path)
-    , fan_speed(fan_speed)
+                                 const Ratio& flow, const SpeedDerivatives speed_derivatives, const bool is_bridge_path,
+                                 const double fan_speed)
+    : type(type), speed_derivatives(speed_derivatives), line_width(line_width), layer_thickness(layer_height),
+      flow(flow), extrusion_mm3_per_mm(calculateExtrusion()), is_bridge_path(is_bridge_path), fan_speed(fan_speed)
 {
 }
 
 GCodePathConfig::GCodePathConfig(const GCodePathConfig& other)
-    : type(other.type)
-    , speed_derivatives(other.speed_derivatives)
-    , line_width(other.line_width)
-    , layer_thickness(other.layer_thickness)
-    , flow(other.flow)
-    , extrusion_mm3_per_mm(other.extrusion_mm3_per_mm)
-    , is_bridge_path(other.is_bridge_path)
-    , fan_speed(other.fan_speed)
+    : type(other.type), speed_derivatives(other.speed_derivatives), line_width(other.line_width),
+      layer_thickness(other.layer_thickness), flow(other.flow), extrusion_mm3_per_mm(other.extrusion_mm3_per_mm),
+      is_bridge_path(other.is_bridge_path), fan_speed(other.fan_speed)
 {
 }
 

@@ -1,6 +1,7 @@
 #ifndef GCODELAYERTHREADER_H
 #define GCODELAYERTHREADER_H
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <omp.h>
@@ -27,7 +28,7 @@ namespace lamira
  *
  * All bookkeeping is done inside the process-wide unnamed critical section, which the log functions
  * also take: produce_item and consume_item run outside it and may log. The consumer holds
- * consume_lock, so consume_item never runs on two threads at once.
+ * consume_lock, so consume_item never runs on two threads at once. Only one threader runs at a time.
  */
 template <typename T> class GcodeLayerThreader
 {
@@ -49,13 +50,15 @@ template <typename T> class GcodeLayerThreader
     const int max_task_count;
     const std::function<T*(int)> produce_item;
     const std::function<void(T*)> consume_item;
-    std::vector<T*> produced;                //!< slot i: the produced item start_item_idx + i until consumed
-    int last_produced_idx;                   //!< the highest item index handed out for production
-    optional<int> to_be_consumed_item_idx;   //!< slot produced and next in order, not yet being consumed
-    omp_lock_t consume_lock;                 //!< held by the thread that consumes
-    int last_consumed_idx;                   //!< slot of the last consumed item
-    int active_task_count;                   //!< items claimed for production and not yet consumed
+    std::vector<T*> produced;              //!< slot i: the produced item start_item_idx + i until consumed
+    int last_produced_idx;                 //!< the highest item index handed out for production
+    optional<int> to_be_consumed_item_idx; //!< slot produced and next in order, not yet being consumed
+    omp_lock_t consume_lock;               //!< held by the thread that consumes
+    int last_consumed_idx;                 //!< slot of the last consumed item
+    int active_task_count;                 //!< items claimed for production and not yet consumed
 
+    /// The loop of one thread of the parallel region.
+    void runThread();
     /// One step of one thread: consume the next item, or produce one, or sleep.
     void act();
     void produce(int item_idx);
@@ -91,16 +94,11 @@ template <typename T> void GcodeLayerThreader<T>::released(void* token)
 template <typename T>
 GcodeLayerThreader<T>::GcodeLayerThreader(int start_item_idx, int end_item_idx, std::function<T*(int)> produce_item,
                                           std::function<void(T*)> consume_item, const int max_task_count)
-    : start_item_idx(start_item_idx)
-    , end_item_idx(end_item_idx)
-    , item_count(end_item_idx > start_item_idx ? end_item_idx - start_item_idx : 0)
-    , max_task_count(max_task_count)
-    , produce_item(std::move(produce_item))
-    , consume_item(std::move(consume_item))
-    , produced(static_cast<size_t>(item_count), nullptr)
-    , last_produced_idx(start_item_idx - 1)
-    , last_consumed_idx(-1)
-    , active_task_count(0)
+    : start_item_idx(start_item_idx), end_item_idx(end_item_idx),
+      item_count(end_item_idx > start_item_idx ? end_item_idx - start_item_idx : 0), max_task_count(max_task_count),
+      produce_item(std::move(produce_item)), consume_item(std::move(consume_item)),
+      produced(static_cast<size_t>(item_count), nullptr), last_produced_idx(start_item_idx - 1), last_consumed_idx(-1),
+      active_task_count(0)
 {
     omp_init_lock(&consume_lock);
 }
@@ -112,32 +110,42 @@ template <typename T> GcodeLayerThreader<T>::~GcodeLayerThreader()
 
 template <typename T> void GcodeLayerThreader<T>::run()
 {
-    released(this);
+    // The region shares nothing but this atomic, whose release and acquire order every member
+    // written before the run for all threads.
+    static std::atomic<GcodeLayerThreader*> running{nullptr};
+    GcodeLayerThreader* none = nullptr;
+    LAMIRA_ASSERT(running.compare_exchange_strong(none, this, std::memory_order_acq_rel) &&
+                  "only one layer threader runs at a time");
 #pragma omp parallel
     {
-        acquired(this);
-        if (omp_get_thread_num() == 0)
-        {
-            log("Multithreading GcodeLayerThreader with %i threads.\n", omp_get_num_threads());
-        }
-        while (true)
-        {
-            bool finished;
-#pragma omp critical
-            {
-                acquired(&critical_token);
-                finished = last_produced_idx >= end_item_idx - 1 && !to_be_consumed_item_idx;
-                released(&critical_token);
-            }
-            if (finished)
-            {
-                break;
-            }
-            act();
-        }
-        released(this);
+        running.load(std::memory_order_acquire)->runThread();
     }
     acquired(this);
+    running.store(nullptr, std::memory_order_release);
+}
+
+template <typename T> void GcodeLayerThreader<T>::runThread()
+{
+    if (omp_get_thread_num() == 0)
+    {
+        log("Multithreading GcodeLayerThreader with %i threads.\n", omp_get_num_threads());
+    }
+    while (true)
+    {
+        bool finished;
+#pragma omp critical
+        {
+            acquired(&critical_token);
+            finished = last_produced_idx >= end_item_idx - 1 && !to_be_consumed_item_idx;
+            released(&critical_token);
+        }
+        if (finished)
+        {
+            break;
+        }
+        act();
+    }
+    released(this);
 }
 
 template <typename T> void GcodeLayerThreader<T>::act()
@@ -211,8 +219,8 @@ template <typename T> void GcodeLayerThreader<T>::consume(int slot)
         last_consumed_idx = slot;
         if (slot + 1 < item_count && produced[slot + 1])
         {
-            LAMIRA_ASSERT(!to_be_consumed_item_idx
-                          && "The next produced item shouldn't already be noted as being consumable because of the lock!");
+            LAMIRA_ASSERT(!to_be_consumed_item_idx &&
+                          "The next produced item shouldn't already be noted as being consumable because of the lock!");
             to_be_consumed_item_idx = slot + 1;
         }
         active_task_count--;

@@ -6,9 +6,9 @@
 #include <iostream>
 
 #include "Application.h"
-#include "settings/PathConfigs.h"
 #include "Slice.h"
 #include "communication/Communication.h"
+#include "settings/PathConfigs.h"
 #include "utils/assertion.h"
 #include "utils/logoutput.h"
 
@@ -82,32 +82,13 @@ void writeMillimetres(std::ostream& stream, int32_t micrometres)
 }
 
 GCodeExport::GCodeExport()
-    : extruder_count(0)
-    , use_nozzle_offsets(false)
-    , output_stream(&std::cout)
-    , new_line("\n")
-    , current_e_value(0)
-    , current_e_offset(0)
-    , written_e_offset(0)
-    , max_extrusion_offset(0)
-    , extrusion_offset_factor(0)
-    , current_position(0, 0, 20000)
-    , current_speed(1.0)
-    , current_print_acceleration(-1)
-    , current_travel_acceleration(-1)
-    , current_jerk(-1)
-    , current_max_z_feedrate(-1)
-    , current_layer_z(0)
-    , z_hop_height(0)
-    , current_extruder(0)
-    , current_fan_speed(-1)
-    , fan_number(0)
-    , flavor(EGCodeFlavor::Marlin)
-    , total_print_times(FEATURE_COUNT, 0.0)
-    , is_volumetric(false)
-    , relative_extrusion(false)
-    , layer_nr(0)
-    , initial_bed_temp(0)
+    : extruder_count(0), use_nozzle_offsets(false), output_stream(&std::cout), new_line("\n"), current_e_value(0),
+      current_e_offset(0), written_e_offset(0), max_extrusion_offset(0), extrusion_offset_factor(0),
+      current_position(0, 0, 20000), current_speed(1.0), current_print_acceleration(-1),
+      current_travel_acceleration(-1), current_jerk(-1), current_max_z_feedrate(-1), current_layer_z(0),
+      z_hop_height(0), current_extruder(0), current_fan_speed(-1), fan_number(0), flavor(EGCodeFlavor::Marlin),
+      total_print_times(FEATURE_COUNT, 0.0), is_volumetric(false), relative_extrusion(false), layer_nr(0),
+      initial_bed_temp(0)
 {
     useFixedNotation(*output_stream);
 }
@@ -179,8 +160,8 @@ void GCodeExport::applyFlavorToAxes()
     {
         extruder_states[n].axis_letter = per_extruder_axis ? static_cast<char>('A' + n) : 'E';
     }
-    is_volumetric = !per_extruder_axis
-                    && (flavor == EGCodeFlavor::TarvGCode || flavor == EGCodeFlavor::MarlinVolumetric);
+    is_volumetric =
+        !per_extruder_axis && (flavor == EGCodeFlavor::TarvGCode || flavor == EGCodeFlavor::MarlinVolumetric);
 }
 
 EGCodeFlavor GCodeExport::getFlavor() const
@@ -258,7 +239,8 @@ Point GCodeExport::getGcodePos(const coord_t x, const coord_t y, const int extru
         return Point(x, y);
     }
     const Settings& settings = extruderSettings(extruder_train);
-    return Point(x - settings.get<coord_t>("machine_nozzle_offset_x"), y - settings.get<coord_t>("machine_nozzle_offset_y"));
+    return Point(x - settings.get<coord_t>("machine_nozzle_offset_x"),
+                 y - settings.get<coord_t>("machine_nozzle_offset_y"));
 }
 
 void GCodeExport::writeTravel(const Point& p, const Velocity& speed)
@@ -348,9 +330,8 @@ void GCodeExport::writeExtrusion(const int x, const int y, const int z, const Ve
     const double dy = diff.y / 1000.0;
     const double dz = diff.z / 1000.0;
     const double length_mm = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const double extrusion_offset
-        = length_mm == 0.0 ? 0.0
-                           : std::min(max_extrusion_offset, extrusion_mm3_per_mm * speed * extrusion_offset_factor);
+    const double extrusion_offset =
+        length_mm == 0.0 ? 0.0 : std::min(max_extrusion_offset, extrusion_mm3_per_mm * speed * extrusion_offset_factor);
     if (update_extrusion_offset && extrusion_offset != current_e_offset)
     {
         current_e_offset = extrusion_offset;

@@ -26,19 +26,19 @@ struct RetractionConfig;
 /// What the exporter remembers of one extruder.
 struct ExtruderWriteState
 {
-    bool is_primed = false;               //!< the prime train was written
-    bool is_used = false;                 //!< started at least once
-    char axis_letter = 'E';               //!< letter of the extrusion axis
-    double filament_area = 0.0;           //!< mm^2
-    double total_material = 0.0;          //!< mm^3 extruded before the last E reset
-    Temperature current_temperature = 0;  //!< last commanded
-    bool waited_for_temperature = false;  //!< the last command for this nozzle waited
-    Temperature initial_temperature = 0;  //!< at the start (header)
-    double retracted_amount = 0.0;        //!< E units retracted now
+    bool is_primed = false;              //!< the prime train was written
+    bool is_used = false;                //!< started at least once
+    char axis_letter = 'E';              //!< letter of the extrusion axis
+    double filament_area = 0.0;          //!< mm^2
+    double total_material = 0.0;         //!< mm^3 extruded before the last E reset
+    Temperature current_temperature = 0; //!< last commanded
+    bool waited_for_temperature = false; //!< the last command for this nozzle waited
+    Temperature initial_temperature = 0; //!< at the start (header)
+    double retracted_amount = 0.0;       //!< E units retracted now
     double retracted_amount_at_e_reset = 0.0;
-    double pending_prime_volume = 0.0;    //!< mm^3 to push at the next unretraction
-    Velocity last_prime_speed = 0.0;      //!< mm/s of the next unretraction
-    size_t fan_number = 0;                //!< machine_extruder_cooling_fan_number
+    double pending_prime_volume = 0.0;     //!< mm^3 to push at the next unretraction
+    Velocity last_prime_speed = 0.0;       //!< mm/s of the next unretraction
+    size_t fan_number = 0;                 //!< machine_extruder_cooling_fan_number
     std::deque<double> retraction_volumes; //!< mm^3 extruded at each recent retraction, newest first
 };
 
@@ -187,9 +187,8 @@ class GCodeExport
     Temperature initial_bed_temp;
 
     void writeTravel(const coord_t& x, const coord_t& y, const coord_t& z, const Velocity& speed);
-    void writeExtrusion(const int x, const int y, const int z, const Velocity& speed,
-                        const double extrusion_mm3_per_mm, const PrintFeatureType& feature,
-                        const bool update_extrusion_offset);
+    void writeExtrusion(const int x, const int y, const int z, const Velocity& speed, const double extrusion_mm3_per_mm,
+                        const PrintFeatureType& feature, const bool update_extrusion_offset);
     void writeFXYZE(const Velocity& speed, const int x, const int y, const int z, const double e,
                     const PrintFeatureType& feature);
 
@@ -202,6 +201,8 @@ class GCodeExport
     /// Writes "G1 F<z feed rate> Z<z>" of a Z hop.
     void writeZhopLine(coord_t z);
     bool firmwareRetracts() const;
+    /// Writes an extruder's own start or end code (if any) in absolute extrusion mode.
+    void writeUserCode(const std::string& code);
 };
 
 /// Writes value with n (0 to 9) fixed decimals, then drops trailing zeros and a trailing point.

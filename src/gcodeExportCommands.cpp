@@ -238,7 +238,8 @@ void GCodeExport::writeMaxZFeedrate(const Velocity& max_z_feedrate)
     if (flavor != EGCodeFlavor::Repetier)
     {
         *output_stream << "M203 Z";
-        writeTrimmedDecimal(*output_stream, flavor == EGCodeFlavor::RepRap ? max_z_feedrate * 60 : max_z_feedrate.value, 2);
+        writeTrimmedDecimal(*output_stream, flavor == EGCodeFlavor::RepRap ? max_z_feedrate * 60 : max_z_feedrate.value,
+                            2);
         *output_stream << new_line;
     }
     current_max_z_feedrate = max_z_feedrate;

@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "Application.h"
-#include "settings/PathConfigs.h"
 #include "Slice.h"
 #include "communication/Communication.h"
 #include "gcodeExport.h"
+#include "settings/PathConfigs.h"
 #include "utils/assertion.h"
 
 namespace lamira
@@ -105,8 +105,8 @@ void GCodeExport::writeRetraction(const RetractionConfig& config, bool force, bo
         {
             return;
         }
-        if (volumes.size() == config.retraction_count_max
-            && current_extruded_volume < volumes.back() + config.retraction_extrusion_window * state.filament_area)
+        if (volumes.size() == config.retraction_count_max &&
+            current_extruded_volume < volumes.back() + config.retraction_extrusion_window * state.filament_area)
         {
             return;
         }
@@ -222,6 +222,23 @@ void GCodeExport::writeZhopEnd()
     writeZhopLine(current_layer_z);
 }
 
+void GCodeExport::writeUserCode(const std::string& code)
+{
+    if (code.empty())
+    {
+        return;
+    }
+    if (relative_extrusion)
+    {
+        writeExtrusionMode(false);
+    }
+    writeLine(code.c_str());
+    if (relative_extrusion)
+    {
+        writeExtrusionMode(true);
+    }
+}
+
 void GCodeExport::startExtruder(const size_t new_extruder)
 {
     extruder_states[new_extruder].is_used = true;
@@ -230,24 +247,12 @@ void GCodeExport::startExtruder(const size_t new_extruder)
         *output_stream << (flavor == EGCodeFlavor::Makerbot ? "M135 T" : "T") << new_extruder << new_line;
     }
     current_extruder = static_cast<int>(new_extruder);
-    LAMIRA_ASSERT(getCurrentExtrudedVolume() == 0.0
-                  && "Just after an extruder switch we haven't extruded anything yet!");
+    LAMIRA_ASSERT(getCurrentExtrudedVolume() == 0.0 &&
+                  "Just after an extruder switch we haven't extruded anything yet!");
     resetExtrusionValue();
 
     const ExtruderTrain& train = Application::getInstance().current_slice->scene.extruders[new_extruder];
-    const std::string start_code = train.settings.get<std::string>("machine_extruder_start_code");
-    if (!start_code.empty())
-    {
-        if (relative_extrusion)
-        {
-            writeExtrusionMode(false);
-        }
-        writeLine(start_code.c_str());
-        if (relative_extrusion)
-        {
-            writeExtrusionMode(true);
-        }
-    }
+    writeUserCode(train.settings.get<std::string>("machine_extruder_start_code"));
     Communication* communication = Application::getInstance().communication;
     if (communication)
     {
@@ -273,19 +278,7 @@ void GCodeExport::switchExtruder(size_t new_extruder, const RetractionConfig& re
     }
     resetExtrusionValue();
 
-    const std::string end_code = old_settings.get<std::string>("machine_extruder_end_code");
-    if (!end_code.empty())
-    {
-        if (relative_extrusion)
-        {
-            writeExtrusionMode(false);
-        }
-        writeLine(end_code.c_str());
-        if (relative_extrusion)
-        {
-            writeExtrusionMode(true);
-        }
-    }
+    writeUserCode(old_settings.get<std::string>("machine_extruder_end_code"));
 
     const Settings& global = Application::getInstance().current_slice->scene.settings;
     const Velocity travel_speed = old_settings.get<Velocity>("speed_travel");

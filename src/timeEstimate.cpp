@@ -35,7 +35,8 @@ static double intersectionDistance(double initial_rate, double final_rate, doubl
     {
         return 0.0;
     }
-    return (2.0 * acceleration * distance - initial_rate * initial_rate + final_rate * final_rate) / (4.0 * acceleration);
+    return (2.0 * acceleration * distance - initial_rate * initial_rate + final_rate * final_rate) /
+           (4.0 * acceleration);
 }
 
 /// The speed reachable at target_velocity's end of a distance when decelerating at acceleration.
@@ -53,15 +54,9 @@ static double accelerationTime(double acceleration, double distance, double star
 }
 
 TimeEstimateCalculator::TimeEstimateCalculator()
-    : max_feedrate(600, 600, 40, 25)
-    , minimum_feedrate(0.01)
-    , acceleration(3000)
-    , max_acceleration(9000, 9000, 100, 10000)
-    , max_xy_jerk(20.0)
-    , max_z_jerk(0.4)
-    , max_e_jerk(5.0)
-    , extra_time(0.0)
-    , previous_nominal_feedrate(0.0)
+    : max_feedrate(600, 600, 40, 25), minimum_feedrate(0.01), acceleration(3000),
+      max_acceleration(9000, 9000, 100, 10000), max_xy_jerk(20.0), max_z_jerk(0.4), max_e_jerk(5.0), extra_time(0.0),
+      previous_nominal_feedrate(0.0)
 {
 }
 
@@ -130,8 +125,8 @@ double TimeEstimateCalculator::safeSpeed(const Position& current_feedrate, doubl
 double TimeEstimateCalculator::junctionSpeed(const Position& current_feedrate, double nominal_feedrate) const
 {
     double factor = 1.0;
-    const double xy_jerk = std::sqrt(std::pow(current_feedrate[X_AXIS] - previous_feedrate[X_AXIS], 2)
-                                     + std::pow(current_feedrate[Y_AXIS] - previous_feedrate[Y_AXIS], 2));
+    const double xy_jerk = std::sqrt(std::pow(current_feedrate[X_AXIS] - previous_feedrate[X_AXIS], 2) +
+                                     std::pow(current_feedrate[Y_AXIS] - previous_feedrate[Y_AXIS], 2));
     if (xy_jerk > max_xy_jerk)
     {
         factor = max_xy_jerk / xy_jerk;
@@ -165,9 +160,9 @@ void TimeEstimateCalculator::plan(Position new_position, Velocity feedrate, Prin
     }
     const double speed = std::max(static_cast<double>(feedrate), minimum_feedrate);
 
-    const float xyz_squared = static_cast<float>(block.abs_delta[X_AXIS] * block.abs_delta[X_AXIS]
-                                                 + block.abs_delta[Y_AXIS] * block.abs_delta[Y_AXIS]
-                                                 + block.abs_delta[Z_AXIS] * block.abs_delta[Z_AXIS]);
+    const float xyz_squared = static_cast<float>(block.abs_delta[X_AXIS] * block.abs_delta[X_AXIS] +
+                                                 block.abs_delta[Y_AXIS] * block.abs_delta[Y_AXIS] +
+                                                 block.abs_delta[Z_AXIS] * block.abs_delta[Z_AXIS]);
     block.distance = std::sqrt(xyz_squared);
     if (block.distance == 0.0)
     {
@@ -220,7 +215,8 @@ void TimeEstimateCalculator::plan(Position new_position, Velocity feedrate, Prin
     previous_nominal_feedrate = block.nominal_feedrate;
     current_position = new_position;
 
-    calculate_trapezoid_for_block(&block, block.entry_speed / block.nominal_feedrate, safe_speed / block.nominal_feedrate);
+    calculate_trapezoid_for_block(&block, block.entry_speed / block.nominal_feedrate,
+                                  safe_speed / block.nominal_feedrate);
     blocks.push_back(block);
 }
 
@@ -238,8 +234,8 @@ std::vector<Duration> TimeEstimateCalculator::calculate()
         double& total = totals[static_cast<unsigned>(block.feature)].value;
         total += std::max(0.0, accelerationTime(block.acceleration, block.accelerate_until, block.initial_feedrate));
         total += std::max(0.0, plateau_distance / block.nominal_feedrate);
-        const double deceleration_time
-            = accelerationTime(block.acceleration, block.distance - block.decelerate_after, block.final_feedrate);
+        const double deceleration_time =
+            accelerationTime(block.acceleration, block.distance - block.decelerate_after, block.final_feedrate);
         if (deceleration_time > 0)
         {
             total += deceleration_time;
@@ -248,7 +244,8 @@ std::vector<Duration> TimeEstimateCalculator::calculate()
     return totals;
 }
 
-void TimeEstimateCalculator::calculate_trapezoid_for_block(Block* block, const Ratio entry_factor, const Ratio exit_factor)
+void TimeEstimateCalculator::calculate_trapezoid_for_block(Block* block, const Ratio entry_factor,
+                                                           const Ratio exit_factor)
 {
     const double initial_feedrate = block->nominal_feedrate * entry_factor;
     const double final_feedrate = block->nominal_feedrate * exit_factor;
@@ -264,9 +261,9 @@ void TimeEstimateCalculator::calculate_trapezoid_for_block(Block* block, const R
         plateau_distance = block->distance - accelerate_distance - decelerate_distance;
         if (plateau_distance < 0)
         {
-            accelerate_distance = std::min(
-                block->distance,
-                std::max(0.0, intersectionDistance(initial_feedrate, final_feedrate, block->acceleration, block->distance)));
+            accelerate_distance =
+                std::min(block->distance, std::max(0.0, intersectionDistance(initial_feedrate, final_feedrate,
+                                                                             block->acceleration, block->distance)));
             plateau_distance = 0;
         }
     }
@@ -299,8 +296,8 @@ void TimeEstimateCalculator::planner_reverse_pass_kernel(Block* /*previous*/, Bl
     }
     if (!current->nominal_length_flag && current->max_entry_speed > next->entry_speed)
     {
-        current->entry_speed = std::min(current->max_entry_speed,
-                                        maxAllowableSpeed(-current->acceleration, next->entry_speed, current->distance));
+        current->entry_speed = std::min(
+            current->max_entry_speed, maxAllowableSpeed(-current->acceleration, next->entry_speed, current->distance));
     }
     else
     {
@@ -325,8 +322,8 @@ void TimeEstimateCalculator::planner_forward_pass_kernel(Block* previous, Block*
     }
     if (previous->entry_speed < current->entry_speed)
     {
-        const double entry_speed
-            = maxAllowableSpeed(-previous->acceleration, previous->entry_speed, previous->distance);
+        const double entry_speed =
+            maxAllowableSpeed(-previous->acceleration, previous->entry_speed, previous->distance);
         if (entry_speed < current->entry_speed)
         {
             current->entry_speed = entry_speed;

@@ -21,19 +21,19 @@ class GCodePath
     const GCodePathConfig* config; //!< not owned; the layer's PathConfigStorage outlives the path
     std::string mesh_id;           //!< the mesh current when the path was started ("NONMESH" outside meshes)
     SpaceFillType space_fill_type;
-    Ratio flow;          //!< on top of the configuration's flow
-    Ratio speed_factor;  //!< on the configuration's speed
-    bool retract;        //!< travel: retract before moving
-    bool perform_z_hop;  //!< travel: lift the nozzle during the move
-    bool perform_prime;  //!< prime the nozzle before this path
+    Ratio flow;         //!< on top of the configuration's flow
+    Ratio speed_factor; //!< on the configuration's speed
+    bool retract;       //!< travel: retract before moving
+    bool perform_z_hop; //!< travel: lift the nozzle during the move
+    bool perform_prime; //!< prime the nozzle before this path
     std::vector<Point> points;
-    bool done;      //!< no further points are appended
-    bool spiralize; //!< part of a spiralized outer wall whose Z rises along the path
+    bool done;        //!< no further points are appended
+    bool spiralize;   //!< part of a spiralized outer wall whose Z rises along the path
     double fan_speed; //!< percent; -1: the configuration's
     TimeMaterialEstimates estimates;
 
-    GCodePath(const GCodePathConfig& config, std::string mesh_id, const SpaceFillType space_fill_type,
-              const Ratio flow, const bool spiralize, const Ratio speed_factor = 1.0);
+    GCodePath(const GCodePathConfig& config, std::string mesh_id, const SpaceFillType space_fill_type, const Ratio flow,
+              const bool spiralize, const Ratio speed_factor = 1.0);
 
     bool isTravelPath() const;
 

@@ -5,10 +5,8 @@ namespace lamira
 
 TimeMaterialEstimates::TimeMaterialEstimates(double extrude_time, double unretracted_travel_time,
                                              double retracted_travel_time, double material)
-    : extrude_time(extrude_time)
-    , unretracted_travel_time(unretracted_travel_time)
-    , retracted_travel_time(retracted_travel_time)
-    , material(material)
+    : extrude_time(extrude_time), unretracted_travel_time(unretracted_travel_time),
+      retracted_travel_time(retracted_travel_time), material(material)
 {
 }
 

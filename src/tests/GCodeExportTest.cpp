@@ -20,9 +20,9 @@ TEST(GCodeNumberFormatTest, TrimmedDecimals)
         unsigned decimals;
         const char* text;
     } cases[] = {
-        {12.5, 1, "12.5"},     {3000, 0, "3000"},       {210, 1, "210"},        {0, 5, "0"},
-        {1.23, 5, "1.23"},     {0.00049, 5, "0.00049"}, {9000, 1, "9000"},      {-0.5, 5, "-0.5"},
-        {2.000004, 5, "2"},    {0.123456, 5, "0.12346"}, {1200, 2, "1200"},     {127.5, 1, "127.5"},
+        {12.5, 1, "12.5"},  {3000, 0, "3000"},        {210, 1, "210"},   {0, 5, "0"},
+        {1.23, 5, "1.23"},  {0.00049, 5, "0.00049"},  {9000, 1, "9000"}, {-0.5, 5, "-0.5"},
+        {2.000004, 5, "2"}, {0.123456, 5, "0.12346"}, {1200, 2, "1200"}, {127.5, 1, "127.5"},
     };
     for (const auto& c : cases)
     {
@@ -39,9 +39,18 @@ TEST(GCodeNumberFormatTest, Millimetres)
         int32_t micrometres;
         const char* text;
     } cases[] = {
-        {12000, "12"},  {-3000, "-3"},     {0, "0"},       {1500, "1.5"},  {12345, "12.345"},
-        {5, "0.005"},   {50, "0.05"},      {-500, "-0.5"}, {-50, "-0.05"}, {-1500, "-1.5"},
-        {std::numeric_limits<int32_t>::min(), "-2147483.648"}, {std::numeric_limits<int32_t>::max(), "2147483.647"},
+        {12000, "12"},
+        {-3000, "-3"},
+        {0, "0"},
+        {1500, "1.5"},
+        {12345, "12.345"},
+        {5, "0.005"},
+        {50, "0.05"},
+        {-500, "-0.5"},
+        {-50, "-0.05"},
+        {-1500, "-1.5"},
+        {std::numeric_limits<int32_t>::min(), "-2147483.648"},
+        {std::numeric_limits<int32_t>::max(), "2147483.647"},
     };
     for (const auto& c : cases)
     {
@@ -49,6 +58,17 @@ TEST(GCodeNumberFormatTest, Millimetres)
         writeMillimetres(out, c.micrometres);
         EXPECT_EQ(out.str(), c.text) << c.micrometres;
     }
+}
+
+/// 5 mm at 40 mm/s, primed back at 30 mm/s.
+static RetractionConfig fiveMillimetreRetraction()
+{
+    RetractionConfig retraction;
+    retraction.distance = 5;
+    retraction.speed = 40;
+    retraction.prime_speed = 30;
+    retraction.retraction_count_max = 10;
+    return retraction;
 }
 
 class GCodeExportTest : public GcodeFixture
@@ -85,16 +105,23 @@ TEST_F(GCodeExportTest, MovesPerDialect)
         EGCodeFlavor flavor;
         const char* text;
     } cases[] = {
-        {"Marlin", EGCodeFlavor::Marlin, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
-        {"RepRap", EGCodeFlavor::Marlin, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
-        {"TarvGCode", EGCodeFlavor::TarvGCode, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.04\nG1 X10.5 Y21.5 E0.16\n"},
-        {"Makerbot", EGCodeFlavor::Makerbot, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"Marlin", EGCodeFlavor::Marlin,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"RepRap", EGCodeFlavor::Marlin,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"TarvGCode", EGCodeFlavor::TarvGCode,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.04\nG1 X10.5 Y21.5 E0.16\n"},
+        {"Makerbot", EGCodeFlavor::Makerbot,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
         {"Mach3", EGCodeFlavor::Mach3, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 A0.01663\nG1 X10.5 Y21.5 A0.06652\n"},
         {"RepRap (Volumetric)", EGCodeFlavor::MarlinVolumetric,
          "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.04\nG1 X10.5 Y21.5 E0.16\n"},
-        {"Kestrin", EGCodeFlavor::Kestrin, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
-        {"Repetier", EGCodeFlavor::Repetier, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
-        {"RepRap (RepRap)", EGCodeFlavor::RepRap, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"Kestrin", EGCodeFlavor::Kestrin,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"Repetier", EGCodeFlavor::Repetier,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"RepRap (RepRap)", EGCodeFlavor::RepRap,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
     };
     addExtruders(1);
     for (const auto& c : cases)
@@ -155,12 +182,7 @@ TEST_F(GCodeExportTest, TravelReportsRetractedState)
     setUpExport("Marlin");
     gcode.setZ(200);
     gcode.writeTravel(Point(1000, 0), 100);
-    RetractionConfig retraction;
-    retraction.distance = 5;
-    retraction.speed = 40;
-    retraction.prime_speed = 30;
-    retraction.retraction_count_max = 10;
-    gcode.writeRetraction(retraction);
+    gcode.writeRetraction(fiveMillimetreRetraction());
     gcode.writeTravel(Point(2000, 0), 100);
     ASSERT_EQ(communication->lines.size(), 2u);
     EXPECT_EQ(communication->lines[0].type, PrintFeatureType::MoveCombing);
@@ -193,12 +215,7 @@ TEST_F(GCodeExportTest, ExtrusionWhileHoppedEndsHopThenUnretracts)
     setUpExport("Marlin");
     gcode.setZ(200);
     gcode.writeTravel(Point(0, 1000), 100);
-    RetractionConfig retraction;
-    retraction.distance = 5;
-    retraction.speed = 40;
-    retraction.prime_speed = 30;
-    retraction.retraction_count_max = 10;
-    gcode.writeRetraction(retraction);
+    gcode.writeRetraction(fiveMillimetreRetraction());
     gcode.writeZhopStart(1000);
     gcode.writeTravel(Point(3000, 1000), 100);
     gcode.writeExtrusion(Point(4000, 1000), 100, 0.1, PrintFeatureType::Infill);
@@ -360,12 +377,12 @@ TEST_F(GCodeExportTest, ExtruderIsUsedChecksRange)
 TEST_F(GCodeExportTest, InvalidExtrusionRatesEndTheProcess)
 {
     setUpExport("Marlin");
-    EXPECT_DEATH(gcode.writeExtrusion(Point(1000, 0), 30, std::numeric_limits<double>::infinity(),
-                                      PrintFeatureType::Infill),
-                 "Infinite extrusion move!");
-    EXPECT_DEATH(gcode.writeExtrusion(Point(1000, 0), 30, std::numeric_limits<double>::quiet_NaN(),
-                                      PrintFeatureType::Infill),
-                 "NaN extrusion move!");
+    EXPECT_DEATH(
+        gcode.writeExtrusion(Point(1000, 0), 30, std::numeric_limits<double>::infinity(), PrintFeatureType::Infill),
+        "Infinite extrusion move!");
+    EXPECT_DEATH(
+        gcode.writeExtrusion(Point(1000, 0), 30, std::numeric_limits<double>::quiet_NaN(), PrintFeatureType::Infill),
+        "NaN extrusion move!");
 }
 
 #ifdef NDEBUG

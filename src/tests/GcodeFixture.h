@@ -30,12 +30,13 @@ class RecordingCommunication : public Communication
     };
     std::vector<Line> lines;
     std::vector<std::string> prefixes;
+    mutable std::vector<float> progress_reports;
     int begin_gcode_count = 0;
     bool sequential = true;
 
     bool hasSlice() const override { return false; }
     bool isSequential() const override { return sequential; }
-    void sendProgress(const float&) const override {}
+    void sendProgress(const float& progress) const override { progress_reports.push_back(progress); }
     void sendLayerComplete(const LayerIndex&, const coord_t&, const coord_t&) override {}
     void sendPolygons(const PrintFeatureType&, const Polygons&, const coord_t&, const coord_t&,
                       const Velocity&) override
