@@ -1,0 +1,252 @@
+#include "slicer.h"
+
+#include <algorithm>
+
+#include "Application.h"
+#include "Scene.h"
+#include "Slice.h"
+#include "mesh.h"
+#include "settings/AdaptiveLayerHeights.h"
+#include "utils/assertion.h"
+#include "utils/gettime.h"
+#include "utils/logoutput.h"
+
+namespace lamira
+{
+
+namespace
+{
+
+/// The rounding line interpolation of the triangle cutting (see Slicer::interpolate).
+int64_t interpolateOnEdge(int64_t x, int64_t x0, int64_t x1, int64_t y0, int64_t y1)
+{
+    int64_t n = (y1 - y0) * (x - x0);
+    const int64_t d = x1 - x0;
+    if (n > 0)
+    {
+        n += d / 2;
+    }
+    else
+    {
+        n -= d / 2;
+    }
+    return y0 + n / d;
+}
+
+/// Where edge a-b crosses the plane at height z; a is the vertex alone on its side.
+Point crossing(int64_t z, const Point3& a, const Point3& b)
+{
+    return Point(interpolateOnEdge(z, a.z, b.z, a.x, b.x), interpolateOnEdge(z, a.z, b.z, a.y, b.y));
+}
+
+/// The three corners of one face and the vertices they belong to.
+struct FaceCorners
+{
+    const MeshVertex* vertex[3];
+    Point3 p[3];
+};
+
+/*
+ * Cuts one face by the plane at z. The lone vertex (alone below, or alone above with the other two
+ * strictly below) starts both edges; end lies on edge k of the face, and on the vertex that closes
+ * it when that vertex lies in the plane. Returns false when the face gives no segment here.
+ */
+bool cutFace(const FaceCorners& face, int64_t z, SlicerSegment& segment, int& end_edge)
+{
+    const Point3& p0 = face.p[0];
+    const Point3& p1 = face.p[1];
+    const Point3& p2 = face.p[2];
+    segment.end_vertex = nullptr;
+    if (p0.z < z && p1.z >= z && p2.z >= z)
+    {
+        segment.start = crossing(z, p0, p2);
+        segment.end = crossing(z, p0, p1);
+        end_edge = 0;
+        segment.end_vertex = p1.z == z ? face.vertex[1] : nullptr;
+        return true;
+    }
+    if (p0.z > z && p1.z < z && p2.z < z)
+    {
+        segment.start = crossing(z, p0, p1);
+        segment.end = crossing(z, p0, p2);
+        end_edge = 2;
+        return true;
+    }
+    if (p1.z < z && p0.z >= z && p2.z >= z)
+    {
+        segment.start = crossing(z, p1, p0);
+        segment.end = crossing(z, p1, p2);
+        end_edge = 1;
+        segment.end_vertex = p2.z == z ? face.vertex[2] : nullptr;
+        return true;
+    }
+    if (p1.z > z && p0.z < z && p2.z < z)
+    {
+        segment.start = crossing(z, p1, p2);
+        segment.end = crossing(z, p1, p0);
+        end_edge = 0;
+        return true;
+    }
+    if (p2.z < z && p0.z >= z && p1.z >= z)
+    {
+        segment.start = crossing(z, p2, p1);
+        segment.end = crossing(z, p2, p0);
+        end_edge = 2;
+        segment.end_vertex = p0.z == z ? face.vertex[0] : nullptr;
+        return true;
+    }
+    if (p2.z > z && p0.z < z && p1.z < z)
+    {
+        segment.start = crossing(z, p2, p0);
+        segment.end = crossing(z, p2, p1);
+        end_edge = 1;
+        return true;
+    }
+    return false;
+}
+
+/// The current mesh group's settings.
+const Settings& meshGroupSettings()
+{
+    return Application::getInstance().current_slice->scene.current_mesh_group->settings;
+}
+
+/// The low 32 bits of a height, as stored in a layer.
+int32_t lowBits(int64_t height)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(height));
+}
+
+} // namespace
+
+Slicer::Slicer(Mesh* mesh, coord_t layer_thickness, size_t slice_layer_count, bool use_adaptive_heights,
+               std::vector<AdaptiveLayer>* adaptive_layers)
+    : mesh(mesh)
+{
+    const SlicingTolerance tolerance = mesh->settings.get<SlicingTolerance>("slicing_tolerance");
+    LAMIRA_ASSERT(slice_layer_count > 0);
+    TimeKeeper slice_timer;
+    const coord_t initial_layer_thickness = meshGroupSettings().get<coord_t>("layer_height_0");
+
+    layers.resize(slice_layer_count);
+    computePlaneHeights(layer_thickness, initial_layer_thickness, tolerance, use_adaptive_heights, adaptive_layers);
+    cutTriangles();
+    log("slice of mesh took %.3f seconds\n", slice_timer.restart());
+
+    makePolygonsOfAllLayers();
+    applyTolerance(tolerance);
+    mesh->expandXY(mesh->settings.get<coord_t>("xy_offset"));
+    log("slice make polygons took %.3f seconds\n", slice_timer.restart());
+}
+
+int64_t Slicer::interpolate(int64_t x, int64_t x0, int64_t x1, int64_t y0, int64_t y1) const
+{
+    return interpolateOnEdge(x, x0, x1, y0, y1);
+}
+
+void Slicer::computePlaneHeights(coord_t layer_thickness, coord_t initial_layer_thickness, SlicingTolerance tolerance,
+                                 bool use_adaptive_heights, const std::vector<AdaptiveLayer>* adaptive_layers)
+{
+    if (use_adaptive_heights)
+    {
+        // A list shorter than the layer count is a caller error; it must not be read past its end.
+        LAMIRA_ASSERT(adaptive_layers && adaptive_layers->size() >= layers.size());
+        for (size_t layer_nr = 0; layer_nr < layers.size(); ++layer_nr)
+        {
+            layers[layer_nr].z = (*adaptive_layers)[layer_nr].z_top;
+        }
+        return;
+    }
+    const coord_t h0 = initial_layer_thickness;
+    const coord_t t = layer_thickness;
+    coord_t offset = h0;
+    layers[0].z = lowBits(std::max<coord_t>(0, h0 - t));
+    if (tolerance == SlicingTolerance::Middle)
+    {
+        layers[0].z = lowBits(h0 / 2);
+        offset = h0 + t / 2;
+    }
+    for (size_t layer_nr = 1; layer_nr < layers.size(); ++layer_nr)
+    {
+        layers[layer_nr].z = lowBits(offset + static_cast<coord_t>(layer_nr - 1) * t);
+    }
+}
+
+void Slicer::cutTriangles()
+{
+    // Plane heights normally rise layer by layer; then each face only visits the layers between its
+    // lowest and highest vertex. Otherwise every layer at or above its lowest vertex is tried.
+    const bool rising = std::is_sorted(layers.begin(), layers.end(),
+                                       [](const SlicerLayer& a, const SlicerLayer& b) { return a.z < b.z; });
+    for (size_t face_idx = 0; face_idx < mesh->faces.size(); ++face_idx)
+    {
+        const MeshFace& face = mesh->faces[face_idx];
+        FaceCorners corners;
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            corners.vertex[corner] = &mesh->vertices[face.vertex_index[corner]];
+            corners.p[corner] = corners.vertex[corner]->position;
+        }
+        const coord_t z_min = std::min({corners.p[0].z, corners.p[1].z, corners.p[2].z});
+        const coord_t z_max = std::max({corners.p[0].z, corners.p[1].z, corners.p[2].z});
+        size_t first_layer = 0;
+        if (rising)
+        {
+            first_layer = std::lower_bound(layers.begin(), layers.end(), z_min,
+                                           [](const SlicerLayer& layer, coord_t z) { return layer.z < z; }) -
+                          layers.begin();
+        }
+        for (size_t layer_nr = first_layer; layer_nr < layers.size(); ++layer_nr)
+        {
+            SlicerLayer& layer = layers[layer_nr];
+            const int64_t z = layer.z;
+            if (z_min > z)
+            {
+                continue;
+            }
+            if (rising && z > z_max)
+            {
+                break;
+            }
+            SlicerSegment segment;
+            int end_edge = 0;
+            if (!cutFace(corners, z, segment, end_edge))
+            {
+                continue;
+            }
+            const int32_t f = static_cast<int32_t>(face_idx);
+            layer.face_to_segment.emplace(f, static_cast<int32_t>(layer.segments.size()));
+            segment.face_index = f;
+            segment.end_other_face_index = face.connected_face_index[end_edge];
+            layer.segments.push_back(segment);
+        }
+    }
+}
+
+void Slicer::makePolygonsOfAllLayers()
+{
+    const int64_t layer_count = static_cast<int64_t>(layers.size());
+    const Mesh* sliced_mesh = mesh;
+#pragma omp parallel for schedule(static)
+    for (int64_t layer_nr = 0; layer_nr < layer_count; ++layer_nr)
+    {
+        layers[layer_nr].makePolygons(sliced_mesh, layer_nr == 0);
+    }
+}
+
+void Slicer::applyTolerance(SlicingTolerance tolerance)
+{
+    if (tolerance == SlicingTolerance::Middle)
+    {
+        return;
+    }
+    // Upward, so every layer is combined with the next layer's own slice.
+    for (size_t layer_nr = 0; layer_nr + 1 < layers.size(); ++layer_nr)
+    {
+        const Polygons& next = layers[layer_nr + 1].polygons;
+        Polygons& here = layers[layer_nr].polygons;
+        here = tolerance == SlicingTolerance::Inclusive ? here.unionPolygons(next) : here.intersection(next);
+    }
+}
+
+} // namespace lamira
