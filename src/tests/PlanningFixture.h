@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "FanSpeedLayerTimeSettings.h"
+#include "LayerPlan.h"
 #include "MeshGroup.h"
 #include "mesh.h"
 #include "sliceDataStorage.h"
@@ -36,6 +38,16 @@ class PlanningFixture : public GcodeFixture
     }
 
     Settings& meshSettings(size_t mesh_idx) { return slice.scene.mesh_groups[0].meshes[mesh_idx].settings; }
+
+    /// A layer plan of the store, 200 um thick, starting with start_extruder.
+    std::unique_ptr<LayerPlan> makePlan(LayerIndex layer_nr = 1, unsigned int start_extruder = 0)
+    {
+        fan_speed_layer_time_settings.resize(slice.scene.extruders.size());
+        return std::unique_ptr<LayerPlan>(new LayerPlan(*storage, layer_nr, 200 * (layer_nr + 1), 200, start_extruder,
+                                                        fan_speed_layer_time_settings, 800, 400, 0));
+    }
+
+    std::vector<FanSpeedLayerTimeSettings> fan_speed_layer_time_settings;
 };
 
 } // namespace lamira
