@@ -36,15 +36,17 @@ template <typename Visit> void forEachPin(int side, Visit visit)
 Polygons pinOutlines(int side)
 {
     Polygons result;
-    forEachPin(side, [&result](const Point& centre) {
-        lamira::PolygonRef polygon = result.newPoly();
-        for (int i = 0; i < pin_points; ++i)
-        {
-            const double angle = 2 * M_PI * i / pin_points;
-            polygon.emplace_back(centre.X + static_cast<coord_t>(pin_radius * std::cos(angle)),
-                                 centre.Y + static_cast<coord_t>(pin_radius * std::sin(angle)));
-        }
-    });
+    forEachPin(side,
+               [&result](const Point& centre)
+               {
+                   lamira::PolygonRef polygon = result.newPoly();
+                   for (int i = 0; i < pin_points; ++i)
+                   {
+                       const double angle = 2 * M_PI * i / pin_points;
+                       polygon.emplace_back(centre.X + static_cast<coord_t>(pin_radius * std::cos(angle)),
+                                            centre.Y + static_cast<coord_t>(pin_radius * std::sin(angle)));
+                   }
+               });
     return result;
 }
 
@@ -52,12 +54,14 @@ Polygons pinOutlines(int side)
 Polygons pinInfillLines(int side)
 {
     Polygons result;
-    forEachPin(side, [&result](const Point& centre) {
-        for (coord_t offset = -400; offset <= 400; offset += 400)
-        {
-            result.addLine(centre + Point(offset, -700), centre + Point(offset, 700));
-        }
-    });
+    forEachPin(side,
+               [&result](const Point& centre)
+               {
+                   for (coord_t offset = -400; offset <= 400; offset += 400)
+                   {
+                       result.addLine(centre + Point(offset, -700), centre + Point(offset, 700));
+                   }
+               });
     return result;
 }
 

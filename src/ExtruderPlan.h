@@ -22,9 +22,9 @@ class ExtruderPlan
 {
   public:
     std::vector<GCodePath> paths;
-    std::list<NozzleTempInsert> inserts;  //!< temperature commands, each before its path
-    double heated_pre_travel_time;        //!< s
-    double required_start_temperature;    //!< degrees C; -1 until temperature planning sets it
+    std::list<NozzleTempInsert> inserts;    //!< temperature commands, each before its path
+    double heated_pre_travel_time;          //!< s
+    double required_start_temperature;      //!< degrees C; -1 until temperature planning sets it
     optional<double> extrusion_temperature; //!< degrees C, the printing temperature when it differs
     /// The insert that sets extrusion_temperature.
     optional<std::list<NozzleTempInsert>::iterator> extrusion_temperature_command;

@@ -298,7 +298,8 @@ LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIn
     // An empty plan at the layer's nominal height until the layer's features are planned here.
     const Settings& settings = currentScene().current_mesh_group->settings;
     const coord_t layer_thickness = settings.get<coord_t>("layer_height");
-    const coord_t z = settings.get<coord_t>("layer_height_0") + std::max(0, static_cast<int>(layer_nr)) * layer_thickness;
+    const coord_t z =
+        settings.get<coord_t>("layer_height_0") + std::max(0, static_cast<int>(layer_nr)) * layer_thickness;
     return new LayerPlan(storage, layer_nr, z, layer_thickness, getStartExtruder(storage),
                          fan_speed_layer_time_settings_per_extruder, 0, 0, 0);
 }

@@ -35,24 +35,15 @@ LayerPlan::LayerPlan(const SliceDataStorage& storage, LayerIndex layer_nr, coord
                      unsigned int start_extruder,
                      const std::vector<FanSpeedLayerTimeSettings>& fan_speed_layer_time_settings_per_extruder,
                      coord_t comb_boundary_offset, coord_t comb_move_inside_distance, coord_t travel_avoid_distance)
-    : storage(storage)
-    , configs_storage(storage, layer_nr, layer_thickness)
-    , z(static_cast<int32_t>(z))
-    , layer_nr(layer_nr)
-    , is_initial_layer(layer_nr + static_cast<int32_t>(Raft::getTotalExtraLayers()) == 0)
-    , is_raft_layer(layer_nr < -static_cast<int32_t>(Raft::getFillerLayerCount()))
-    , layer_thickness(layer_thickness)
-    , has_prime_tower_planned_per_extruder(currentScene().extruders.size(), false)
-    , current_mesh("NONMESH")
-    , last_extruder_previous_layer(start_extruder)
-    , last_planned_extruder(&extruderTrain(start_extruder))
-    , first_travel_destination_is_inside(false)
-    , was_inside(true)
-    , is_inside(true)
-    , comb_boundary_minimum(computeCombBoundaryInside(1))
-    , comb_boundary_preferred(computeCombBoundaryInside(2))
-    , comb_move_inside_distance(comb_move_inside_distance)
-    , fan_speed_layer_time_settings_per_extruder(fan_speed_layer_time_settings_per_extruder)
+    : storage(storage), configs_storage(storage, layer_nr, layer_thickness), z(static_cast<int32_t>(z)),
+      layer_nr(layer_nr), is_initial_layer(layer_nr + static_cast<int32_t>(Raft::getTotalExtraLayers()) == 0),
+      is_raft_layer(layer_nr < -static_cast<int32_t>(Raft::getFillerLayerCount())), layer_thickness(layer_thickness),
+      has_prime_tower_planned_per_extruder(currentScene().extruders.size(), false), current_mesh("NONMESH"),
+      last_extruder_previous_layer(start_extruder), last_planned_extruder(&extruderTrain(start_extruder)),
+      first_travel_destination_is_inside(false), was_inside(true), is_inside(true),
+      comb_boundary_minimum(computeCombBoundaryInside(1)), comb_boundary_preferred(computeCombBoundaryInside(2)),
+      comb_move_inside_distance(comb_move_inside_distance),
+      fan_speed_layer_time_settings_per_extruder(fan_speed_layer_time_settings_per_extruder)
 {
     if (meshGroupSettings().get<CombingMode>("retraction_combing") != CombingMode::Off)
     {
@@ -237,16 +228,25 @@ void LayerPlan::travelToExtruderEndPosition()
     const bool end_pos_absolute = settings.get<bool>("machine_extruder_end_pos_abs");
     const Point end_pos(settings.get<coord_t>("machine_extruder_end_pos_x"),
                         settings.get<coord_t>("machine_extruder_end_pos_y"));
-    if (end_pos_absolute)
+    const optional<Point> destination = extruderPosition(settings, end_pos_absolute, end_pos);
+    if (destination)
     {
-        const Point nozzle_offset(settings.get<coord_t>("machine_nozzle_offset_x"),
-                                  settings.get<coord_t>("machine_nozzle_offset_y"));
-        addTravel(end_pos + nozzle_offset);
+        addTravel(*destination);
     }
-    else if (last_planned_position)
+}
+
+optional<Point> LayerPlan::extruderPosition(const Settings& settings, bool absolute, const Point& position) const
+{
+    if (absolute)
     {
-        addTravel(*last_planned_position + end_pos);
+        return position + Point(settings.get<coord_t>("machine_nozzle_offset_x"),
+                                settings.get<coord_t>("machine_nozzle_offset_y"));
     }
+    if (last_planned_position)
+    {
+        return *last_planned_position + position;
+    }
+    return optional<Point>();
 }
 
 bool LayerPlan::setExtruder(const size_t extruder_nr)
@@ -279,15 +279,10 @@ bool LayerPlan::setExtruder(const size_t extruder_nr)
     const bool start_pos_absolute = settings.get<bool>("machine_extruder_start_pos_abs");
     const Point start_pos(settings.get<coord_t>("machine_extruder_start_pos_x"),
                           settings.get<coord_t>("machine_extruder_start_pos_y"));
-    if (start_pos_absolute)
+    const optional<Point> start = extruderPosition(settings, start_pos_absolute, start_pos);
+    if (start)
     {
-        const Point nozzle_offset(settings.get<coord_t>("machine_nozzle_offset_x"),
-                                  settings.get<coord_t>("machine_nozzle_offset_y"));
-        last_planned_position = start_pos + nozzle_offset;
-    }
-    else if (last_planned_position)
-    {
-        last_planned_position = *last_planned_position + start_pos;
+        last_planned_position = *start; // no travel is planned to it
     }
     return true;
 }
@@ -306,8 +301,7 @@ void LayerPlan::moveInsideCombBoundary(const coord_t distance)
 {
     Point position = getLastPlannedOrStartPosition();
     const int move_distance = static_cast<int>(distance);
-    if (PolygonUtils::moveInside(comb_boundary_preferred, position, move_distance, move_inside_max_dist2) ==
-        NO_INDEX)
+    if (PolygonUtils::moveInside(comb_boundary_preferred, position, move_distance, move_inside_max_dist2) == NO_INDEX)
     {
         return;
     }

@@ -148,6 +148,9 @@ class LayerPlan
     Polygons partCombBoundaryWithoutSkin(const SliceLayerPart& part, const Settings& mesh_settings) const;
     /// The travel to the end position of the extruder being left.
     void travelToExtruderEndPosition();
+    /// An extruder's start or end position: absolute (plus the nozzle offset from settings) or relative
+    /// to the last planned position; empty when relative and nothing is planned yet.
+    optional<Point> extruderPosition(const Settings& settings, bool absolute, const Point& position) const;
     /// The wipe after a closed polygon: travels along its outline from start_idx for wipe_dist.
     void addWipeTravel(ConstPolygonRef polygon, int start_idx, coord_t wipe_dist);
     /// The flow of segment (p0, p1) of a wall, with the overlap reduction when given.

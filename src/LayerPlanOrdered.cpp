@@ -73,8 +73,8 @@ void LayerPlan::addPolygon(ConstPolygonRef polygon, int start_idx, const GCodePa
     for (size_t point_idx = 1; point_idx < size; ++point_idx)
     {
         const Point p1 = polygon[(start_idx + point_idx) % size];
-        addExtrusionMove(p1, config, SpaceFillType::Polygons,
-                         segmentFlow(wall_overlap_computation, p0, p1, flow_ratio), spiralize);
+        addExtrusionMove(p1, config, SpaceFillType::Polygons, segmentFlow(wall_overlap_computation, p0, p1, flow_ratio),
+                         spiralize);
         p0 = p1;
     }
     if (size < 3)

@@ -104,14 +104,13 @@ GCodePath& LayerPlan::addTravel(Point p, bool force_retract, bool /*unused*/)
     if (comb && !bypass_combing)
     {
         CombPaths comb_paths;
-        combed = comb->calc(*extruder, *last_planned_position, p, comb_paths, was_inside, is_inside,
-                            min_travel_distance);
+        combed =
+            comb->calc(*extruder, *last_planned_position, p, comb_paths, was_inside, is_inside, min_travel_distance);
         if (combed)
         {
             GCodePath& path = paths[path_idx];
-            const bool retract =
-                combedRouteRetracts(comb_paths, path.retract, settings.get<bool>("limit_support_retractions"),
-                                    *last_planned_position, p);
+            const bool retract = combedRouteRetracts(
+                comb_paths, path.retract, settings.get<bool>("limit_support_retractions"), *last_planned_position, p);
             const coord_t max_combing_distance = settings.get<coord_t>("retraction_combing_max_distance");
             coord_t combed_distance = 0;
             Point last_appended = *last_planned_position;

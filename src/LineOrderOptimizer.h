@@ -28,7 +28,7 @@ class CombedDistance;
 class LineOrderOptimizer
 {
   public:
-    Point start_point; //!< the nozzle position before the first line
+    Point start_point;                         //!< the nozzle position before the first line
     std::vector<ConstPolygonPointer> polygons; //!< in the order added
     std::vector<int> poly_start;               //!< per line the point (0 or 1) where printing starts
     std::vector<int> poly_order;               //!< line indices in print order
@@ -49,7 +49,7 @@ class LineOrderOptimizer
     float combingDistance2(const Point& a, const Point& b);
 
   private:
-    const Polygons* combing_boundary; //!< may be null
+    const Polygons* combing_boundary;       //!< may be null
     std::unique_ptr<CombedDistance> combed; //!< lives for one optimize()
 
     /// Scores end point_idx (0, 1, or -1 for both) of line poly_idx against prev_point and makes it the

@@ -22,8 +22,7 @@ constexpr float sharpest_corner_distance_score = 10000.0f;
 constexpr float shortest_corner_shift = 100000000.0f;
 } // namespace
 
-PathOrderOptimizer::PathOrderOptimizer(Point start_point, const ZSeamConfig& config,
-                                       const Polygons* combing_boundary)
+PathOrderOptimizer::PathOrderOptimizer(Point start_point, const ZSeamConfig& config, const Polygons* combing_boundary)
     : start_point(start_point), config(config), combing_boundary(combing_boundary)
 {
 }
@@ -122,7 +121,7 @@ void PathOrderOptimizer::optimize()
         ConstPolygonRef poly = *polygons[poly_idx];
         LAMIRA_ASSERT(poly.size() != 2);
         poly_start.push_back(config.type == EZSeamType::Random ? getRandomPointInPolygon(poly_idx)
-                                                                : getClosestPointInPolygon(seam_reference, poly_idx));
+                                                               : getClosestPointInPolygon(seam_reference, poly_idx));
     }
 
     std::unique_ptr<CombedDistance> combed;

@@ -28,8 +28,8 @@ class Comb
 
     /// Appends the legs of a route from start_point to end_point to comb_paths and returns whether the
     /// travel is combed; false: plan it straight.
-    bool calc(const ExtruderTrain& train, Point start_point, Point end_point, CombPaths& comb_paths,
-              bool start_inside, bool end_inside, coord_t max_comb_distance_ignored);
+    bool calc(const ExtruderTrain& train, Point start_point, Point end_point, CombPaths& comb_paths, bool start_inside,
+              bool end_inside, coord_t max_comb_distance_ignored);
 
   private:
     const SliceDataStorage& storage;

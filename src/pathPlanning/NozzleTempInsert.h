@@ -18,11 +18,8 @@ struct NozzleTempInsert
 
     NozzleTempInsert(unsigned int path_idx, int extruder, Temperature temperature, bool wait,
                      double time_after_path_start = 0.0)
-        : path_idx(path_idx)
-        , time_after_path_start(time_after_path_start)
-        , extruder(extruder)
-        , temperature(temperature)
-        , wait(wait)
+        : path_idx(path_idx), time_after_path_start(time_after_path_start), extruder(extruder),
+          temperature(temperature), wait(wait)
     {
         LAMIRA_ASSERT(temperature != 0 && temperature != -1 && "Temperature command must be set!");
     }

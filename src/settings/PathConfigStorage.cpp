@@ -33,8 +33,8 @@ Ratio layerFlow(const Settings& settings, const LayerIndex& layer_nr)
 GCodePathConfig::SpeedDerivatives readSpeeds(const Settings& settings, const std::string& speed_key,
                                              const std::string& acceleration_key, const std::string& jerk_key)
 {
-    return GCodePathConfig::SpeedDerivatives{settings.get<Velocity>(speed_key), settings.get<Velocity>(acceleration_key),
-                                             settings.get<Velocity>(jerk_key)};
+    return GCodePathConfig::SpeedDerivatives{
+        settings.get<Velocity>(speed_key), settings.get<Velocity>(acceleration_key), settings.get<Velocity>(jerk_key)};
 }
 
 /// The width times the factor, in double precision, truncated toward zero.
@@ -61,10 +61,10 @@ GCodePathConfig raftConfig(const ExtruderTrain& train, const std::string& raft_l
                            const LayerIndex& layer_nr)
 {
     const Settings& settings = train.settings;
-    return GCodePathConfig(type, settings.get<coord_t>(raft_layer + "_line_width"),
-                           settings.get<coord_t>(raft_layer + "_thickness"), layerFlow(settings, layer_nr),
-                           readSpeeds(settings, raft_layer + "_speed", raft_layer + "_acceleration",
-                                      raft_layer + "_jerk"));
+    return GCodePathConfig(
+        type, settings.get<coord_t>(raft_layer + "_line_width"), settings.get<coord_t>(raft_layer + "_thickness"),
+        layerFlow(settings, layer_nr),
+        readSpeeds(settings, raft_layer + "_speed", raft_layer + "_acceleration", raft_layer + "_jerk"));
 }
 
 /// The support roof or bottom configuration (interface is "roof" or "bottom").
@@ -119,47 +119,47 @@ GCodePathConfig createPerimeterGapConfig(const SliceMeshStorage& mesh, int32_t l
 PathConfigStorage::MeshPathConfigs::MeshPathConfigs(const SliceMeshStorage& mesh, const coord_t layer_thickness,
                                                     const LayerIndex& layer_nr,
                                                     const std::vector<Ratio>& line_width_factor_per_extruder)
-    : inset0_config(PrintFeatureType::OuterWall,
-                    scaledMeshWidth(mesh.settings, "wall_line_width_0", "wall_0_extruder_nr",
-                                    line_width_factor_per_extruder),
-                    layer_thickness, layerFlow(mesh.settings, layer_nr),
-                    readSpeeds(mesh.settings, "speed_wall_0", "acceleration_wall_0", "jerk_wall_0"))
-    , insetX_config(PrintFeatureType::InnerWall,
-                    scaledMeshWidth(mesh.settings, "wall_line_width_x", "wall_x_extruder_nr",
-                                    line_width_factor_per_extruder),
-                    layer_thickness, layerFlow(mesh.settings, layer_nr),
-                    readSpeeds(mesh.settings, "speed_wall_x", "acceleration_wall_x", "jerk_wall_x"))
-    , bridge_inset0_config(bridgeConfig(mesh.settings, PrintFeatureType::OuterWall,
-                                        scaledMeshWidth(mesh.settings, "wall_line_width_0", "wall_0_extruder_nr",
-                                                        line_width_factor_per_extruder),
-                                        layer_thickness, "bridge_wall_material_flow", "bridge_wall_speed",
-                                        "acceleration_wall_0", "jerk_wall_0", "bridge_fan_speed"))
-    , bridge_insetX_config(bridgeConfig(mesh.settings, PrintFeatureType::InnerWall,
-                                        scaledMeshWidth(mesh.settings, "wall_line_width_x", "wall_x_extruder_nr",
-                                                        line_width_factor_per_extruder),
-                                        layer_thickness, "bridge_wall_material_flow", "bridge_wall_speed",
-                                        "acceleration_wall_x", "jerk_wall_x", "bridge_fan_speed"))
-    , skin_config(PrintFeatureType::Skin,
-                  scaledMeshWidth(mesh.settings, "skin_line_width", "top_bottom_extruder_nr",
-                                  line_width_factor_per_extruder),
-                  layer_thickness, layerFlow(mesh.settings, layer_nr),
-                  readSpeeds(mesh.settings, "speed_topbottom", "acceleration_topbottom", "jerk_topbottom"))
-    , bridge_skin_config(bridgeConfig(mesh.settings, PrintFeatureType::Skin, skin_config.getLineWidth(),
+    : inset0_config(
+          PrintFeatureType::OuterWall,
+          scaledMeshWidth(mesh.settings, "wall_line_width_0", "wall_0_extruder_nr", line_width_factor_per_extruder),
+          layer_thickness, layerFlow(mesh.settings, layer_nr),
+          readSpeeds(mesh.settings, "speed_wall_0", "acceleration_wall_0", "jerk_wall_0")),
+      insetX_config(
+          PrintFeatureType::InnerWall,
+          scaledMeshWidth(mesh.settings, "wall_line_width_x", "wall_x_extruder_nr", line_width_factor_per_extruder),
+          layer_thickness, layerFlow(mesh.settings, layer_nr),
+          readSpeeds(mesh.settings, "speed_wall_x", "acceleration_wall_x", "jerk_wall_x")),
+      bridge_inset0_config(bridgeConfig(
+          mesh.settings, PrintFeatureType::OuterWall,
+          scaledMeshWidth(mesh.settings, "wall_line_width_0", "wall_0_extruder_nr", line_width_factor_per_extruder),
+          layer_thickness, "bridge_wall_material_flow", "bridge_wall_speed", "acceleration_wall_0", "jerk_wall_0",
+          "bridge_fan_speed")),
+      bridge_insetX_config(bridgeConfig(
+          mesh.settings, PrintFeatureType::InnerWall,
+          scaledMeshWidth(mesh.settings, "wall_line_width_x", "wall_x_extruder_nr", line_width_factor_per_extruder),
+          layer_thickness, "bridge_wall_material_flow", "bridge_wall_speed", "acceleration_wall_x", "jerk_wall_x",
+          "bridge_fan_speed")),
+      skin_config(
+          PrintFeatureType::Skin,
+          scaledMeshWidth(mesh.settings, "skin_line_width", "top_bottom_extruder_nr", line_width_factor_per_extruder),
+          layer_thickness, layerFlow(mesh.settings, layer_nr),
+          readSpeeds(mesh.settings, "speed_topbottom", "acceleration_topbottom", "jerk_topbottom")),
+      bridge_skin_config(bridgeConfig(mesh.settings, PrintFeatureType::Skin, skin_config.getLineWidth(),
                                       layer_thickness, "bridge_skin_material_flow", "bridge_skin_speed",
-                                      "acceleration_topbottom", "jerk_topbottom", "bridge_fan_speed"))
-    , bridge_skin_config2(bridgeConfig(mesh.settings, PrintFeatureType::Skin, skin_config.getLineWidth(),
+                                      "acceleration_topbottom", "jerk_topbottom", "bridge_fan_speed")),
+      bridge_skin_config2(bridgeConfig(mesh.settings, PrintFeatureType::Skin, skin_config.getLineWidth(),
                                        layer_thickness, "bridge_skin_material_flow_2", "bridge_skin_speed_2",
-                                       "acceleration_topbottom", "jerk_topbottom", "bridge_fan_speed_2"))
-    , bridge_skin_config3(bridgeConfig(mesh.settings, PrintFeatureType::Skin, skin_config.getLineWidth(),
+                                       "acceleration_topbottom", "jerk_topbottom", "bridge_fan_speed_2")),
+      bridge_skin_config3(bridgeConfig(mesh.settings, PrintFeatureType::Skin, skin_config.getLineWidth(),
                                        layer_thickness, "bridge_skin_material_flow_3", "bridge_skin_speed_3",
-                                       "acceleration_topbottom", "jerk_topbottom", "bridge_fan_speed_3"))
-    , roofing_config(PrintFeatureType::Skin, mesh.settings.get<coord_t>("roofing_line_width"), layer_thickness,
+                                       "acceleration_topbottom", "jerk_topbottom", "bridge_fan_speed_3")),
+      roofing_config(PrintFeatureType::Skin, mesh.settings.get<coord_t>("roofing_line_width"), layer_thickness,
                      layerFlow(mesh.settings, layer_nr),
-                     readSpeeds(mesh.settings, "speed_roofing", "acceleration_roofing", "jerk_roofing"))
-    , ironing_config(PrintFeatureType::Skin, mesh.settings.get<coord_t>("skin_line_width"), layer_thickness,
+                     readSpeeds(mesh.settings, "speed_roofing", "acceleration_roofing", "jerk_roofing")),
+      ironing_config(PrintFeatureType::Skin, mesh.settings.get<coord_t>("skin_line_width"), layer_thickness,
                      layerFlow(mesh.settings, layer_nr),
-                     readSpeeds(mesh.settings, "speed_ironing", "acceleration_ironing", "jerk_ironing"))
-    , perimeter_gap_config(createPerimeterGapConfig(mesh, static_cast<int32_t>(layer_thickness), layer_nr))
+                     readSpeeds(mesh.settings, "speed_ironing", "acceleration_ironing", "jerk_ironing")),
+      perimeter_gap_config(createPerimeterGapConfig(mesh, static_cast<int32_t>(layer_thickness), layer_nr))
 {
     const Settings& settings = mesh.settings;
     // The mesh's own flow wins over that of its infill extruder.
@@ -205,23 +205,23 @@ std::vector<Ratio> PathConfigStorage::getLineWidthFactorPerExtruder(const LayerI
 
 PathConfigStorage::PathConfigStorage(const SliceDataStorage& storage, const LayerIndex& layer_nr,
                                      const coord_t layer_thickness)
-    : support_infill_extruder_nr(extruderNumberOf(meshGroupSettings(), "support_infill_extruder_nr"))
-    , support_roof_extruder_nr(extruderNumberOf(meshGroupSettings(), "support_roof_extruder_nr"))
-    , support_bottom_extruder_nr(extruderNumberOf(meshGroupSettings(), "support_bottom_extruder_nr"))
-    , adhesion_extruder_train(&meshGroupSettings().get<ExtruderTrain&>("adhesion_extruder_nr"))
-    , support_infill_train(&currentScene().extruders[support_infill_extruder_nr])
-    , support_roof_train(&currentScene().extruders[support_roof_extruder_nr])
-    , support_bottom_train(&currentScene().extruders[support_bottom_extruder_nr])
-    , line_width_factor_per_extruder(getLineWidthFactorPerExtruder(layer_nr))
-    , raft_base_config(raftConfig(*adhesion_extruder_train, "raft_base", PrintFeatureType::SupportInterface, layer_nr))
-    , raft_interface_config(
-          raftConfig(*adhesion_extruder_train, "raft_interface", PrintFeatureType::Support, layer_nr))
-    , raft_surface_config(
-          raftConfig(*adhesion_extruder_train, "raft_surface", PrintFeatureType::SupportInterface, layer_nr))
-    , support_roof_config(supportInterfaceConfig(*support_roof_train, "roof",
+    : support_infill_extruder_nr(extruderNumberOf(meshGroupSettings(), "support_infill_extruder_nr")),
+      support_roof_extruder_nr(extruderNumberOf(meshGroupSettings(), "support_roof_extruder_nr")),
+      support_bottom_extruder_nr(extruderNumberOf(meshGroupSettings(), "support_bottom_extruder_nr")),
+      adhesion_extruder_train(&meshGroupSettings().get<ExtruderTrain&>("adhesion_extruder_nr")),
+      support_infill_train(&currentScene().extruders[support_infill_extruder_nr]),
+      support_roof_train(&currentScene().extruders[support_roof_extruder_nr]),
+      support_bottom_train(&currentScene().extruders[support_bottom_extruder_nr]),
+      line_width_factor_per_extruder(getLineWidthFactorPerExtruder(layer_nr)),
+      raft_base_config(raftConfig(*adhesion_extruder_train, "raft_base", PrintFeatureType::SupportInterface, layer_nr)),
+      raft_interface_config(
+          raftConfig(*adhesion_extruder_train, "raft_interface", PrintFeatureType::Support, layer_nr)),
+      raft_surface_config(
+          raftConfig(*adhesion_extruder_train, "raft_surface", PrintFeatureType::SupportInterface, layer_nr)),
+      support_roof_config(supportInterfaceConfig(*support_roof_train, "roof",
                                                  line_width_factor_per_extruder[support_roof_extruder_nr],
-                                                 layer_thickness, layer_nr))
-    , support_bottom_config(supportInterfaceConfig(*support_bottom_train, "bottom",
+                                                 layer_thickness, layer_nr)),
+      support_bottom_config(supportInterfaceConfig(*support_bottom_train, "bottom",
                                                    line_width_factor_per_extruder[support_bottom_extruder_nr],
                                                    layer_thickness, layer_nr))
 {
@@ -236,9 +236,9 @@ PathConfigStorage::PathConfigStorage(const SliceDataStorage& storage, const Laye
         const Settings& settings = train.settings;
         // On a raft the skirt/brim and the prime tower keep their widths on the first layer.
         const Ratio factor = is_raft ? Ratio(1.0) : line_width_factor_per_extruder[train.extruder_nr];
-        travel_config_per_extruder.emplace_back(PrintFeatureType::MoveCombing, 0, 0, Ratio(0.0),
-                                                readSpeeds(settings, "speed_travel", "acceleration_travel",
-                                                           "jerk_travel"));
+        travel_config_per_extruder.emplace_back(
+            PrintFeatureType::MoveCombing, 0, 0, Ratio(0.0),
+            readSpeeds(settings, "speed_travel", "acceleration_travel", "jerk_travel"));
         skirt_brim_config_per_extruder.emplace_back(
             PrintFeatureType::SkirtBrim, scaleWidth(settings.get<coord_t>("skirt_brim_line_width"), factor),
             layer_thickness, layerFlow(settings, layer_nr),
@@ -293,9 +293,9 @@ void PathConfigStorage::handleInitialLayerSpeedup(const SliceDataStorage& storag
         first_layer_per_extruder.push_back(firstLayerSpeeds(train.settings));
     }
 
-    const size_t first_support_extruder_nr =
-        layer_nr <= 0 ? extruderNumberOf(mesh_group_settings, "support_extruder_nr_layer_0")
-                      : support_infill_extruder_nr;
+    const size_t first_support_extruder_nr = layer_nr <= 0
+                                                 ? extruderNumberOf(mesh_group_settings, "support_extruder_nr_layer_0")
+                                                 : support_infill_extruder_nr;
     for (GCodePathConfig& config : support_infill_config)
     {
         config.smoothSpeed(first_layer_per_extruder[first_support_extruder_nr], layer, speedup_layers);

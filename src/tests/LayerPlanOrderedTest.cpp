@@ -159,9 +159,8 @@ TEST_F(LayerPlanOrderedTest, LinesWithoutWipesAreOneTravelAndOneExtrusionEach)
     const std::unique_ptr<LayerPlan> plan = makePlan();
     plan->addLinesByOptimizer(lines, wall_config, SpaceFillType::Lines, false, 0, 0.5f);
     const std::vector<PathRecord> expected = {
-        {true, 1.0, {Point(0, 0)}},           {false, 0.5, {Point(0, 10000)}},
-        {true, 1.0, {Point(400, 10000)}},     {false, 0.5, {Point(400, 0)}},
-        {true, 1.0, {Point(800, 0)}},         {false, 0.5, {Point(800, 10000)}},
+        {true, 1.0, {Point(0, 0)}},    {false, 0.5, {Point(0, 10000)}}, {true, 1.0, {Point(400, 10000)}},
+        {false, 0.5, {Point(400, 0)}}, {true, 1.0, {Point(800, 0)}},    {false, 0.5, {Point(800, 10000)}},
     };
     EXPECT_EQ(records(*plan), expected);
     EXPECT_EQ(plan->extruder_plans[0].paths[1].space_fill_type, SpaceFillType::Lines);

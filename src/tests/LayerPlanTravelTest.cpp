@@ -48,8 +48,8 @@ TEST_F(LayerPlanTravelTest, RetractionOnlyBeyondTheMinimumTravel)
         bool expect_retract;
     };
     // Exactly the minimum distance does not retract, forced or not; longer always does when uncombed.
-    const Case cases[] = {{500, true, false}, {1000, true, false}, {1000, false, false},
-                          {1001, false, true}, {1001, true, true}};
+    const Case cases[] = {
+        {500, true, false}, {1000, true, false}, {1000, false, false}, {1001, false, true}, {1001, true, true}};
     for (const Case& test_case : cases)
     {
         const std::unique_ptr<LayerPlan> plan = makePlan();

@@ -28,10 +28,10 @@ OrderedLines orderLines(const Polygons& lines, Point start_point, bool find_chai
 Polygons zigzag()
 {
     Polygons lines;
-    lines.addLine(Point(500, 1000), Point(500, 0));    // 0: third
-    lines.addLine(Point(0, 0), Point(0, 1000));        // 1: first
-    lines.addLine(Point(500, 0), Point(1500, 0));      // 2: fourth
-    lines.addLine(Point(500, 1000), Point(0, 1000));   // 3: second, reversed
+    lines.addLine(Point(500, 1000), Point(500, 0));  // 0: third
+    lines.addLine(Point(0, 0), Point(0, 1000));      // 1: first
+    lines.addLine(Point(500, 0), Point(1500, 0));    // 2: fourth
+    lines.addLine(Point(500, 1000), Point(0, 1000)); // 3: second, reversed
     return lines;
 }
 

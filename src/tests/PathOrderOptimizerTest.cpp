@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "pathOrderOptimizer.h"
@@ -45,8 +45,8 @@ TEST(PathOrderOptimizerTest, SeamByTypeAndCornerPreference)
     };
     const Case cases[] = {
         {"shortest: the nearest vertex", square_with_edge_midpoint, Point(500, -10), ZSeamConfig(), 1},
-        {"shortest: of equally near vertices the first", squarePath(0, 0, 1000, 1000), Point(500, -10),
-         ZSeamConfig(), 0},
+        {"shortest: of equally near vertices the first", squarePath(0, 0, 1000, 1000), Point(500, -10), ZSeamConfig(),
+         0},
         {"shortest, outer: a corner beats a nearer straight vertex", square_with_edge_midpoint, Point(500, -10),
          ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::Outer), 0},
         {"shortest, inner: the reflex corner beats a nearer convex one", l_shape, Point(-10, -10),
@@ -64,8 +64,7 @@ TEST(PathOrderOptimizerTest, SeamByTypeAndCornerPreference)
     };
     for (const Case& test_case : cases)
     {
-        EXPECT_EQ(seamOf(test_case.path, test_case.start, test_case.config), test_case.expected_seam)
-            << test_case.name;
+        EXPECT_EQ(seamOf(test_case.path, test_case.start, test_case.config), test_case.expected_seam) << test_case.name;
     }
 }
 
