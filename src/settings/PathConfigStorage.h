@@ -90,7 +90,6 @@ class PathConfigStorage
     /// Per extruder train: 1.0 above layer 0, else its initial_layer_line_width_factor.
     static std::vector<Ratio> getLineWidthFactorPerExtruder(const LayerIndex& layer_nr);
 
-  private:
     /// Blends the first-layer speeds into the configurations that speed up over the first layers.
     void handleInitialLayerSpeedup(const SliceDataStorage& storage, const LayerIndex& layer_nr,
                                    const size_t initial_speedup_layer_count);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "LineOrderOptimizer.h"
+#include "tests/utils/polygonFixtures.h"
 
 namespace lamira
 {
@@ -102,6 +103,29 @@ TEST(LineOrderOptimizerTest, EmptyInputGivesAnEmptyOrder)
 {
     const OrderedLines result = orderLines(Polygons(), Point(0, 0), true);
     EXPECT_TRUE(result.order.empty());
+}
+
+TEST(LineOrderOptimizerTest, ALineBehindAWallOfTheCombingBoundaryLosesToAClearOne)
+{
+    // Inside a large area with a wall (a hole) between the start and the nearer line: the nearer line is
+    // reached only around the wall, which makes it the farther one.
+    Polygons boundary;
+    boundary.paths.push_back(squarePath(-10000, -10000, 30000, 30000));
+    boundary.paths.push_back(squareHolePath(1000, -5000, 1200, 5000));
+    Polygons lines;
+    lines.addLine(Point(1500, 0), Point(1500, 2000));   // 1.5 mm away, behind the wall
+    lines.addLine(Point(-2500, 0), Point(-2500, 2000)); // 2.5 mm away, in the clear
+    for (const bool find_chains : {true, false})
+    {
+        LineOrderOptimizer optimizer(Point(0, 0), &boundary);
+        optimizer.addPolygons(lines);
+        optimizer.optimize(find_chains);
+        EXPECT_EQ(optimizer.poly_order, (std::vector<int>{1, 0})) << find_chains;
+    }
+    LineOrderOptimizer without_boundary(Point(0, 0));
+    without_boundary.addPolygons(lines);
+    without_boundary.optimize();
+    EXPECT_EQ(without_boundary.poly_order, (std::vector<int>{0, 1}));
 }
 
 } // namespace lamira
