@@ -9,7 +9,9 @@
 #include <omp.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "communication/CommandLine.h"
 #include "communication/Communication.h"
 #include "progress/Progress.h"
 #include "utils/logoutput.h"
@@ -191,9 +193,7 @@ void Application::connect()
 
 void Application::slice()
 {
-    // The command-line front end is created here, from all arguments, once it exists.
-    logError("Cannot slice: this engine is built without the command-line front end.\n");
-    std::exit(1);
+    communication = new CommandLine(std::vector<std::string>(argv, argv + argc));
 }
 
 void Application::printCall() const

@@ -26,13 +26,16 @@ static bool countsForExtent(const Mesh& mesh)
            !mesh.settings.get<bool>("anti_overhang_mesh");
 }
 
-Point3 MeshGroup::min() const
+/// Per axis the corner of the printed meshes that choose prefers, starting from start in each axis;
+/// (0, 0, 0) without meshes.
+template <typename Choose>
+static Point3 extentCorner(const std::vector<Mesh>& meshes, coord_t start, Point3 (Mesh::*corner)() const,
+                           Choose choose)
 {
     if (meshes.empty())
     {
         return Point3(0, 0, 0);
     }
-    const coord_t start = std::numeric_limits<coord_t>::max();
     Point3 result(start, start, start);
     for (const Mesh& mesh : meshes)
     {
@@ -40,30 +43,22 @@ Point3 MeshGroup::min() const
         {
             continue;
         }
-        const Point3 corner = mesh.min();
-        result = Point3(std::min(result.x, corner.x), std::min(result.y, corner.y), std::min(result.z, corner.z));
+        const Point3 p = (mesh.*corner)();
+        result = Point3(choose(result.x, p.x), choose(result.y, p.y), choose(result.z, p.z));
     }
     return result;
 }
 
+Point3 MeshGroup::min() const
+{
+    return extentCorner(meshes, std::numeric_limits<coord_t>::max(), &Mesh::min,
+                        [](coord_t a, coord_t b) { return std::min(a, b); });
+}
+
 Point3 MeshGroup::max() const
 {
-    if (meshes.empty())
-    {
-        return Point3(0, 0, 0);
-    }
-    const coord_t start = std::numeric_limits<int32_t>::min();
-    Point3 result(start, start, start);
-    for (const Mesh& mesh : meshes)
-    {
-        if (!countsForExtent(mesh))
-        {
-            continue;
-        }
-        const Point3 corner = mesh.max();
-        result = Point3(std::max(result.x, corner.x), std::max(result.y, corner.y), std::max(result.z, corner.z));
-    }
-    return result;
+    return extentCorner(meshes, std::numeric_limits<int32_t>::min(), &Mesh::max,
+                        [](coord_t a, coord_t b) { return std::max(a, b); });
 }
 
 /// The move of a mesh: its position settings and, with "center_object", to the plate's origin.

@@ -37,6 +37,28 @@ class Scene
 
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
+
+    /// Appends extruder trains (numbered by position, below the global settings) until there are
+    /// count; count must not exceed MAX_EXTRUDERS.
+    void ensureExtruderTrains(size_t count);
+
+    /// The whole job as options of the "slice" command, with each mesh's index in place of its
+    /// file name, ending with a line end.
+    std::string getAllSettingsString() const;
+
+    /// Slices and writes one mesh group: skipped without printed meshes, wire-printed with
+    /// "wireframe_enabled", else areas then G-code; a group whose areas fail gets no report.
+    void processMeshGroup(MeshGroup& mesh_group);
+
+  private:
+    /// Whether the group holds a mesh that is neither an infill nor an anti-overhang mesh.
+    static bool hasPrintedMesh(const MeshGroup& mesh_group);
+
+    /// Wire printing of one group.
+    static void processWireframe(MeshGroup& mesh_group);
+
+    /// Areas and G-code of one group; false when the areas could not be generated.
+    static bool processSolid(MeshGroup& mesh_group);
 };
 
 } // namespace lamira

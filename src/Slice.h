@@ -16,6 +16,13 @@ class Slice
 
     /// A scene with mesh_group_count empty mesh groups.
     explicit Slice(size_t mesh_group_count);
+
+    /// Logs all settings, then processes the mesh groups in order, each with the extruder trains'
+    /// settings below that group's settings.
+    void compute();
+
+    /// Empties the scene after a job: trains, mesh groups and global settings.
+    void reset();
 };
 
 } // namespace lamira

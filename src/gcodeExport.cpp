@@ -24,11 +24,6 @@ static Scene& currentScene()
     return Application::getInstance().current_slice->scene;
 }
 
-static const Settings& extruderSettings(size_t extruder_nr)
-{
-    return currentScene().extruders[extruder_nr].settings;
-}
-
 static double filamentArea(coord_t diameter)
 {
     const double radius_mm = static_cast<double>(diameter) / 1000.0 * 0.5;
@@ -116,7 +111,10 @@ void GCodeExport::preSetup()
         setFilamentDiameter(train.extruder_nr, train.settings.get<coord_t>("material_diameter"));
         state.last_prime_speed = train.settings.get<Velocity>("retraction_prime_speed");
         state.fan_number = train.settings.get<size_t>("machine_extruder_cooling_fan_number");
+        nozzle_offsets[train.extruder_nr] = Point(train.settings.get<coord_t>("machine_nozzle_offset_x"),
+                                                  train.settings.get<coord_t>("machine_nozzle_offset_y"));
     }
+    layer_height = settings.get<coord_t>("layer_height");
 
     machine_name = settings.get<std::string>("machine_name");
     buildplate_type = settings.get<std::string>("machine_buildplate_type");
@@ -238,9 +236,7 @@ Point GCodeExport::getGcodePos(const coord_t x, const coord_t y, const int extru
     {
         return Point(x, y);
     }
-    const Settings& settings = extruderSettings(extruder_train);
-    return Point(x - settings.get<coord_t>("machine_nozzle_offset_x"),
-                 y - settings.get<coord_t>("machine_nozzle_offset_y"));
+    return Point(x, y) - nozzle_offsets[extruder_train];
 }
 
 void GCodeExport::writeTravel(const Point& p, const Velocity& speed)
@@ -271,7 +267,6 @@ void GCodeExport::writeTravel(const coord_t& x, const coord_t& y, const coord_t&
     if (communication)
     {
         const coord_t display_width = retracted ? 200 : 100;
-        const coord_t layer_height = currentScene().settings.get<coord_t>("layer_height");
         communication->sendLineTo(travel_type, Point(x, y), display_width, layer_height, speed);
     }
     *output_stream << "G0";

@@ -151,6 +151,8 @@ class GCodeExport
     ExtruderWriteState extruder_states[MAX_EXTRUDERS];
     int extruder_count;
     bool use_nozzle_offsets;
+    Point nozzle_offsets[MAX_EXTRUDERS]; //!< per extruder, read by preSetup
+    coord_t layer_height;                //!< thickness reported with travels, read by preSetup
     std::string machine_name;
     std::string buildplate_type;
     std::ostream* output_stream;

@@ -192,7 +192,7 @@ void TimeEstimateCalculator::plan(Position new_position, Velocity feedrate, Prin
     block.acceleration = acceleration;
     for (unsigned n = 0; n < NUM_AXIS; n++)
     {
-        if (block.acceleration * block.abs_delta[n] / block.distance > max_acceleration[n])
+        if (block.abs_delta[n] / block.distance * block.acceleration > max_acceleration[n])
         {
             block.acceleration = max_acceleration[n];
         }

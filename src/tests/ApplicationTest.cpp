@@ -66,9 +66,11 @@ TEST(EngineProcessTest, CommandWordsIgnoreCase)
     EXPECT_EQ(runEngine({"HeLp"}).exit_status, 0);
     EXPECT_EQ(runEngine({"HELP"}).exit_status, 0);
 
+    // Without definitions, placing the empty mesh group finds no machine settings.
     const ProcessResult slice = runEngine({"Slice"});
-    EXPECT_EQ(slice.exit_status, 1);
-    EXPECT_TRUE(contains(slice.err, "[ERROR] Cannot slice")) << slice.err;
+    EXPECT_EQ(slice.exit_status, 2);
+    EXPECT_TRUE(contains(slice.err, "[ERROR] Trying to retrieve setting with no value given: 'machine_center_is_zero'"))
+        << slice.err;
     EXPECT_FALSE(contains(slice.err, "Unknown command"));
 
     const ProcessResult connect = runEngine({"CONNECT"});

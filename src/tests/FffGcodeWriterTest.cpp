@@ -156,6 +156,19 @@ TEST_F(FffGcodeWriterTest, LayersConsumedInOrderWithOneAndEightThreads)
     }
 }
 
+// Layer producers read the position through a snapshot that the consumer refreshes per layer.
+TEST_F(FffGcodeWriterTest, PositionSnapshotFollowsTheConsumer)
+{
+    SliceDataStorage storage;
+    addMesh(storage, 3, 600);
+    writer.gcode.preSetup();
+    writer.gcode.setZ(200);
+    writer.gcode.writeTravel(Point(5000, 7000), 100);
+    EXPECT_EQ(writer.getLastConsumedPositionXY(), Point(0, 0));
+    writer.writeGCode(storage, time_keeper);
+    EXPECT_EQ(writer.getLastConsumedPositionXY(), Point(5000, 7000));
+}
+
 // Infill meshes change other meshes and add no layers of their own; the highest top is kept.
 TEST_F(FffGcodeWriterTest, LayerCountFromPrintedMeshesAndHighestTopKept)
 {

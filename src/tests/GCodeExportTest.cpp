@@ -86,6 +86,14 @@ class GCodeExportTest : public GcodeFixture
         gcode.setOutputStream(&output);
     }
 
+    /// A further exporter for the dialect's setting text, writing into out.
+    void setUpDialect(GCodeExport& exporter, std::ostringstream& out, const std::string& flavor_text)
+    {
+        global().add("machine_gcode_flavor", flavor_text);
+        exporter.preSetup();
+        exporter.setOutputStream(&out);
+    }
+
     std::string take()
     {
         const std::string text = output.str();
@@ -128,9 +136,7 @@ TEST_F(GCodeExportTest, MovesPerDialect)
     {
         GCodeExport exporter;
         std::ostringstream out;
-        global().add("machine_gcode_flavor", c.setting);
-        exporter.preSetup();
-        exporter.setOutputStream(&out);
+        setUpDialect(exporter, out, c.setting);
         EXPECT_EQ(exporter.getFlavor(), c.flavor) << c.setting;
         exporter.setZ(200);
         exporter.writeTravel(Point(10000, 20000), 150);
@@ -195,9 +201,11 @@ TEST_F(GCodeExportTest, TravelReportsRetractedState)
 
 TEST_F(GCodeExportTest, NozzleOffsetShiftsWrittenCoordinatesOnly)
 {
-    setUpExport("Marlin");
+    addExtruders(1);
     train(0).add("machine_nozzle_offset_x", "1.5");
     train(0).add("machine_nozzle_offset_y", "-2");
+    gcode.preSetup();
+    gcode.setOutputStream(&output);
     gcode.setZ(200);
     gcode.writeTravel(Point(10000, 10000), 100);
     EXPECT_EQ(take(), "G0 F6000 X8.5 Y12 Z0.2\n");
@@ -393,5 +401,51 @@ TEST_F(GCodeExportTest, MoreThanSixteenExtrudersRefused)
     EXPECT_EXIT(gcode.preSetup(), testing::ExitedWithCode(2), "at most 16 are supported");
 }
 #endif
+
+} // namespace lamira
+
+namespace lamira
+{
+
+// The commands that end a job (accelerations, jerk, Z feed rate, fan, waited temperatures) in
+// every dialect.
+TEST_F(GCodeExportTest, MachineCommandsPerDialect)
+{
+    const struct
+    {
+        const char* setting;
+        const char* text;
+    } cases[] = {
+        {"Marlin",
+         "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM106 S255\nM107\nM105\nM109 S210\nM140 S60\nM105\nM190 S60\n"},
+        {"TarvGCode", "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM106 S255\nM107\nM109 S210\n"},
+        {"Makerbot", "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM126 T0\nM127 T0\nM104 S210\nM116\nM190 S60\n"},
+        {"BFB",
+         "M204 S3000\r\nM204 S2000\r\nM205 X20 Y20\r\nM203 Z5\r\nM106 S255\r\nM107\r\nM109 S210\r\nM190 S60\r\n"},
+        {"Mach3", "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM106 S255\nM107\nM109 S210\nM190 S60\n"},
+        {"RepRap (Volumetric)",
+         "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM106 S255\nM107\nM109 S210\nM190 S60\n"},
+        {"Kestrin", "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM106 S255\nM107\nM109 S210\nM190 S60\n"},
+        {"Repetier", "M201 X3000 Y3000\nM202 X2000 Y2000\nM207 X20\nM106 S255\nM107\nM109 S210\nM190 S60\n"},
+        {"RepRap (RepRap)",
+         "M204 P3000\nM204 T2000\nM566 X1200 Y1200\nM203 Z300\nM106 S255\nM107\nM109 S210\nM190 S60\n"},
+    };
+    addExtruders(1);
+    for (const auto& c : cases)
+    {
+        GCodeExport exporter;
+        std::ostringstream out;
+        setUpDialect(exporter, out, c.setting);
+        exporter.writePrintAcceleration(3000);
+        exporter.writeTravelAcceleration(2000);
+        exporter.writeJerk(20);
+        exporter.writeMaxZFeedrate(5);
+        exporter.writeFanCommand(100);
+        exporter.writeFanCommand(0);
+        exporter.writeTemperatureCommand(0, 210, true);
+        exporter.writeBedTemperatureCommand(60, true);
+        EXPECT_EQ(out.str(), c.text) << c.setting;
+    }
+}
 
 } // namespace lamira

@@ -133,7 +133,8 @@ TEST(DefinitionKeysTest, TheScanSeesEveryWayOfWritingARead)
 
 TEST(DefinitionKeysTest, DefinitionsFollowTheFileFormat)
 {
-    for (const std::string name : {"lamira_base.def.json", "lamira_base_extruder_0.def.json"})
+    for (const std::string name : {"lamira_base.def.json", "lamira_base_extruder.def.json",
+                                   "lamira_base_extruder_0.def.json", "lamira_sample_printer.def.json"})
     {
         const std::string text = readFile(source_dir / "definitions" / name);
         rapidjson::Document document;
