@@ -149,7 +149,8 @@ class SupportLayer
     /// Cuts exclude_polygons (whose box is given) out of the support infill parts. A part split in
     /// pieces keeps the first and the others are appended as new parts; a part removed wholly is
     /// replaced by the last one, so the order of the parts changes. Call from one thread.
-    void excludeAreasFromSupportInfillAreas(const Polygons& exclude_polygons, const AABB& exclude_polygons_boundary_box);
+    void excludeAreasFromSupportInfillAreas(const Polygons& exclude_polygons,
+                                            const AABB& exclude_polygons_boundary_box);
 };
 
 /// The support of a mesh group.

@@ -37,9 +37,9 @@ bool anyPart(const SliceLayer& layer, bool (*holds)(const SliceLayerPart&))
 
 bool anySkinPart(const SliceLayer& layer, bool (*holds)(const SkinPart&))
 {
-    return std::any_of(layer.parts.begin(), layer.parts.end(), [holds](const SliceLayerPart& part) {
-        return std::any_of(part.skin_parts.begin(), part.skin_parts.end(), holds);
-    });
+    return std::any_of(layer.parts.begin(), layer.parts.end(),
+                       [holds](const SliceLayerPart& part)
+                       { return std::any_of(part.skin_parts.begin(), part.skin_parts.end(), holds); });
 }
 
 /// The mesh settings the per-layer extruder rules read, each read once per query.
@@ -97,11 +97,9 @@ static Polygons insideFirstWall(const SliceLayerPart& part, int half_outer_width
     {
         return first_wall;
     }
-    const Polygons thin = part.outline.difference(
-        part.outline.offset(-(half_outer_width + 5)).offset(half_outer_width + 10));
-    return first_wall.offset(half_outer_width)
-        .unionPolygons(thin.offset(half_outer_width))
-        .offset(-half_outer_width);
+    const Polygons thin =
+        part.outline.difference(part.outline.offset(-(half_outer_width + 5)).offset(half_outer_width + 10));
+    return first_wall.offset(half_outer_width).unionPolygons(thin.offset(half_outer_width)).offset(-half_outer_width);
 }
 
 /// The area inside a part's second wall, with the strips of inner too narrow for it.
@@ -184,7 +182,8 @@ bool SliceMeshStorage::getExtruderIsUsed(unsigned int extruder_nr) const
     {
         return true;
     }
-    const bool has_skin = settings.get<unsigned int>("top_layers") > 0 || settings.get<unsigned int>("bottom_layers") > 0;
+    const bool has_skin =
+        settings.get<unsigned int>("top_layers") > 0 || settings.get<unsigned int>("bottom_layers") > 0;
     if (has_skin && extruderOf(settings, "top_bottom_extruder_nr") == extruder_nr)
     {
         return true;
@@ -208,7 +207,8 @@ bool SliceMeshStorage::getExtruderIsUsed(unsigned int extruder_nr, const LayerIn
     const bool has_walls = walls.wall_line_count > 0 || walls.skin_outline_count > 0;
     if (walls.wall_0_extruder == extruder_nr && has_walls)
     {
-        if (anyPart(layer, [](const SliceLayerPart& part) { return !part.insets.empty() && !part.insets[0].empty(); }) ||
+        if (anyPart(layer,
+                    [](const SliceLayerPart& part) { return !part.insets.empty() && !part.insets[0].empty(); }) ||
             anySkinPart(layer, [](const SkinPart& skin) { return !skin.insets.empty(); }))
         {
             return true;
@@ -233,7 +233,8 @@ bool SliceMeshStorage::getExtruderIsUsed(unsigned int extruder_nr, const LayerIn
     {
         return true;
     }
-    if (settings.get<coord_t>("infill_line_distance") > 0 && extruderOf(settings, "infill_extruder_nr") == extruder_nr &&
+    if (settings.get<coord_t>("infill_line_distance") > 0 &&
+        extruderOf(settings, "infill_extruder_nr") == extruder_nr &&
         anyPart(layer, [](const SliceLayerPart& part) { return !part.getOwnInfillArea().empty(); }))
     {
         return true;
@@ -262,7 +263,8 @@ void SupportLayer::excludeAreasFromSupportInfillAreas(const Polygons& exclude_po
             continue;
         }
         const Polygons remainder = part.outline.difference(exclude_polygons);
-        const std::vector<PolygonsPart> pieces = remainder.empty() ? std::vector<PolygonsPart>() : remainder.splitIntoParts();
+        const std::vector<PolygonsPart> pieces =
+            remainder.empty() ? std::vector<PolygonsPart>() : remainder.splitIntoParts();
         if (pieces.empty())
         {
             to_remove.push_back(part_idx);
@@ -368,7 +370,8 @@ std::vector<bool> SliceDataStorage::getExtrudersUsed() const
         }
     }
     markMeshExtruders(*this, used,
-                      [](const SliceMeshStorage& mesh, unsigned int extruder_nr) { return mesh.getExtruderIsUsed(extruder_nr); });
+                      [](const SliceMeshStorage& mesh, unsigned int extruder_nr)
+                      { return mesh.getExtruderIsUsed(extruder_nr); });
     return used;
 }
 
@@ -405,9 +408,9 @@ std::vector<bool> SliceDataStorage::getExtrudersUsed(LayerIndex layer_nr) const
     {
         markSupportLayerExtruders(support.supportLayers[layer_nr], "support_infill_extruder_nr", used);
     }
-    markMeshExtruders(*this, used, [layer_nr](const SliceMeshStorage& mesh, unsigned int extruder_nr) {
-        return mesh.getExtruderIsUsed(extruder_nr, layer_nr);
-    });
+    markMeshExtruders(*this, used,
+                      [layer_nr](const SliceMeshStorage& mesh, unsigned int extruder_nr)
+                      { return mesh.getExtruderIsUsed(extruder_nr, layer_nr); });
     return used;
 }
 

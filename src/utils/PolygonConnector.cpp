@@ -1,5 +1,6 @@
 #include "utils/PolygonConnector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -7,9 +8,7 @@
 namespace lamira
 {
 
-PolygonConnector::PolygonConnector(coord_t line_width, coord_t max_dist) : line_width(line_width), max_dist(max_dist)
-{
-}
+PolygonConnector::PolygonConnector(coord_t line_width, coord_t max_dist) : line_width(line_width), max_dist(max_dist) {}
 
 void PolygonConnector::add(const Polygons& polygons)
 {
@@ -47,14 +46,11 @@ Polygons PolygonConnector::connect()
         }
         bridges.push_back(*bridge);
         Polygon joined = connectPolygonsAlongBridge(*bridge);
-        for (Polygon& other : to_connect)
-        {
-            if (ConstPolygonPointer(other) == bridge->a.to.poly)
-            {
-                other = std::move(joined);
-                break;
-            }
-        }
+        const auto target =
+            std::find_if(to_connect.begin(), to_connect.end(),
+                         [&bridge](const Polygon& other) { return ConstPolygonPointer(other) == bridge->a.to.poly; });
+        LAMIRA_ASSERT(target != to_connect.end() && "a bridge ends on one of the polygons left to connect");
+        *target = std::move(joined);
     }
     return result;
 }
@@ -72,7 +68,8 @@ optional<PolygonConnector::PolygonBridge> PolygonConnector::getBridge(ConstPolyg
     optional<PolygonConnection> first;
     optional<PolygonConnection> second;
     const coord_t max_dist2 = max_dist * max_dist;
-    auto accept_first_connection = [&](std::pair<ClosestPolygonPoint, ClosestPolygonPoint> candidate) {
+    auto accept_first_connection = [&](std::pair<ClosestPolygonPoint, ClosestPolygonPoint> candidate)
+    {
         first = PolygonConnection{candidate.first, candidate.second};
         first->to.poly = ConstPolygonPointer(others[candidate.second.poly_idx]);
         if (lengthSquared(first->to.location - first->from.location) > max_dist2)
@@ -182,7 +179,9 @@ Polygon PolygonConnector::connectPolygonsAlongBridge(const PolygonBridge& bridge
 void PolygonConnector::addPolygonSegment(const ClosestPolygonPoint& start, const ClosestPolygonPoint& end,
                                          PolygonRef result)
 {
-    LAMIRA_ASSERT(start.poly == end.poly && "We can only bridge from one polygon from the other if both connections depart from the one polygon!");
+    LAMIRA_ASSERT(
+        start.poly == end.poly &&
+        "We can only bridge from one polygon from the other if both connections depart from the one polygon!");
     ConstPolygonRef poly = *start.poly;
     // The direction of the short way from end to start; walking the other way takes the long way.
     const char direction = getPolygonDirection(end, start);
@@ -215,7 +214,9 @@ void PolygonConnector::addPolygonSegment(const ClosestPolygonPoint& start, const
 
 char PolygonConnector::getPolygonDirection(const ClosestPolygonPoint& from, const ClosestPolygonPoint& to)
 {
-    LAMIRA_ASSERT(from.poly == to.poly && "We can only bridge from one polygon from the other if both connections depart from the one polygon!");
+    LAMIRA_ASSERT(
+        from.poly == to.poly &&
+        "We can only bridge from one polygon from the other if both connections depart from the one polygon!");
     ConstPolygonRef poly = *from.poly;
     if (from.point_idx != to.point_idx)
     {

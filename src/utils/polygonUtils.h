@@ -249,7 +249,8 @@ class PolygonUtils
 
     /// The closest place, scored by squared distance plus penalty, among the grid segments in the cells
     /// within one cell size of from; absent when there are none. The grid must be built over polygons.
-    static optional<ClosestPolygonPoint> findClose(Point from, const Polygons& polygons, const LocToLineGrid& loc_to_line,
+    static optional<ClosestPolygonPoint> findClose(Point from, const Polygons& polygons,
+                                                   const LocToLineGrid& loc_to_line,
                                                    const PenaltyFunction& penalty_function = no_penalty_function);
 
     /// findClose from every vertex of from_polygon and from points one cell apart along each edge

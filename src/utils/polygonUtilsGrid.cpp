@@ -40,8 +40,7 @@ bool PolygonUtils::polygonCollidesWithLineSegment(ConstPolygonRef poly, const Po
         return false;
     }
     const PointMatrix transformation(end - start);
-    return polygonCollidesWithLineSegment(poly, transformation.apply(start), transformation.apply(end),
-                                          transformation);
+    return polygonCollidesWithLineSegment(poly, transformation.apply(start), transformation.apply(end), transformation);
 }
 
 bool PolygonUtils::polygonCollidesWithLineSegment(const Polygons& polys, const Point& transformed_start,
@@ -187,8 +186,8 @@ optional<ClosestPolygonPoint> PolygonUtils::findClose(Point from, const Polygons
     for (const PolygonsPointIndex& line : near_lines)
     {
         ConstPolygonRef poly = polygons[line.poly_idx];
-        const Point closest = LinearAlg2D::getClosestPointOnSegment(from, poly[line.point_idx],
-                                                                    poly[(line.point_idx + 1) % poly.size()]);
+        const Point closest =
+            LinearAlg2D::getClosestPointOnSegment(from, poly[line.point_idx], poly[(line.point_idx + 1) % poly.size()]);
         const coord_t score = lengthSquared(from - closest) + static_cast<coord_t>(penalty_function(closest));
         if (score < best_score)
         {
@@ -201,8 +200,7 @@ optional<ClosestPolygonPoint> PolygonUtils::findClose(Point from, const Polygons
     {
         return optional<ClosestPolygonPoint>();
     }
-    return ClosestPolygonPoint(best_location, best_line->point_idx, polygons[best_line->poly_idx],
-                               best_line->poly_idx);
+    return ClosestPolygonPoint(best_location, best_line->point_idx, polygons[best_line->poly_idx], best_line->poly_idx);
 }
 
 std::vector<std::pair<ClosestPolygonPoint, ClosestPolygonPoint>>
@@ -221,7 +219,8 @@ PolygonUtils::findClose(ConstPolygonRef from_polygon, const Polygons& destinatio
     for (unsigned int p1_idx = 0; p1_idx < from_polygon.size(); ++p1_idx)
     {
         const Point p1 = from_polygon[p1_idx];
-        const optional<ClosestPolygonPoint> at_vertex = findClose(p1, destination, destination_loc_to_line, penalty_function);
+        const optional<ClosestPolygonPoint> at_vertex =
+            findClose(p1, destination, destination_loc_to_line, penalty_function);
         if (at_vertex)
         {
             result.emplace_back(ClosestPolygonPoint(p1, p1_idx, from_polygon), *at_vertex);
@@ -262,8 +261,8 @@ ClosestPolygonPoint PolygonUtils::moveInside2(const Polygons& polygons, Point& f
     return _moveInside2(*closest, distance, from, max_dist2);
 }
 
-ClosestPolygonPoint PolygonUtils::moveInside2(const Polygons& loc_to_line_polygons, ConstPolygonRef polygon, Point& from,
-                                              const int distance, const int64_t max_dist2,
+ClosestPolygonPoint PolygonUtils::moveInside2(const Polygons& loc_to_line_polygons, ConstPolygonRef polygon,
+                                              Point& from, const int distance, const int64_t max_dist2,
                                               const LocToLineGrid* loc_to_line_grid,
                                               const PenaltyFunction& penalty_function)
 {
@@ -352,8 +351,8 @@ ClosestPolygonPoint PolygonUtils::ensureInsideOrOutside(const Polygons& polygons
 {
     const ClosestPolygonPoint closest = moveInside2(polygons, from, preferred_dist_inside, max_dist2,
                                                     loc_to_line_polygons, loc_to_line_grid, penalty_function);
-    return ensureInsideOrOutside(polygons, from, closest, preferred_dist_inside, loc_to_line_polygons,
-                                 loc_to_line_grid, penalty_function);
+    return ensureInsideOrOutside(polygons, from, closest, preferred_dist_inside, loc_to_line_polygons, loc_to_line_grid,
+                                 penalty_function);
 }
 
 LocToLineGrid* PolygonUtils::createLocToLineGrid(const Polygons& polygons, int square_size)
@@ -386,10 +385,10 @@ struct ExaminedPairHash
 
 } // namespace
 
-std::pair<ClosestPolygonPoint, ClosestPolygonPoint>
-PolygonUtils::findConnection(ConstPolygonRef from_poly, const Polygons& destination, coord_t min_connection_length,
-                             coord_t max_connection_length,
-                             const std::function<bool(std::pair<ClosestPolygonPoint, ClosestPolygonPoint>)>& precondition)
+std::pair<ClosestPolygonPoint, ClosestPolygonPoint> PolygonUtils::findConnection(
+    ConstPolygonRef from_poly, const Polygons& destination, coord_t min_connection_length,
+    coord_t max_connection_length,
+    const std::function<bool(std::pair<ClosestPolygonPoint, ClosestPolygonPoint>)>& precondition)
 {
     std::pair<ClosestPolygonPoint, ClosestPolygonPoint> result;
     if (from_poly.empty() || destination.empty())
@@ -398,7 +397,8 @@ PolygonUtils::findConnection(ConstPolygonRef from_poly, const Polygons& destinat
     }
     const coord_t min2 = min_connection_length * min_connection_length;
     const coord_t max2 = max_connection_length * max_connection_length;
-    const std::unique_ptr<LocToLineGrid> grid(createLocToLineGrid(destination, static_cast<int>(max_connection_length)));
+    const std::unique_ptr<LocToLineGrid> grid(
+        createLocToLineGrid(destination, static_cast<int>(max_connection_length)));
     std::unordered_set<ExaminedPair, ExaminedPairHash> examined;
     examined.max_load_factor(1.0f);
 
@@ -407,7 +407,8 @@ PolygonUtils::findConnection(ConstPolygonRef from_poly, const Polygons& destinat
     {
         const Point a = from_poly[from_idx];
         const Point b = from_poly[(from_idx + 1) % from_poly.size()];
-        auto measure = [&](const PolygonsPointIndex& target) {
+        auto measure = [&](const PolygonsPointIndex& target)
+        {
             if (!examined.emplace(from_idx, target).second)
             {
                 return true;
@@ -422,7 +423,8 @@ PolygonUtils::findConnection(ConstPolygonRef from_poly, const Polygons& destinat
             }
             const std::pair<ClosestPolygonPoint, ClosestPolygonPoint> candidate(
                 ClosestPolygonPoint(connection.first, from_idx, from_poly),
-                ClosestPolygonPoint(connection.second, target.point_idx, destination[target.poly_idx], target.poly_idx));
+                ClosestPolygonPoint(connection.second, target.point_idx, destination[target.poly_idx],
+                                    target.poly_idx));
             if (!precondition(candidate))
             {
                 return true;

@@ -8,7 +8,8 @@ namespace lamira
 
 int32_t PolygonUtils::squareMoveDistance(int distance)
 {
-    LAMIRA_ASSERT(distance >= -max_move_distance && distance <= max_move_distance && "a move distance is squared in 32 bits");
+    LAMIRA_ASSERT(distance >= -max_move_distance && distance <= max_move_distance &&
+                  "a move distance is squared in 32 bits");
     return static_cast<int32_t>(distance) * static_cast<int32_t>(distance);
 }
 
@@ -73,19 +74,31 @@ struct MoveInsideSearch
         }
     }
 
-    /// The corner at p1 between the edges p0-p1 and p1-(p1 + ab): a move along its bisector.
-    void scoreCorner(const Point& p0, const Point& p1, const Point& ab, unsigned int poly_idx)
+    /// Makes the boundary point on polygon poly_idx the best place when it is nearer to from than the
+    /// best so far; with distance 0 the point itself becomes the target. Returns whether the caller
+    /// should still set the target and side of a move by distance.
+    bool takeIfNearer(const Point& boundary_point, unsigned int poly_idx)
     {
-        const coord_t dist2 = lengthSquared(p1 - from);
+        const coord_t dist2 = lengthSquared(boundary_point - from);
         if (dist2 >= best_dist2)
         {
-            return;
+            return false;
         }
         best_dist2 = dist2;
         best_poly = poly_idx;
         if (distance == 0)
         {
-            target = p1;
+            target = boundary_point;
+            return false;
+        }
+        return true;
+    }
+
+    /// The corner at p1 between the edges p0-p1 and p1-(p1 + ab): a move along its bisector.
+    void scoreCorner(const Point& p0, const Point& p1, const Point& ab, unsigned int poly_idx)
+    {
+        if (!takeIfNearer(p1, poly_idx))
+        {
             return;
         }
         const Point inward = rotate90CCW(withLength(ab, 10000) + withLength(p1 - p0, 10000));
@@ -97,16 +110,8 @@ struct MoveInsideSearch
     void scoreSegment(const Point& p1, const Point& ab, coord_t ab_length, coord_t projection, unsigned int poly_idx)
     {
         const Point x = p1 + Point(ab.X * projection / ab_length, ab.Y * projection / ab_length);
-        const coord_t dist2 = lengthSquared(x - from);
-        if (dist2 >= best_dist2)
+        if (!takeIfNearer(x, poly_idx))
         {
-            return;
-        }
-        best_dist2 = dist2;
-        best_poly = poly_idx;
-        if (distance == 0)
-        {
-            target = x;
             return;
         }
         const Point normal = rotate90CCW(withLength(ab, distance));

@@ -158,7 +158,8 @@ TEST(PolygonUtilsGridTest, IntersectionAndAdjacency)
     EXPECT_FALSE(PolygonUtils::polygonOutlinesAdjacent(pair[0], pair[1], 20));
     std::vector<unsigned int> adjacent;
     const Polygons far = polygonsOf({squarePath(10000, 10000, 11000, 11000)});
-    PolygonUtils::findAdjacentPolygons(adjacent, pair[0], {ConstPolygonPointer(pair[1]), ConstPolygonPointer(far[0])}, 20);
+    PolygonUtils::findAdjacentPolygons(adjacent, pair[0], {ConstPolygonPointer(pair[1]), ConstPolygonPointer(far[0])},
+                                       20);
     EXPECT_EQ(adjacent, std::vector<unsigned int>{0});
 
     // An edge of length 0 (a repeated vertex) is measured to that vertex.
@@ -325,10 +326,10 @@ TEST(PolygonUtilsGridTest, EnsureInsideOrOutside)
         int preferred;
         bool want_inside;
     } cases[] = {
-        {Point(500, -50), 100, true},   // below the outline
-        {Point(500, 350), 100, true},   // in the hole, just above its bottom edge
-        {Point(500, 0), 100, true},     // on the outline itself
-        {Point(500, 50), -100, false},  // in the material, wanted outside
+        {Point(500, -50), 100, true},  // below the outline
+        {Point(500, 350), 100, true},  // in the hole, just above its bottom edge
+        {Point(500, 0), 100, true},    // on the outline itself
+        {Point(500, 50), -100, false}, // in the material, wanted outside
     };
     for (const Case& c : cases)
     {
@@ -388,7 +389,8 @@ TEST(PolygonUtilsGridTest, FindConnectionStaysInsideTheLengthWindow)
     int candidates = 0;
     for (ConstPolygonRef source : sources)
     {
-        auto check = [&](std::pair<ClosestPolygonPoint, ClosestPolygonPoint> c) {
+        auto check = [&](std::pair<ClosestPolygonPoint, ClosestPolygonPoint> c)
+        {
             ++candidates;
             const coord_t dist2 = lengthSquared(c.first.location - c.second.location);
             EXPECT_GT(dist2, 300 * 300);

@@ -47,7 +47,8 @@ TEST(PolygonUtilsMoveInsideTest, MovesOverPolygons)
 {
     const MoveCase cases[] = {
         {"below an edge: perpendicular to it", unitSquare(), Point(500, -200), 50, unlimited, Point(500, 50), 0},
-        {"past a corner: along its bisector, truncated", unitSquare(), Point(1100, -100), 50, unlimited, Point(965, 35), 0},
+        {"past a corner: along its bisector, truncated", unitSquare(), Point(1100, -100), 50, unlimited, Point(965, 35),
+         0},
         {"on an edge: counts as inside, moves in", unitSquare(), Point(500, 0), 100, unlimited, Point(500, 100), 0},
         {"on a vertex: along the bisector", unitSquare(), Point(0, 0), 100, unlimited, Point(70, 70), 0},
         {"deep enough inside: stays", unitSquare(), Point(500, 300), 100, unlimited, Point(500, 300), 0},
@@ -115,11 +116,11 @@ TEST(PolygonUtilsMoveInsideTest, MoveInside2LimitsAreInclusive)
         Point expected;
         bool moved_place_returned;
     } cases[] = {
-        {Point(500, 60), unlimited, Point(500, 100), true},   // inside, nearer than the distance
-        {Point(500, 100), unlimited, Point(500, 100), true},  // exactly the distance: moves (onto itself)
-        {Point(500, 150), unlimited, Point(500, 150), true},  // inside, deeper: stays
-        {Point(500, -100), 10000, Point(500, 100), true},     // outside, exactly at the maximum: moves
-        {Point(500, -100), 9999, Point(500, -100), false},    // outside, beyond the maximum: stays
+        {Point(500, 60), unlimited, Point(500, 100), true},  // inside, nearer than the distance
+        {Point(500, 100), unlimited, Point(500, 100), true}, // exactly the distance: moves (onto itself)
+        {Point(500, 150), unlimited, Point(500, 150), true}, // inside, deeper: stays
+        {Point(500, -100), 10000, Point(500, 100), true},    // outside, exactly at the maximum: moves
+        {Point(500, -100), 9999, Point(500, -100), false},   // outside, beyond the maximum: stays
     };
     for (const Case& c : cases)
     {
