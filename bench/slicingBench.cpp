@@ -164,7 +164,8 @@ bool runInChild(const MeshSize& size, int broken_every, int threads, RunResult& 
         _exit(written ? 0 : 1);
     }
     close(pipe_ends[1]);
-    const bool read_all = child > 0 && read(pipe_ends[0], &result, sizeof(result)) == static_cast<ssize_t>(sizeof(result));
+    const bool read_all =
+        child > 0 && read(pipe_ends[0], &result, sizeof(result)) == static_cast<ssize_t>(sizeof(result));
     close(pipe_ends[0]);
     int status = 0;
     if (child > 0)
@@ -186,8 +187,8 @@ int main(int argc, char** argv)
     }
     const int all_threads = omp_get_max_threads();
     std::printf("Torus of 30 mm height, 0.1 mm layers (0.3 mm first layer); times in seconds.\n");
-    std::printf("%-6s %-7s %9s %7s %7s %8s %8s %8s %8s %8s %10s\n", "mesh", "faces", "triangles", "layers",
-                "threads", "finish", "cut", "loops", "parts", "total", "peak MiB");
+    std::printf("%-6s %-7s %9s %7s %7s %8s %8s %8s %8s %8s %10s\n", "mesh", "faces", "triangles", "layers", "threads",
+                "finish", "cut", "loops", "parts", "total", "peak MiB");
     for (const MeshSize& size : sizes)
     {
         for (const int broken_every : {0, 100})

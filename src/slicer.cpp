@@ -46,60 +46,45 @@ struct FaceCorners
     Point3 p[3];
 };
 
+/// One row of the cut table: the vertex alone on its side of the plane, the vertices closing the
+/// edges on which the segment starts and ends, and which edge of the face (k: vertex k to k + 1)
+/// holds the end.
+struct CutRow
+{
+    int lone;
+    bool lone_below; //!< alone strictly below, the others on or above; else alone above, others below
+    int start_other;
+    int end_other;
+    int end_edge;
+};
+
+/// In the order they are tried; the first row that holds decides.
+constexpr CutRow cut_rows[6] = {
+    {0, true, 2, 1, 0},  {0, false, 1, 2, 2}, {1, true, 0, 2, 1},
+    {1, false, 2, 0, 0}, {2, true, 1, 0, 2},  {2, false, 0, 1, 1},
+};
+
 /*
- * Cuts one face by the plane at z. The lone vertex (alone below, or alone above with the other two
- * strictly below) starts both edges; end lies on edge k of the face, and on the vertex that closes
- * it when that vertex lies in the plane. Returns false when the face gives no segment here.
+ * Cuts one face by the plane at z. end lies on the mesh vertex closing its edge when that vertex lies
+ * in the plane. Returns false when the face gives no segment here.
  */
 bool cutFace(const FaceCorners& face, int64_t z, SlicerSegment& segment, int& end_edge)
 {
-    const Point3& p0 = face.p[0];
-    const Point3& p1 = face.p[1];
-    const Point3& p2 = face.p[2];
-    segment.end_vertex = nullptr;
-    if (p0.z < z && p1.z >= z && p2.z >= z)
+    for (const CutRow& row : cut_rows)
     {
-        segment.start = crossing(z, p0, p2);
-        segment.end = crossing(z, p0, p1);
-        end_edge = 0;
-        segment.end_vertex = p1.z == z ? face.vertex[1] : nullptr;
-        return true;
-    }
-    if (p0.z > z && p1.z < z && p2.z < z)
-    {
-        segment.start = crossing(z, p0, p1);
-        segment.end = crossing(z, p0, p2);
-        end_edge = 2;
-        return true;
-    }
-    if (p1.z < z && p0.z >= z && p2.z >= z)
-    {
-        segment.start = crossing(z, p1, p0);
-        segment.end = crossing(z, p1, p2);
-        end_edge = 1;
-        segment.end_vertex = p2.z == z ? face.vertex[2] : nullptr;
-        return true;
-    }
-    if (p1.z > z && p0.z < z && p2.z < z)
-    {
-        segment.start = crossing(z, p1, p2);
-        segment.end = crossing(z, p1, p0);
-        end_edge = 0;
-        return true;
-    }
-    if (p2.z < z && p0.z >= z && p1.z >= z)
-    {
-        segment.start = crossing(z, p2, p1);
-        segment.end = crossing(z, p2, p0);
-        end_edge = 2;
-        segment.end_vertex = p0.z == z ? face.vertex[0] : nullptr;
-        return true;
-    }
-    if (p2.z > z && p0.z < z && p1.z < z)
-    {
-        segment.start = crossing(z, p2, p0);
-        segment.end = crossing(z, p2, p1);
-        end_edge = 1;
+        const Point3& lone = face.p[row.lone];
+        const Point3& start_other = face.p[row.start_other];
+        const Point3& end_other = face.p[row.end_other];
+        const bool holds = row.lone_below ? lone.z < z && start_other.z >= z && end_other.z >= z
+                                          : lone.z > z && start_other.z < z && end_other.z < z;
+        if (!holds)
+        {
+            continue;
+        }
+        segment.start = crossing(z, lone, start_other);
+        segment.end = crossing(z, lone, end_other);
+        segment.end_vertex = end_other.z == z ? face.vertex[row.end_other] : nullptr;
+        end_edge = row.end_edge;
         return true;
     }
     return false;

@@ -33,10 +33,10 @@ class SlicerSegment
   public:
     Point start = Point(0, 0);
     Point end = Point(0, 0);
-    int32_t face_index = -1;                 //!< the triangle that produced it
-    int32_t end_other_face_index = -1;       //!< the triangle across the edge holding end; -1 when none
-    const MeshVertex* end_vertex = nullptr;  //!< the mesh vertex end lies on exactly, if any
-    bool added_to_polygon = false;           //!< used in a chain already
+    int32_t face_index = -1;                //!< the triangle that produced it
+    int32_t end_other_face_index = -1;      //!< the triangle across the edge holding end; -1 when none
+    const MeshVertex* end_vertex = nullptr; //!< the mesh vertex end lies on exactly, if any
+    bool added_to_polygon = false;          //!< used in a chain already
 };
 
 /*
@@ -136,11 +136,11 @@ class SlicerLayer
         int32_t point_index = -1;
     };
 
-    std::vector<SlicerSegment> segments; //!< in the order of the triangles that produced them
+    std::vector<SlicerSegment> segments;                  //!< in the order of the triangles that produced them
     std::unordered_map<int32_t, int32_t> face_to_segment; //!< the segment a triangle produced here
-    int32_t z = -1;                                        //!< height of the cutting plane
-    Polygons polygons;                                     //!< the closed outlines
-    Polygons open_polylines;                               //!< the chains that stayed open
+    int32_t z = -1;                                       //!< height of the cutting plane
+    Polygons polygons;                                    //!< the closed outlines
+    Polygons open_polylines;                              //!< the chains that stayed open
 
     /// Joins the segments into outlines and open chains, stitches, cleans and offsets the outlines
     /// with the mesh's settings. first_layer selects "xy_offset_layer_0". Empties segments.
@@ -165,8 +165,7 @@ class SlicerLayer
     std::priority_queue<PossibleStitch> findPossibleStitches(const Polygons& chains, coord_t max_dist,
                                                              coord_t cell_size, bool allow_reverse) const;
     /// May swap the termini so that b's chain is appended to a's; sets which chains to reverse.
-    void planPolylineStitch(const Polygons& chains, Terminus& terminus_a, Terminus& terminus_b,
-                            bool reverse[2]) const;
+    void planPolylineStitch(const Polygons& chains, Terminus& terminus_a, Terminus& terminus_b, bool reverse[2]) const;
     /// Appends chain b to chain a as planned and empties chain b.
     void joinPolylines(PolygonRef& chain_a, PolygonRef& chain_b, const bool reverse[2]) const;
     /// Bridges chain ends by walking along closed outlines, one chain per round, until nothing fits.

@@ -53,9 +53,8 @@ void SlicerLayer::cleanOutlines(const Mesh* mesh, bool first_layer)
     const Settings& settings = mesh->settings;
     const coord_t minimum_circumference = settings.get<coord_t>("minimum_polygon_circumference");
     polygons.paths.erase(std::remove_if(polygons.paths.begin(), polygons.paths.end(),
-                                        [minimum_circumference](const ClipperLib::Path& outline) {
-                                            return ConstPolygonRef(outline).shorterThan(minimum_circumference);
-                                        }),
+                                        [minimum_circumference](const ClipperLib::Path& outline)
+                                        { return ConstPolygonRef(outline).shorterThan(minimum_circumference); }),
                          polygons.paths.end());
 
     // Both squares are passed as 32-bit values (resolutions stay far below 46 mm).

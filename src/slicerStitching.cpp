@@ -137,9 +137,8 @@ void SlicerLayer::connectOpenPolylinesImpl(Polygons& chains, coord_t max_dist, c
     }
 }
 
-std::priority_queue<SlicerLayer::PossibleStitch> SlicerLayer::findPossibleStitches(const Polygons& chains,
-                                                                                   coord_t max_dist, coord_t cell_size,
-                                                                                   bool allow_reverse) const
+std::priority_queue<SlicerLayer::PossibleStitch>
+SlicerLayer::findPossibleStitches(const Polygons& chains, coord_t max_dist, coord_t cell_size, bool allow_reverse) const
 {
     std::priority_queue<PossibleStitch> stitch_queue;
     const int64_t max_dist2 = max_dist * max_dist;
@@ -162,21 +161,24 @@ std::priority_queue<SlicerLayer::PossibleStitch> SlicerLayer::findPossibleStitch
 
     // Queues (terminus of a near chain, terminus of chain i) for every entry strictly within reach.
     auto collect = [&stitch_queue, max_dist, max_dist2](const SparseGrid<StitchGridVal>& grid, const Point& query,
-                                                        unsigned int chain_idx, bool query_is_end,
-                                                        bool found_is_end, bool allow_same_chain) {
-        grid.processNearby(query, max_dist, [&](const StitchGridVal& found) {
-            if (!allow_same_chain && found.polyline_index == chain_idx)
-            {
-                return true;
-            }
-            const int64_t dist2 = lengthSquared(query - found.point);
-            if (dist2 < max_dist2)
-            {
-                stitch_queue.push(PossibleStitch{dist2, Terminus(found.polyline_index, found_is_end),
-                                                 Terminus(chain_idx, query_is_end)});
-            }
-            return true;
-        });
+                                                        unsigned int chain_idx, bool query_is_end, bool found_is_end,
+                                                        bool allow_same_chain)
+    {
+        grid.processNearby(query, max_dist,
+                           [&](const StitchGridVal& found)
+                           {
+                               if (!allow_same_chain && found.polyline_index == chain_idx)
+                               {
+                                   return true;
+                               }
+                               const int64_t dist2 = lengthSquared(query - found.point);
+                               if (dist2 < max_dist2)
+                               {
+                                   stitch_queue.push(PossibleStitch{dist2, Terminus(found.polyline_index, found_is_end),
+                                                                    Terminus(chain_idx, query_is_end)});
+                               }
+                               return true;
+                           });
     };
 
     for (unsigned int chain_idx = 0; chain_idx < chains.size(); ++chain_idx)
@@ -286,7 +288,8 @@ void SlicerLayer::stitch_extensive(Polygons& chains)
         int64_t best_length = std::numeric_limits<int64_t>::max();
         unsigned int best_chain_j = 0;
         unsigned int best_chain_k = 0;
-        auto consider = [&](const GapCloserInfo& candidate, unsigned int j, unsigned int k) {
+        auto consider = [&](const GapCloserInfo& candidate, unsigned int j, unsigned int k)
+        {
             if (candidate.length > 0 && candidate.length < best_length)
             {
                 best = candidate;
@@ -316,7 +319,8 @@ void SlicerLayer::stitch_extensive(Polygons& chains)
             return;
         }
 
-        const ClipperLib::Path outline = *polygons[static_cast<unsigned int>(best.polygon_index)]; // a copy: polygons may grow
+        const ClipperLib::Path outline =
+            *polygons[static_cast<unsigned int>(best.polygon_index)]; // a copy: polygons may grow
         const int32_t a = best.point_index_a;
         const int32_t b = best.point_index_b;
         PolygonRef chain_j = chains[best_chain_j];

@@ -61,10 +61,8 @@ double slopeAngle(const VertexMM& a, const VertexMM& b, const VertexMM& c)
 
 AdaptiveLayerHeights::AdaptiveLayerHeights(coord_t base_layer_height, coord_t variation, coord_t variation_step,
                                            double threshold)
-    : height_variation(lowBits(variation))
-    , variation_step(lowBits(variation_step))
-    , slope_threshold(threshold)
-    , base_layer_height(lowBits(base_layer_height))
+    : height_variation(lowBits(variation)), variation_step(lowBits(variation_step)), slope_threshold(threshold),
+      base_layer_height(lowBits(base_layer_height))
 {
     calculateAllowedLayerHeights();
     calculateMeshTriangleSlopes();
@@ -134,8 +132,8 @@ void AdaptiveLayerHeights::calculateLayers()
         return; // nothing to choose from: the first layer alone
     }
     const int32_t smallest = *std::min_element(candidate_heights.begin(), candidate_heights.end());
-    const coord_t highest_top =
-        face_top_z.empty() ? std::numeric_limits<coord_t>::min() : *std::max_element(face_top_z.begin(), face_top_z.end());
+    const coord_t highest_top = face_top_z.empty() ? std::numeric_limits<coord_t>::min()
+                                                   : *std::max_element(face_top_z.begin(), face_top_z.end());
     coord_t previous = z;
     std::vector<size_t> of_interest;
 
@@ -162,11 +160,12 @@ void AdaptiveLayerHeights::calculateLayers()
             else
             {
                 of_interest.erase(std::remove_if(of_interest.begin(), of_interest.end(),
-                                                 [this, upper](size_t face_idx) { return face_bottom_z[face_idx] > upper; }),
+                                                 [this, upper](size_t face_idx)
+                                                 { return face_bottom_z[face_idx] > upper; }),
                                   of_interest.end());
             }
-            const bool step_too_large = !(h < previous && previous - h > variation_step) &&
-                                        h - previous > variation_step && h > smallest;
+            const bool step_too_large =
+                !(h < previous && previous - h > variation_step) && h - previous > variation_step && h > smallest;
             if (of_interest.empty())
             {
                 if (highest_top < z)

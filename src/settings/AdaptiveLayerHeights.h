@@ -14,8 +14,8 @@ namespace lamira
 class AdaptiveLayer
 {
   public:
-    coord_t height;     //!< thickness of the layer
-    int32_t z_top = 0;  //!< height of the layer's top; set by whoever appends the layer
+    coord_t height;    //!< thickness of the layer
+    int32_t z_top = 0; //!< height of the layer's top; set by whoever appends the layer
 
     explicit AdaptiveLayer(coord_t height) : height(height) {}
 };
@@ -30,10 +30,10 @@ class AdaptiveLayer
 class AdaptiveLayerHeights
 {
   public:
-    int32_t height_variation;  //!< how far a layer may deviate from the base height, up and down
-    int32_t variation_step;    //!< between neighbouring candidates; the largest change between layers
-    double slope_threshold;    //!< a candidate h is accepted where threshold >= h / tan(flattest slope)
-    int32_t base_layer_height; //!< the normal layer height
+    int32_t height_variation;                 //!< how far a layer may deviate from the base height, up and down
+    int32_t variation_step;                   //!< between neighbouring candidates; the largest change between layers
+    double slope_threshold;                   //!< a candidate h is accepted where threshold >= h / tan(flattest slope)
+    int32_t base_layer_height;                //!< the normal layer height
     std::vector<AdaptiveLayer> result_layers; //!< bottom up
     std::vector<int32_t> candidate_heights;   //!< largest first
     std::vector<double> face_slope_angles;    //!< radians, per surveyed triangle: pi/2 vertical, pi flat

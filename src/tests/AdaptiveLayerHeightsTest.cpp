@@ -46,7 +46,8 @@ class AdaptiveLayerHeightsTest : public SlicingFixture
 
 TEST_F(AdaptiveLayerHeightsTest, CandidateHeights)
 {
-    EXPECT_EQ(AdaptiveLayerHeights(200, 100, 50, 200).candidate_heights, (std::vector<int32_t>{300, 250, 200, 150, 100}));
+    EXPECT_EQ(AdaptiveLayerHeights(200, 100, 50, 200).candidate_heights,
+              (std::vector<int32_t>{300, 250, 200, 150, 100}));
     EXPECT_EQ(AdaptiveLayerHeights(100, 100, 50, 200).candidate_heights, (std::vector<int32_t>{200, 150, 100, 50}));
     EXPECT_EQ(AdaptiveLayerHeights(200, 100, 80, 200).candidate_heights, (std::vector<int32_t>{300, 220, 140}));
 }
@@ -76,11 +77,11 @@ TEST_F(AdaptiveLayerHeightsTest, GentleSlopesGetTheThinnestLayers)
     Mesh& mesh = newMesh();
     Point3 a(0, 0, 0), b(20000, 0, 0), c(20000, 10000, 0), d(0, 10000, 0);
     Point3 b_top(20000, 0, 1000), c_top(20000, 10000, 1000);
-    test::addQuad(mesh, a, d, c, b);             // bottom
-    test::addQuad(mesh, a, b_top, c_top, d);     // ramp
-    mesh.addFace(a, b, b_top); // front
-    mesh.addFace(d, c_top, c); // back
-    test::addQuad(mesh, b, c, c_top, b_top);     // right
+    test::addQuad(mesh, a, d, c, b);         // bottom
+    test::addQuad(mesh, a, b_top, c_top, d); // ramp
+    mesh.addFace(a, b, b_top);               // front
+    mesh.addFace(d, c_top, c);               // back
+    test::addQuad(mesh, b, c, c_top, b_top); // right
     mesh.finish();
     AdaptiveLayerHeights adaptive(200, 100, 50, 200);
     const std::vector<coord_t> result = heights(adaptive);

@@ -38,8 +38,8 @@ void addFrame(Mesh& mesh, const Point3& min, const Point3& max, coord_t hole_min
 {
     // Outer and inner squares counter-clockwise seen from above.
     const coord_t outer[4][2] = {{min.x, min.y}, {max.x, min.y}, {max.x, max.y}, {min.x, max.y}};
-    const coord_t inner[4][2] = {{hole_min_x, hole_min_y}, {hole_max_x, hole_min_y}, {hole_max_x, hole_max_y},
-                                 {hole_min_x, hole_max_y}};
+    const coord_t inner[4][2] = {
+        {hole_min_x, hole_min_y}, {hole_max_x, hole_min_y}, {hole_max_x, hole_max_y}, {hole_min_x, hole_max_y}};
     for (int k = 0; k < 4; ++k)
     {
         const int n = (k + 1) % 4;
@@ -47,9 +47,9 @@ void addFrame(Mesh& mesh, const Point3& min, const Point3& max, coord_t hole_min
         const Point3 o0_top(outer[k][0], outer[k][1], max.z), o1_top(outer[n][0], outer[n][1], max.z);
         const Point3 i0_bottom(inner[k][0], inner[k][1], min.z), i1_bottom(inner[n][0], inner[n][1], min.z);
         const Point3 i0_top(inner[k][0], inner[k][1], max.z), i1_top(inner[n][0], inner[n][1], max.z);
-        addQuad(mesh, o0_bottom, o1_bottom, o1_top, o0_top); // outer wall, facing out
-        addQuad(mesh, i1_bottom, i0_bottom, i0_top, i1_top); // hole wall, facing into the hole
-        addQuad(mesh, o0_top, o1_top, i1_top, i0_top);       // top ring
+        addQuad(mesh, o0_bottom, o1_bottom, o1_top, o0_top);       // outer wall, facing out
+        addQuad(mesh, i1_bottom, i0_bottom, i0_top, i1_top);       // hole wall, facing into the hole
+        addQuad(mesh, o0_top, o1_top, i1_top, i0_top);             // top ring
         addQuad(mesh, o0_bottom, i0_bottom, i1_bottom, o1_bottom); // bottom ring
     }
 }
@@ -84,17 +84,20 @@ coord_t rounded(double value)
 void addSphere(Mesh& mesh, const Point3& center, coord_t radius, int segments, int rings)
 {
     const double r = static_cast<double>(radius);
-    addParametricSurface(mesh, segments, rings, [&](double u, double v) {
-        const double longitude = 2 * M_PI * (u == 1.0 ? 0.0 : u);
-        const double latitude = M_PI * (v - 0.5);
-        if (v == 0.0 || v == 1.0)
-        {
-            return Point3(center.x, center.y, center.z + rounded(r * std::sin(latitude))); // one pole vertex
-        }
-        return Point3(center.x + rounded(r * std::cos(latitude) * std::cos(longitude)),
-                      center.y + rounded(r * std::cos(latitude) * std::sin(longitude)),
-                      center.z + rounded(r * std::sin(latitude)));
-    });
+    addParametricSurface(mesh, segments, rings,
+                         [&](double u, double v)
+                         {
+                             const double longitude = 2 * M_PI * (u == 1.0 ? 0.0 : u);
+                             const double latitude = M_PI * (v - 0.5);
+                             if (v == 0.0 || v == 1.0)
+                             {
+                                 return Point3(center.x, center.y,
+                                               center.z + rounded(r * std::sin(latitude))); // one pole vertex
+                             }
+                             return Point3(center.x + rounded(r * std::cos(latitude) * std::cos(longitude)),
+                                           center.y + rounded(r * std::cos(latitude) * std::sin(longitude)),
+                                           center.z + rounded(r * std::sin(latitude)));
+                         });
 }
 
 void addTorus(Mesh& mesh, const Point3& center, coord_t major_radius, coord_t minor_radius, int major_segments,
@@ -102,13 +105,16 @@ void addTorus(Mesh& mesh, const Point3& center, coord_t major_radius, coord_t mi
 {
     const double big = static_cast<double>(major_radius);
     const double small = static_cast<double>(minor_radius);
-    addParametricSurface(mesh, major_segments, minor_segments, [&](double u, double v) {
-        const double around = 2 * M_PI * (u == 1.0 ? 0.0 : u);
-        const double tube = 2 * M_PI * (v == 1.0 ? 0.0 : v);
-        const double ring = big + small * std::cos(tube);
-        return Point3(center.x + rounded(ring * std::cos(around)), center.y + rounded(ring * std::sin(around)),
-                      center.z + rounded(small * std::sin(tube)));
-    });
+    addParametricSurface(mesh, major_segments, minor_segments,
+                         [&](double u, double v)
+                         {
+                             const double around = 2 * M_PI * (u == 1.0 ? 0.0 : u);
+                             const double tube = 2 * M_PI * (v == 1.0 ? 0.0 : v);
+                             const double ring = big + small * std::cos(tube);
+                             return Point3(center.x + rounded(ring * std::cos(around)),
+                                           center.y + rounded(ring * std::sin(around)),
+                                           center.z + rounded(small * std::sin(tube)));
+                         });
 }
 
 void addSlicingSettings(Settings& settings)

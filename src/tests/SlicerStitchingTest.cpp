@@ -110,7 +110,8 @@ TEST_F(SlicerStitchingFixture, WidePassReversesTheShorterChain)
     Mesh mesh(group().settings);
     // Three sides in order, the fourth drawn the wrong way round.
     const auto pieces = {std::make_pair(Point(0, 0), Point(8000, 0)), std::make_pair(Point(8000, 0), Point(8000, 8000)),
-                         std::make_pair(Point(8000, 8000), Point(0, 8000)), std::make_pair(Point(0, 0), Point(0, 8000))};
+                         std::make_pair(Point(8000, 8000), Point(0, 8000)),
+                         std::make_pair(Point(0, 0), Point(0, 8000))};
     SlicerLayer layer = layerOfSegments(pieces);
     layer.makePolygons(&mesh, false);
     ASSERT_EQ(layer.polygons.size(), 1U);
@@ -143,9 +144,8 @@ TEST_F(SlicerStitchingFixture, SegmentEndingOnAVertexContinuesIntoAnyFaceOfIt)
 {
     MeshVertex vertex(Point3(1000, 0, 0));
     vertex.connected_faces = {0, 1, 2};
-    SlicerLayer layer = layerOfSegments({{Point(0, 0), Point(1000, 0)},
-                                         {Point(1000, 0), Point(1000, 1000)},
-                                         {Point(1005, 3), Point(2000, 0)}});
+    SlicerLayer layer = layerOfSegments(
+        {{Point(0, 0), Point(1000, 0)}, {Point(1000, 0), Point(1000, 1000)}, {Point(1005, 3), Point(2000, 0)}});
     for (int32_t face = 0; face < 3; ++face)
     {
         layer.face_to_segment[face] = face;
@@ -171,8 +171,8 @@ TEST_F(SlicerStitchingFixture, CleanupRemovesWhatSimplifiesAway)
 {
     Mesh mesh(group().settings);
     // A sliver whose tip is 3 um off its base: simplified to two points, then removed.
-    SlicerLayer sliver =
-        layerOfSegments({{Point(0, 0), Point(10000, 0)}, {Point(10000, 0), Point(5000, 3)}, {Point(5000, 3), Point(0, 0)}});
+    SlicerLayer sliver = layerOfSegments(
+        {{Point(0, 0), Point(10000, 0)}, {Point(10000, 0), Point(5000, 3)}, {Point(5000, 3), Point(0, 0)}});
     sliver.makePolygons(&mesh, false);
     EXPECT_TRUE(sliver.polygons.empty());
 
@@ -212,13 +212,12 @@ TEST_F(SlicerStitchingFixture, ExtensivePassBridgesAlongAnOutline)
     EXPECT_EQ(bridge.point_index_a, 2);
     EXPECT_EQ(bridge.point_index_b, 3);
     EXPECT_TRUE(bridge.a_to_b);
-    chains.paths = {path({Point(8000, 2000), Point(12000, 2000), Point(12000, 10000), Point(4000, 10000),
-                          Point(4000, 8000)})};
+    chains.paths = {
+        path({Point(8000, 2000), Point(12000, 2000), Point(12000, 10000), Point(4000, 10000), Point(4000, 8000)})};
     two_segments.stitch_extensive(chains);
     ASSERT_EQ(two_segments.polygons.size(), 2U);
-    EXPECT_EQ(two_segments.polygons.paths[1],
-              path({Point(8000, 8000), Point(4000, 8000), Point(4000, 10000), Point(12000, 10000), Point(12000, 2000),
-                    Point(8000, 2000)}));
+    EXPECT_EQ(two_segments.polygons.paths[1], path({Point(8000, 8000), Point(4000, 8000), Point(4000, 10000),
+                                                    Point(12000, 10000), Point(12000, 2000), Point(8000, 2000)}));
 
     // A bridge of length 0 and outlines of 1 um segments are ignored.
     SlicerLayer nothing;

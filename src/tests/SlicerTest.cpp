@@ -44,12 +44,9 @@ TEST_F(SlicerTest, PlaneHeightsPerTolerance)
         std::vector<int32_t> planes;
     };
     const Case cases[] = {
-        {"middle", "0.3", 100, {150, 350, 450, 550}},
-        {"inclusive", "0.3", 100, {200, 300, 400, 500}},
-        {"exclusive", "0.3", 100, {200, 300, 400, 500}},
-        {"exclusive", "0.1", 200, {0, 100, 300, 500}},
-        {"middle", "0.2", 200, {100, 300, 500, 700}},
-        {"anything else", "0.3", 100, {150, 350, 450, 550}},
+        {"middle", "0.3", 100, {150, 350, 450, 550}},    {"inclusive", "0.3", 100, {200, 300, 400, 500}},
+        {"exclusive", "0.3", 100, {200, 300, 400, 500}}, {"exclusive", "0.1", 200, {0, 100, 300, 500}},
+        {"middle", "0.2", 200, {100, 300, 500, 700}},    {"anything else", "0.3", 100, {150, 350, 450, 550}},
     };
     for (const Case& c : cases)
     {
@@ -101,17 +98,17 @@ TEST_F(SlicerTest, CutTableRows)
     // lone vertex lies above, the edge runs downward and the rounding (n -/+ d/2 with d < 0) moves the
     // point by 1 um, e.g. (-3000000 + 100) / -200 = 14999.
     const Case cases[] = {
-        {0, 200, 200, true, Point(0, 15000), Point(15000, 0)},      // vertex 0 alone below
-        {200, 0, 0, true, Point(14999, 0), Point(0, 14999)},        // vertex 0 alone above
-        {200, 0, 200, true, Point(15000, 0), Point(15000, 15000)},  // vertex 1 alone below
-        {0, 200, 0, true, Point(15001, 14999), Point(15001, 0)},    // vertex 1 alone above
-        {200, 200, 0, true, Point(15000, 15000), Point(0, 15000)},  // vertex 2 alone below
-        {0, 0, 200, true, Point(0, 15001), Point(14999, 15001)},    // vertex 2 alone above
-        {0, 100, 100, true, c, b},                                  // upper edge in the plane
-        {100, 200, 200, false, Point(), Point()},                   // lowest vertex on the plane
-        {100, 100, 100, false, Point(), Point()},                   // flat in the plane
-        {0, 100, 0, false, Point(), Point()},                       // touches from below
-        {300, 400, 500, false, Point(), Point()},                   // above
+        {0, 200, 200, true, Point(0, 15000), Point(15000, 0)},     // vertex 0 alone below
+        {200, 0, 0, true, Point(14999, 0), Point(0, 14999)},       // vertex 0 alone above
+        {200, 0, 200, true, Point(15000, 0), Point(15000, 15000)}, // vertex 1 alone below
+        {0, 200, 0, true, Point(15001, 14999), Point(15001, 0)},   // vertex 1 alone above
+        {200, 200, 0, true, Point(15000, 15000), Point(0, 15000)}, // vertex 2 alone below
+        {0, 0, 200, true, Point(0, 15001), Point(14999, 15001)},   // vertex 2 alone above
+        {0, 100, 100, true, c, b},                                 // upper edge in the plane
+        {100, 200, 200, false, Point(), Point()},                  // lowest vertex on the plane
+        {100, 100, 100, false, Point(), Point()},                  // flat in the plane
+        {0, 100, 0, false, Point(), Point()},                      // touches from below
+        {300, 400, 500, false, Point(), Point()},                  // above
     };
     for (const Case& t : cases)
     {
@@ -143,8 +140,8 @@ TEST_F(SlicerTest, CubeGivesOneSquarePerLayer)
     {
         Point3 min, max;
     };
-    for (const Case& c : {Case{Point3(0, 0, 0), Point3(10000, 10000, 10000)},
-                          Case{Point3(-5000, -7000, 0), Point3(5000, 3000, 10000)}})
+    for (const Case& c :
+         {Case{Point3(0, 0, 0), Point3(10000, 10000, 10000)}, Case{Point3(-5000, -7000, 0), Point3(5000, 3000, 10000)}})
     {
         Mesh& mesh = newMesh();
         test::addBox(mesh, c.min, c.max);
@@ -201,6 +198,27 @@ static double horizontalSag(double radius, int bands_per_turn, double rho)
     return radius * (1 - std::cos(M_PI / bands_per_turn)) * radius / rho;
 }
 
+/// Checks every layer for which band(z, lower, upper) gives true: polygon_count polygons whose total
+/// area lies between lower and upper. Returns the number of layers checked.
+template <typename Band> size_t checkLayerAreas(const Slicer& slicer, size_t polygon_count, Band band)
+{
+    size_t checked = 0;
+    for (const SlicerLayer& layer : slicer.layers)
+    {
+        double lower = 0;
+        double upper = 0;
+        if (!band(layer.z, lower, upper))
+        {
+            continue;
+        }
+        EXPECT_EQ(layer.polygons.size(), polygon_count) << layer.z;
+        EXPECT_LT(polygonsArea(layer.polygons), upper) << layer.z;
+        EXPECT_GT(polygonsArea(layer.polygons), lower) << layer.z;
+        ++checked;
+    }
+    return checked;
+}
+
 TEST_F(SlicerTest, SphereAreasFollowTheFormula)
 {
     const double radius = 20000;
@@ -208,22 +226,21 @@ TEST_F(SlicerTest, SphereAreasFollowTheFormula)
     test::addSphere(mesh, Point3(0, 0, 20000), 20000, 96, 48);
     mesh.finish();
     const std::unique_ptr<Slicer> slicer = sliceFixed(mesh, 100, 400);
-    size_t checked = 0;
-    for (const SlicerLayer& layer : slicer->layers)
-    {
-        const double dz = layer.z - 20000.0;
-        const double rho2 = radius * radius - dz * dz;
-        if (rho2 < 3000.0 * 3000.0)
-        {
-            continue;
-        }
-        ASSERT_EQ(layer.polygons.size(), 1U) << layer.z;
-        const double rho = std::sqrt(rho2);
-        const double inner = rho - horizontalSag(radius, 96, rho);
-        EXPECT_LT(polygonsArea(layer.polygons), M_PI * rho2 * 1.0001) << layer.z;
-        EXPECT_GT(polygonsArea(layer.polygons), M_PI * inner * inner * 0.999) << layer.z;
-        ++checked;
-    }
+    const size_t checked = checkLayerAreas(*slicer, 1,
+                                           [radius](int32_t z, double& lower, double& upper)
+                                           {
+                                               const double dz = z - 20000.0;
+                                               const double rho2 = radius * radius - dz * dz;
+                                               if (rho2 < 3000.0 * 3000.0)
+                                               {
+                                                   return false;
+                                               }
+                                               const double inner =
+                                                   std::sqrt(rho2) - horizontalSag(radius, 96, std::sqrt(rho2));
+                                               lower = M_PI * inner * inner * 0.999;
+                                               upper = M_PI * rho2 * 1.0001;
+                                               return true;
+                                           });
     EXPECT_GT(checked, 350U);
 }
 
@@ -235,25 +252,29 @@ TEST_F(SlicerTest, TorusLayersAreRingsOfTheRightArea)
     test::addTorus(mesh, Point3(0, 0, 5000), 20000, 5000, 96, 48);
     mesh.finish();
     const std::unique_ptr<Slicer> slicer = sliceFixed(mesh, 100, 100);
-    size_t checked = 0;
+    // The ring between radii major - w and major + w has the area 4 pi major w.
+    const size_t checked = checkLayerAreas(*slicer, 2,
+                                           [=](int32_t z, double& lower, double& upper)
+                                           {
+                                               const double dz = z - 5000.0;
+                                               const double w2 = minor * minor - dz * dz;
+                                               if (w2 < 1500.0 * 1500.0)
+                                               {
+                                                   return false;
+                                               }
+                                               const double w = std::sqrt(w2);
+                                               lower = 4 * M_PI * major * (w - horizontalSag(minor, 48, w)) * 0.998;
+                                               upper = 4 * M_PI * major * w * 1.0001;
+                                               return true;
+                                           });
+    EXPECT_GT(checked, 70U);
     for (const SlicerLayer& layer : slicer->layers)
     {
-        const double dz = layer.z - 5000.0;
-        const double w2 = minor * minor - dz * dz;
-        if (w2 < 1500.0 * 1500.0)
+        if (layer.polygons.size() == 2)
         {
-            continue;
+            EXPECT_NE(layer.polygons[0].orientation(), layer.polygons[1].orientation()) << layer.z;
         }
-        ASSERT_EQ(layer.polygons.size(), 2U) << layer.z;
-        EXPECT_NE(layer.polygons[0].orientation(), layer.polygons[1].orientation()) << layer.z;
-        // The ring between radii major - w and major + w has the area 4 pi major w.
-        const double w = std::sqrt(w2);
-        const double inner_w = w - horizontalSag(minor, 48, w);
-        EXPECT_LT(polygonsArea(layer.polygons), 4 * M_PI * major * w * 1.0001) << layer.z;
-        EXPECT_GT(polygonsArea(layer.polygons), 4 * M_PI * major * inner_w * 0.998) << layer.z;
-        ++checked;
     }
-    EXPECT_GT(checked, 70U);
 }
 
 TEST_F(SlicerTest, CubeWithAMissingSideIsStitchedClosed)
@@ -323,7 +344,8 @@ TEST_F(SlicerTest, BrokenMeshesNeitherCrashNorHang)
     };
     const Case cases[] = {
         {"degenerate triangles",
-         [](Mesh& mesh) {
+         [](Mesh& mesh)
+         {
              test::addBox(mesh, Point3(0, 0, 0), Point3(8000, 8000, 3000));
              Point3 a(0, 0, 0), b(4000, 4000, 1500), c(8000, 8000, 3000); // collinear
              mesh.addFace(a, b, c);
@@ -331,23 +353,27 @@ TEST_F(SlicerTest, BrokenMeshesNeitherCrashNorHang)
              mesh.addFace(d, e, f);
          }},
         {"open edges",
-         [](Mesh& mesh) {
+         [](Mesh& mesh)
+         {
              test::addBox(mesh, Point3(0, 0, 0), Point3(8000, 8000, 3000), 3);
              mesh.faces.erase(mesh.faces.begin() + 6); // half of the left side too
          }},
         {"non-manifold edges",
-         [](Mesh& mesh) {
+         [](Mesh& mesh)
+         {
              test::addBox(mesh, Point3(0, 0, 0), Point3(5000, 5000, 3000));
              test::addBox(mesh, Point3(5000, 5000, 0), Point3(10000, 10000, 3000));
              test::addBox(mesh, Point3(5000, 0, 0), Point3(9000, 5000, 3000));
          }},
         {"duplicate faces",
-         [](Mesh& mesh) {
+         [](Mesh& mesh)
+         {
              test::addBox(mesh, Point3(0, 0, 0), Point3(8000, 8000, 3000));
              test::addBox(mesh, Point3(0, 0, 0), Point3(8000, 8000, 3000));
          }},
         {"triangle soup",
-         [](Mesh& mesh) {
+         [](Mesh& mesh)
+         {
              std::mt19937 random(17);
              std::uniform_int_distribution<coord_t> coordinate(0, 8000);
              std::uniform_int_distribution<coord_t> height(0, 3000);

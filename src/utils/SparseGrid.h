@@ -31,8 +31,7 @@ template <class ElemT> class SparseGrid
     using GridPoint = Point;
 
     /// An empty grid; cell_size must be positive. Room for expected_elements is reserved when not 0.
-    SparseGrid(coord_t cell_size, size_t expected_elements = 0U, float max_load_factor = 1.0f)
-        : cell_size(cell_size)
+    SparseGrid(coord_t cell_size, size_t expected_elements = 0U, float max_load_factor = 1.0f) : cell_size(cell_size)
     {
         LAMIRA_ASSERT(cell_size > 0U);
         grid.max_load_factor(max_load_factor);
@@ -85,10 +84,12 @@ template <class ElemT> class SparseGrid
     std::vector<Elem> getNearby(const Point& query_point, coord_t radius) const
     {
         std::vector<Elem> result;
-        processNearby(query_point, radius, [&result](const Elem& elem) {
-            result.push_back(elem);
-            return true;
-        });
+        processNearby(query_point, radius,
+                      [&result](const Elem& elem)
+                      {
+                          result.push_back(elem);
+                          return true;
+                      });
         return result;
     }
 
@@ -132,8 +133,8 @@ template <class ElemT> class SparseGrid
     /// Hands over the elements of every cell the segment passes through (see processLineCells).
     template <typename ElemFunc> bool processLine(std::pair<Point, Point> line, ElemFunc&& process_func) const
     {
-        return processLineCells(line,
-                                [this, &process_func](const GridPoint& cell) { return processFromCell(cell, process_func); });
+        return processLineCells(line, [this, &process_func](const GridPoint& cell)
+                                { return processFromCell(cell, process_func); });
     }
 
   protected:

@@ -24,10 +24,12 @@ template <class ElemT, class Locator> class SparseLineGrid : public SparseGrid<E
     void insert(const ElemT& elem)
     {
         const std::pair<Point, Point> segment = locator(elem);
-        this->processLineCells(segment, [this, &elem](const GridPoint& cell) {
-            this->insertIntoCell(cell, elem);
-            return true;
-        });
+        this->processLineCells(segment,
+                               [this, &elem](const GridPoint& cell)
+                               {
+                                   this->insertIntoCell(cell, elem);
+                                   return true;
+                               });
     }
 
   private:

@@ -42,10 +42,12 @@ class SparsePointGridInclusive : public SparseGrid<SparsePointGridInclusiveImpl:
     std::vector<Val> getNearbyVals(const Point& query_point, coord_t radius) const
     {
         std::vector<Val> result;
-        this->processNearby(query_point, radius, [&result](const Elem& elem) {
-            result.push_back(elem.value);
-            return true;
-        });
+        this->processNearby(query_point, radius,
+                            [&result](const Elem& elem)
+                            {
+                                result.push_back(elem.value);
+                                return true;
+                            });
         return result;
     }
 };

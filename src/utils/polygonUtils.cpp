@@ -155,8 +155,7 @@ PolygonsPointIndex PolygonUtils::findNearestVert(Point from, const Polygons& pol
     return best;
 }
 
-ClosestPolygonPoint PolygonUtils::findNearestClosest(Point from, ConstPolygonRef polygon, int start_idx,
-                                                     int direction)
+ClosestPolygonPoint PolygonUtils::findNearestClosest(Point from, ConstPolygonRef polygon, int start_idx, int direction)
 {
     if (polygon.empty())
     {
@@ -199,8 +198,7 @@ ClosestPolygonPoint PolygonUtils::findNearestClosest(Point from, ConstPolygonRef
     return back;
 }
 
-void PolygonUtils::walkToNearestSmallestConnection(ClosestPolygonPoint& poly1_result,
-                                                   ClosestPolygonPoint& poly2_result)
+void PolygonUtils::walkToNearestSmallestConnection(ClosestPolygonPoint& poly1_result, ClosestPolygonPoint& poly2_result)
 {
     if (poly1_result.point_idx == NO_INDEX || poly2_result.point_idx == NO_INDEX)
     {

@@ -38,7 +38,8 @@ Polygon rectangle(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
 coord_t bruteForceGap2(ConstPolygonRef a, ConstPolygonRef b)
 {
     coord_t best = std::numeric_limits<coord_t>::max();
-    auto vertexToSegments = [&best](ConstPolygonRef vertices, ConstPolygonRef segments) {
+    auto vertexToSegments = [&best](ConstPolygonRef vertices, ConstPolygonRef segments)
+    {
         for (const Point& v : vertices)
         {
             for (size_t i = 0; i < segments.size(); ++i)
@@ -66,8 +67,7 @@ TEST(PolygonUtilsTest, FindClosestOnOnePolygon)
         unsigned int point_idx;
     };
     const Case cases[] = {
-        {Point(500, -100), Point(500, 0), 0},
-        {Point(1200, 300), Point(1000, 300), 1},
+        {Point(500, -100), Point(500, 0), 0},      {Point(1200, 300), Point(1000, 300), 1},
         {Point(-100, 500), Point(0, 500), 3},      // the closing segment
         {Point(-100, -100), Point(0, 0), 0},       // vertex 0 as close as the closing segment: kept
         {Point(400, 400), Point(400, 0), 0},       // inside: nearest edge
@@ -291,8 +291,7 @@ TEST(PolygonUtilsTest, SegmentLength)
               4000);
     EXPECT_EQ(PolygonUtils::segmentLength(PolygonsPointIndex(&polygons, 0, 3), PolygonsPointIndex(&polygons, 0, 1)),
               2000);
-    EXPECT_EQ(PolygonUtils::segmentLength(PolygonsPointIndex(&polygons, 1, 0), PolygonsPointIndex(&polygons, 1, 0)),
-              4);
+    EXPECT_EQ(PolygonUtils::segmentLength(PolygonsPointIndex(&polygons, 1, 0), PolygonsPointIndex(&polygons, 1, 0)), 4);
 }
 
 TEST(PolygonUtilsTest, VertexNormalsAndBoundaryOffsets)

@@ -23,10 +23,12 @@ using Cells = std::vector<Point>;
 Cells walkedCells(const SparseGrid<int>& grid, Point from, Point to)
 {
     Cells cells;
-    grid.processLineCells(std::make_pair(from, to), [&cells](const Point& cell) {
-        cells.push_back(cell);
-        return true;
-    });
+    grid.processLineCells(std::make_pair(from, to),
+                          [&cells](const Point& cell)
+                          {
+                              cells.push_back(cell);
+                              return true;
+                          });
     return cells;
 }
 
@@ -112,10 +114,12 @@ TEST(SparseGridTest, CellsTruncateTowardZero)
         grid.insert(Point(xs[i], 0), i);
     }
     std::vector<int> in_zero;
-    grid.processFromCell(Point(0, 0), [&in_zero](const auto& elem) {
-        in_zero.push_back(elem.value);
-        return true;
-    });
+    grid.processFromCell(Point(0, 0),
+                         [&in_zero](const auto& elem)
+                         {
+                             in_zero.push_back(elem.value);
+                             return true;
+                         });
     EXPECT_EQ(in_zero, (std::vector<int>{2, 1, 0})); // newest first
     EXPECT_EQ(grid.getNearbyVals(Point(-15, 0), 0), std::vector<int>{3});
     EXPECT_EQ(grid.getNearbyVals(Point(15, 0), 0), std::vector<int>{4});
@@ -141,10 +145,12 @@ TEST(SparseGridTest, NearbyVisitsRowsThenColumnsWithoutDistanceTest)
     EXPECT_EQ(grid.getNearbyVals(Point(201, 201), 1).size(), 1U);
 
     int handed_over = 0;
-    const bool completed = grid.processNearby(Point(250, 250), 100, [&handed_over](const auto&) {
-        ++handed_over;
-        return false;
-    });
+    const bool completed = grid.processNearby(Point(250, 250), 100,
+                                              [&handed_over](const auto&)
+                                              {
+                                                  ++handed_over;
+                                                  return false;
+                                              });
     EXPECT_FALSE(completed);
     EXPECT_EQ(handed_over, 1);
     EXPECT_TRUE(SparsePointGridInclusive<int>(5).processNearby(Point(0, 0), 100, [](const auto&) { return false; }));
@@ -172,10 +178,12 @@ TEST(SparseGridTest, LineWalkEdgeCases)
         EXPECT_EQ(walkedCells(grid, c.from, c.to), c.cells) << c.from << c.to;
     }
     int calls = 0;
-    EXPECT_FALSE(grid.processLineCells(std::make_pair(Point(0, 0), Point(100, 0)), [&calls](const Point&) {
-        ++calls;
-        return false;
-    }));
+    EXPECT_FALSE(grid.processLineCells(std::make_pair(Point(0, 0), Point(100, 0)),
+                                       [&calls](const Point&)
+                                       {
+                                           ++calls;
+                                           return false;
+                                       }));
     EXPECT_EQ(calls, 1);
 }
 
@@ -232,10 +240,12 @@ TEST(SparseGridTest, LineGridEntersASegmentIntoEveryCellItCrosses)
     EXPECT_EQ(grid.getNearby(Point(20, 5), 20).size(), 4U);
 
     std::vector<PolygonsPointIndex> crossed;
-    grid.processLine(std::make_pair(Point(25, -20), Point(25, 20)), [&crossed](const PolygonsPointIndex& elem) {
-        crossed.push_back(elem);
-        return true;
-    });
+    grid.processLine(std::make_pair(Point(25, -20), Point(25, 20)),
+                     [&crossed](const PolygonsPointIndex& elem)
+                     {
+                         crossed.push_back(elem);
+                         return true;
+                     });
     EXPECT_EQ(crossed, std::vector<PolygonsPointIndex>{PolygonsPointIndex(&polygons, 0, 0)});
 }
 
