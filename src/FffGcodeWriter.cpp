@@ -1,11 +1,61 @@
 #include "FffGcodeWriter.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <limits>
 
+#include "Application.h"
+#include "GcodeLayerThreader.h"
+#include "LayerPlan.h"
+#include "Slice.h"
+#include "communication/Communication.h"
+#include "progress/Progress.h"
+#include "raft.h"
+#include "sliceDataStorage.h"
+#include "utils/assertion.h"
+#include "utils/gettime.h"
 #include "utils/logoutput.h"
 
 namespace lamira
 {
+
+/// The most layer plans in production or produced and not yet written to the buffer.
+static constexpr int MAX_LAYERS_IN_FLIGHT = 30;
+
+static Scene& currentScene()
+{
+    return Application::getInstance().current_slice->scene;
+}
+
+static bool isFirstMeshGroup(const Scene& scene)
+{
+    return !scene.mesh_groups.empty() && scene.current_mesh_group == &scene.mesh_groups.front();
+}
+
+/// Infill, cutting and anti-overhang meshes only change other meshes.
+static bool isPrinted(const SliceMeshStorage& mesh)
+{
+    return !mesh.settings.get<bool>("infill_mesh") && !mesh.settings.get<bool>("cutting_mesh") &&
+           !mesh.settings.get<bool>("anti_overhang_mesh");
+}
+
+static size_t countLayersToPrint(const SliceDataStorage& storage)
+{
+    size_t total_layers = 0;
+    for (const SliceMeshStorage& mesh : storage.meshes)
+    {
+        if (isPrinted(mesh))
+        {
+            total_layers = std::max(total_layers, mesh.layers.size());
+        }
+    }
+    return total_layers;
+}
+
+FffGcodeWriter::FffGcodeWriter() : max_object_height(0), layer_plan_buffer(gcode), last_consumed_position(0, 0)
+{
+    std::fill(std::begin(extruder_prime_layer_nr), std::end(extruder_prime_layer_nr),
+              std::numeric_limits<int32_t>::max());
+}
 
 bool FffGcodeWriter::setTargetFile(const char* filename)
 {
@@ -18,21 +68,257 @@ bool FffGcodeWriter::setTargetFile(const char* filename)
     return true;
 }
 
-/// Ends the process: no step may go on as if G-code had been written.
-[[noreturn]] static void gcodeGenerationMissing()
+void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keeper)
 {
-    logError("G-code generation is not built yet: no G-code was written.\n");
-    std::exit(1);
+    Scene& scene = currentScene();
+    const Settings& group_settings = scene.current_mesh_group->settings;
+    gcode.preSetup();
+    if (isFirstMeshGroup(scene))
+    {
+        gcode.resetTotalPrintTimeAndFilament();
+        gcode.setInitialTemps(getStartExtruder(storage));
+    }
+    Application::getInstance().communication->beginGCode();
+
+    setConfigFanSpeedLayerTime();
+    setConfigRetraction(storage);
+
+    if (isFirstMeshGroup(scene))
+    {
+        processStartingCode(storage, getStartExtruder(storage));
+    }
+    else
+    {
+        processNextMeshGroupCode(storage);
+    }
+
+    const size_t total_layers = countLayersToPrint(storage);
+    for (SliceMeshStorage& mesh : storage.meshes)
+    {
+        setInfillAndSkinAngles(mesh);
+    }
+    gcode.writeLayerCountComment(total_layers);
+
+    mesh_order_per_extruder.clear();
+    for (size_t extruder_nr = 0; extruder_nr < scene.extruders.size(); extruder_nr++)
+    {
+        mesh_order_per_extruder.push_back(calculateMeshOrder(storage, extruder_nr));
+    }
+    extruder_order_per_layer_negative_layers.clear();
+    extruder_order_per_layer.clear();
+    calculateExtruderOrderPerLayer(storage);
+
+    if (group_settings.get<bool>("magic_spiralize"))
+    {
+        findLayerSeamsForSpiralize(storage, total_layers);
+    }
+
+    const LayerIndex first_layer = firstLayerToProduce(storage);
+    {
+        const auto produce = [this, &storage, total_layers](int layer_nr)
+        { return processLayer(storage, layer_nr, total_layers); };
+        const auto consume = [this, total_layers](LayerPlan* layer_plan) { consumeLayer(layer_plan, total_layers); };
+        GcodeLayerThreader<LayerPlan> threader(first_layer, static_cast<int>(total_layers), produce, consume,
+                                               MAX_LAYERS_IN_FLIGHT);
+        threader.run();
+    }
+
+    layer_plan_buffer.flush();
+    Progress::messageProgressStage(Progress::Stage::FINISH, &time_keeper);
+    max_object_height = std::max(max_object_height, storage.model_max.z);
+    const size_t current_extruder = static_cast<size_t>(gcode.getExtruderNr());
+    LAMIRA_ASSERT(current_extruder < storage.retraction_configs.size());
+    gcode.writeRetraction(storage.retraction_configs[current_extruder], true, false);
 }
 
-void FffGcodeWriter::writeGCode(SliceDataStorage& /*storage*/, TimeKeeper& /*time_keeper*/)
+LayerIndex FffGcodeWriter::firstLayerToProduce(SliceDataStorage& storage)
 {
-    gcodeGenerationMissing();
+    const Settings& group_settings = currentScene().current_mesh_group->settings;
+    if (group_settings.get<EPlatformAdhesion>("adhesion_type") != EPlatformAdhesion::Raft)
+    {
+        return 0;
+    }
+    processRaft(storage);
+    if (!fillerLayersUseAnExtruder(storage))
+    {
+        return 0;
+    }
+    return -static_cast<int32_t>(Raft::getFillerLayerCount());
+}
+
+void FffGcodeWriter::consumeLayer(LayerPlan* layer_plan, size_t total_layers)
+{
+    const int layer_nr = layer_plan->getLayerNr();
+    Progress::messageProgress(Progress::Stage::EXPORT, std::max(layer_nr + 1, 1), static_cast<int>(total_layers));
+    layer_plan_buffer.handle(*layer_plan, gcode);
+    const Point position = gcode.getPositionXY();
+    std::lock_guard<std::mutex> guard(last_consumed_position_mutex);
+    last_consumed_position = position;
+}
+
+Point FffGcodeWriter::getLastConsumedPositionXY() const
+{
+    std::lock_guard<std::mutex> guard(last_consumed_position_mutex);
+    return last_consumed_position;
 }
 
 void FffGcodeWriter::finalize()
 {
-    gcodeGenerationMissing();
+    Scene& scene = currentScene();
+    const Settings& settings = scene.current_mesh_group->settings;
+    if (settings.get<bool>("machine_heated_bed"))
+    {
+        gcode.writeBedTemperatureCommand(0, false);
+    }
+
+    const Duration print_time = gcode.getSumTotalPrintTimes();
+    std::vector<double> filament_used;
+    std::vector<std::string> material_ids;
+    std::vector<bool> extruder_is_used;
+    for (const ExtruderTrain& train : scene.extruders)
+    {
+        filament_used.push_back(gcode.getTotalFilamentUsed(train.extruder_nr));
+        material_ids.push_back(train.settings.get<std::string>("material_guid"));
+        extruder_is_used.push_back(gcode.getExtruderIsUsed(train.extruder_nr));
+    }
+    const std::string prefix = gcode.getFileHeader(extruder_is_used, &print_time, filament_used, material_ids);
+    Communication* communication = Application::getInstance().communication;
+    if (communication->isSequential())
+    {
+        log("Gcode header after slicing:\n");
+        log("%s", prefix.c_str());
+        log("End of gcode header.\n");
+    }
+    else
+    {
+        communication->sendGCodePrefix(prefix);
+    }
+
+    if (settings.get<bool>("acceleration_enabled"))
+    {
+        gcode.writePrintAcceleration(settings.get<Velocity>("machine_acceleration"));
+        gcode.writeTravelAcceleration(settings.get<Velocity>("machine_acceleration"));
+    }
+    if (settings.get<bool>("jerk_enabled"))
+    {
+        gcode.writeJerk(settings.get<Velocity>("machine_max_jerk_xy"));
+    }
+    if (gcode.getCurrentMaxZFeedrate() > 0)
+    {
+        gcode.writeMaxZFeedrate(settings.get<Velocity>("machine_max_feedrate_z"));
+    }
+
+    const std::string end_gcode = settings.get<std::string>("machine_end_gcode");
+    if (!end_gcode.empty() && settings.get<bool>("relative_extrusion"))
+    {
+        gcode.writeExtrusionMode(false);
+    }
+    gcode.finalize(end_gcode.c_str());
+    gcode.writeExtrusionMode(gcode.getFlavor() == EGCodeFlavor::RepRap);
+    for (const ExtruderTrain& train : scene.extruders)
+    {
+        gcode.writeTemperatureCommand(train.extruder_nr, 0, false);
+    }
+    gcode.writeComment("End of Gcode");
+}
+
+void FffGcodeWriter::setConfigRetraction(SliceDataStorage& storage)
+{
+    for (const ExtruderTrain& train : currentScene().extruders)
+    {
+        const Settings& settings = train.settings;
+        const size_t extruder_nr = train.extruder_nr;
+        LAMIRA_ASSERT(extruder_nr < storage.retraction_configs.size() &&
+                      extruder_nr < storage.switch_retraction_configs.size());
+
+        RetractionConfig& retraction = storage.retraction_configs[extruder_nr];
+        retraction.distance = settings.get<bool>("retraction_enable") ? settings.get<double>("retraction_amount") : 0;
+        retraction.prime_volume = settings.get<double>("retraction_extra_prime_amount");
+        retraction.speed = settings.get<Velocity>("retraction_retract_speed");
+        retraction.prime_speed = settings.get<Velocity>("retraction_prime_speed");
+        retraction.z_hop = settings.get<coord_t>("retraction_hop");
+        retraction.retraction_min_travel_distance = settings.get<coord_t>("retraction_min_travel");
+        retraction.retraction_extrusion_window = settings.get<double>("retraction_extrusion_window");
+        retraction.retraction_count_max = settings.get<unsigned int>("retraction_count_max");
+
+        RetractionConfig& switch_retraction = storage.switch_retraction_configs[extruder_nr];
+        switch_retraction.distance = settings.get<double>("switch_extruder_retraction_amount");
+        switch_retraction.prime_volume = 0.0;
+        switch_retraction.speed = settings.get<Velocity>("switch_extruder_retraction_speed");
+        switch_retraction.prime_speed = settings.get<Velocity>("switch_extruder_prime_speed");
+        switch_retraction.z_hop = retraction.z_hop;
+        switch_retraction.retraction_min_travel_distance = 0;
+        switch_retraction.retraction_extrusion_window = 99999.9;
+        switch_retraction.retraction_count_max = 9999999;
+    }
+}
+
+void FffGcodeWriter::setConfigFanSpeedLayerTime()
+{
+    fan_speed_layer_time_settings_per_extruder.clear();
+    for (const ExtruderTrain& train : currentScene().extruders)
+    {
+        const Settings& settings = train.settings;
+        FanSpeedLayerTimeSettings fan_speed_layer_time_settings;
+        fan_speed_layer_time_settings.cool_min_layer_time = settings.get<Duration>("cool_min_layer_time");
+        fan_speed_layer_time_settings.cool_min_layer_time_fan_speed_max =
+            settings.get<Duration>("cool_min_layer_time_fan_speed_max");
+        fan_speed_layer_time_settings.cool_fan_speed_0 = settings.get<Ratio>("cool_fan_speed_0") * 100.0;
+        fan_speed_layer_time_settings.cool_fan_speed_min = settings.get<Ratio>("cool_fan_speed_min") * 100.0;
+        fan_speed_layer_time_settings.cool_fan_speed_max = settings.get<Ratio>("cool_fan_speed_max") * 100.0;
+        fan_speed_layer_time_settings.cool_min_speed = settings.get<Velocity>("cool_min_speed");
+        fan_speed_layer_time_settings.cool_fan_full_layer = settings.get<LayerIndex>("cool_fan_full_layer");
+        if (!settings.get<bool>("cool_fan_enabled"))
+        {
+            fan_speed_layer_time_settings.cool_fan_speed_0 = 0;
+            fan_speed_layer_time_settings.cool_fan_speed_min = 0;
+            fan_speed_layer_time_settings.cool_fan_speed_max = 0;
+        }
+        fan_speed_layer_time_settings_per_extruder.push_back(fan_speed_layer_time_settings);
+    }
+}
+
+unsigned int FffGcodeWriter::getStartExtruder(const SliceDataStorage& /*storage*/) const
+{
+    // Without adhesion the lowest used extruder starts; that choice comes with the storage's
+    // per-extruder use flags.
+    const Scene& scene = currentScene();
+    const unsigned int start_extruder_nr =
+        scene.current_mesh_group->settings.get<ExtruderTrain&>("adhesion_extruder_nr").extruder_nr;
+    LAMIRA_ASSERT(start_extruder_nr < scene.extruders.size() && "start_extruder_nr must be a valid extruder");
+    return start_extruder_nr;
+}
+
+// The stages below belong to layer processing, the start code, spiralize and the raft; until they
+// are written they plan nothing and each layer's plan is empty.
+
+LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& /*storage*/, LayerIndex layer_nr,
+                                        size_t /*total_layers*/) const
+{
+    return new LayerPlan(layer_nr);
+}
+
+void FffGcodeWriter::processStartingCode(const SliceDataStorage& /*storage*/, const size_t /*start_extruder_nr*/) {}
+
+void FffGcodeWriter::processNextMeshGroupCode(const SliceDataStorage& /*storage*/) {}
+
+void FffGcodeWriter::setInfillAndSkinAngles(SliceMeshStorage& /*mesh*/) {}
+
+std::vector<unsigned int> FffGcodeWriter::calculateMeshOrder(const SliceDataStorage& /*storage*/,
+                                                             const size_t /*extruder_nr*/) const
+{
+    return {};
+}
+
+void FffGcodeWriter::calculateExtruderOrderPerLayer(const SliceDataStorage& /*storage*/) {}
+
+void FffGcodeWriter::findLayerSeamsForSpiralize(SliceDataStorage& /*storage*/, size_t /*total_layers*/) {}
+
+void FffGcodeWriter::processRaft(const SliceDataStorage& /*storage*/) {}
+
+bool FffGcodeWriter::fillerLayersUseAnExtruder(const SliceDataStorage& /*storage*/) const
+{
+    return false;
 }
 
 } // namespace lamira

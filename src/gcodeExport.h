@@ -1,35 +1,217 @@
 #ifndef GCODEEXPORT_H
 #define GCODEEXPORT_H
 
+#include <deque>
 #include <ostream>
+#include <string>
 #include <vector>
 
+#include "ExtruderTrain.h"
+#include "PrintFeature.h"
+#include "settings/EnumSettings.h"
 #include "settings/types/Duration.h"
+#include "settings/types/Temperature.h"
+#include "settings/types/Velocity.h"
+#include "timeEstimate.h"
+#include "utils/AABB3D.h"
+#include "utils/Coord_t.h"
+#include "utils/IntPoint.h"
+#include "utils/Point3.h"
 
 namespace lamira
 {
 
-/// The only formatter of G-code text, with the machine state and the job's time and material
-/// totals, which carry over from one mesh group to the next.
+struct RetractionConfig;
+
+/// What the exporter remembers of one extruder.
+struct ExtruderWriteState
+{
+    bool is_primed = false;              //!< the prime train was written
+    bool is_used = false;                //!< started at least once
+    char axis_letter = 'E';              //!< letter of the extrusion axis
+    double filament_area = 0.0;          //!< mm^2
+    double total_material = 0.0;         //!< mm^3 extruded before the last E reset
+    Temperature current_temperature = 0; //!< last commanded
+    bool waited_for_temperature = false; //!< the last command for this nozzle waited
+    Temperature initial_temperature = 0; //!< at the start (header)
+    double retracted_amount = 0.0;       //!< E units retracted now
+    double retracted_amount_at_e_reset = 0.0;
+    double pending_prime_volume = 0.0;     //!< mm^3 to push at the next unretraction
+    Velocity last_prime_speed = 0.0;       //!< mm/s of the next unretraction
+    size_t fan_number = 0;                 //!< machine_extruder_cooling_fan_number
+    std::deque<double> retraction_volumes; //!< mm^3 extruded at each recent retraction, newest first
+};
+
+/*
+ * The only G-code formatter. It writes every command in the job's dialect and keeps the machine
+ * state the text implies, feeds every move to the print-time estimator and keeps the time totals per
+ * kind of path. Lengths in micrometres, speeds in mm/s, E in mm of filament (mm^3 when volumetric).
+ *
+ * Not thread-safe: it is used by one thread at a time (the consumer of the layer threader, or the
+ * main thread around it).
+ */
 class GCodeExport
 {
   public:
-    /// Writes to standard output until setOutputStream names another stream.
     GCodeExport();
+    ~GCodeExport();
 
-    /// Makes stream (not owned) the destination of all G-code from now on, in fixed-point notation.
+    /// Reads the job's settings; once per mesh group before any of its G-code. Writes nothing.
+    void preSetup();
+
+    /// Sends all further text to stream (not owned), switched to fixed notation.
     void setOutputStream(std::ostream* stream);
 
-    /// Estimated print time in seconds per PrintFeatureType (11 entries), summed over the job so far.
-    std::vector<Duration> getTotalPrintTimePerFeature();
+    void setFlavor(EGCodeFlavor flavor);
+    EGCodeFlavor getFlavor() const;
 
-    /// Material volume in mm3 that the extruder has used in the job so far.
-    double getTotalFilamentUsed(unsigned extruder_nr);
+    void setZ(int z);
+    int getPositionZ() const;
+    void setLayerNr(unsigned int layer_nr);
+
+    /// Bound (E units) and factor of the flow-rate offset added to written E values.
+    void setFlowRateExtrusionSettings(double max_extrusion_offset, double extrusion_offset_factor);
+
+    Point3 getPosition() const;
+    Point getPositionXY() const;
+    int getExtruderNr() const;
+    bool getExtruderIsUsed(const int extruder_nr) const;
+
+    /// Filament diameter in micrometres.
+    void setFilamentDiameter(const unsigned int extruder, const coord_t diameter);
+
+    double eToMm(double e);
+    double mm3ToE(double mm3);
+    double mmToE(double mm);
+
+    /// The position written for the extruder's nozzle: minus its nozzle offset when offsets are used.
+    Point getGcodePos(const coord_t x, const coord_t y, const int extruder_train) const;
+
+    void writeTravel(const Point& p, const Velocity& speed);
+    void writeTravel(const Point3& p, const Velocity& speed);
+    void writeExtrusion(const Point& p, const Velocity& speed, double extrusion_mm3_per_mm,
+                        const PrintFeatureType& feature, bool update_extrusion_offset = false);
+    void writeExtrusion(const Point3& p, const Velocity& speed, double extrusion_mm3_per_mm,
+                        const PrintFeatureType& feature, bool update_extrusion_offset = false);
+
+    void writeLine(const char* line);
+    void writeCode(const char* str);
+
+    std::vector<Duration> getTotalPrintTimePerFeature();
+    double getSumTotalPrintTimes();
+    void resetTotalPrintTimeAndFilament();
+
+    // Retraction, Z hop, priming and extruder switch.
+    double getCurrentExtrudedVolume() const;
+    void resetExtrusionValue();
+    void writeRetraction(const RetractionConfig& config, bool force = false, bool extruder_switch = false);
+    void writeUnretractionAndPrime();
+    void writeZhopStart(const coord_t hop_height);
+    void writeZhopEnd();
+    void startExtruder(const size_t new_extruder);
+    void switchExtruder(size_t new_extruder, const RetractionConfig& retraction_config_old_extruder,
+                        const Point& position, coord_t perform_z_hop = 0);
+    void writePrimeTrain(const Velocity& travel_speed);
+
+    // Temperatures, fan, acceleration, jerk, comments and the end of the body.
+    void writeTemperatureCommand(const size_t extruder, const Temperature& temperature, const bool wait = false);
+    void writeBedTemperatureCommand(const Temperature& temperature, const bool wait = false);
+    void setInitialTemp(int extruder_nr, double temp);
+    void setInitialTemps(const unsigned int start_extruder_nr);
+    void writeFanCommand(double speed);
+    void setExtruderFanNumber(int extruder);
+    void writePrintAcceleration(const Velocity& acceleration);
+    void writeTravelAcceleration(const Velocity& acceleration);
+    void writeJerk(const Velocity& jerk);
+    void writeMaxZFeedrate(const Velocity& max_z_feedrate);
+    double getCurrentMaxZFeedrate();
+    void writeDelay(const Duration& time_amount);
+    void writeExtrusionMode(bool set_relative_extrusion_mode);
+    void writeComment(const std::string& comment);
+    void writeTypeComment(const PrintFeatureType& type);
+    void writeLayerComment(const int layer_nr);
+    void writeLayerCountComment(const size_t layer_count);
+    void writeTimeComment(const double time);
+    void updateTotalPrintTime();
+    void finalize(const char* end_code);
+    double getTotalFilamentUsed(unsigned int extruder_nr);
+
+    // Header and the BFB dialect's moves.
+    std::string getFileHeader(const std::vector<bool>& extruder_is_used, const Duration* print_time = nullptr,
+                              const std::vector<double>& filament_used = std::vector<double>(),
+                              const std::vector<std::string>& mat_ids = std::vector<std::string>());
+    static std::string flavorToString(const EGCodeFlavor& flavor);
+    void writeMoveBFB(const int x, const int y, const int z, const Velocity& speed, double extrusion_mm3_per_mm,
+                      PrintFeatureType feature);
+
+    /// The estimator, for inspection.
+    const TimeEstimateCalculator& getEstimator() const { return estimator; }
 
   private:
-    std::ostream* output_stream;             //!< not owned
-    std::vector<Duration> total_print_times; //!< seconds per PrintFeatureType
+    ExtruderWriteState extruder_states[MAX_EXTRUDERS];
+    int extruder_count;
+    bool use_nozzle_offsets;
+    Point nozzle_offsets[MAX_EXTRUDERS]; //!< per extruder, read by preSetup
+    coord_t layer_height;                //!< thickness reported with travels, read by preSetup
+    std::string machine_name;
+    std::string buildplate_type;
+    std::ostream* output_stream;
+    std::string new_line;
+
+    double current_e_value;  //!< E of the last line, without the flow-rate offset
+    double current_e_offset; //!< flow-rate offset added to every written E value
+    double written_e_offset; //!< relative extrusion: the offset contained in the E axis so far
+    double max_extrusion_offset;
+    double extrusion_offset_factor;
+
+    Point3 current_position;            //!< before the nozzle offset
+    Velocity current_speed;             //!< mm/s of the last F word
+    double current_print_acceleration;  //!< mm/s^2; -1: none written yet
+    double current_travel_acceleration; //!< mm/s^2
+    double current_jerk;                //!< mm/s
+    double current_max_z_feedrate;      //!< mm/s; also the speed of Z-hop lines
+
+    AABB3D total_bounding_box; //!< all written move end points
+    coord_t current_layer_z;
+    coord_t z_hop_height; //!< height of the active Z hop; 0: not hopped
+
+    int current_extruder;
+    double current_fan_speed; //!< percent; -1: none written yet
+    unsigned fan_number;
+    EGCodeFlavor flavor;
+
+    std::vector<Duration> total_print_times; //!< per PrintFeatureType value
+    TimeEstimateCalculator estimator;
+
+    bool is_volumetric;
+    bool relative_extrusion;
+    int layer_nr;
+    Temperature initial_bed_temp;
+
+    void writeTravel(const coord_t& x, const coord_t& y, const coord_t& z, const Velocity& speed);
+    void writeExtrusion(const int x, const int y, const int z, const Velocity& speed, const double extrusion_mm3_per_mm,
+                        const PrintFeatureType& feature, const bool update_extrusion_offset);
+    void writeFXYZE(const Velocity& speed, const int x, const int y, const int z, const double e,
+                    const PrintFeatureType& feature);
+
+    /// Axis letters and volumetric E of the dialect.
+    void applyFlavorToAxes();
+    /// Plans the current position with the given E (E units) in the estimator.
+    void planCurrentPosition(double e, const Velocity& speed, PrintFeatureType feature);
+    /// Writes "G1 F<speed> <axis><value>": an E-only move.
+    void writeEMove(const Velocity& speed, double value);
+    /// Writes "G1 F<z feed rate> Z<z>" of a Z hop.
+    void writeZhopLine(coord_t z);
+    bool firmwareRetracts() const;
+    /// Writes an extruder's own start or end code (if any) in absolute extrusion mode.
+    void writeUserCode(const std::string& code);
 };
+
+/// Writes value with n (0 to 9) fixed decimals, then drops trailing zeros and a trailing point.
+void writeTrimmedDecimal(std::ostream& stream, double value, unsigned decimals);
+
+/// Writes a micrometre count as millimetres with at most three decimals, no trailing zeros.
+void writeMillimetres(std::ostream& stream, int32_t micrometres);
 
 } // namespace lamira
 

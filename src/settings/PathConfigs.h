@@ -1,7 +1,7 @@
 #ifndef SETTINGS_PATHCONFIGS_H
 #define SETTINGS_PATHCONFIGS_H
 
-#include <cstddef>
+#include <cstdint>
 
 #include "settings/types/Velocity.h"
 #include "utils/Coord_t.h"
@@ -9,17 +9,18 @@
 namespace lamira
 {
 
-/// The retraction parameters of one extruder; a default instance is all zero.
+/// How one extruder retracts and primes, when the nozzle lifts and how often retraction may repeat.
+/// A default instance is all zero.
 struct RetractionConfig
 {
-    double distance = 0.0;                      //!< mm of filament retracted
-    Velocity speed = 0.0;                       //!< retraction speed, mm/s
-    Velocity primeSpeed = 0.0;                  //!< prime speed after the travel, mm/s
-    double prime_volume = 0.0;                  //!< extra material primed after the travel, mm3
-    coord_t zHop = 0;                           //!< Z hop while retracted
-    coord_t retraction_min_travel_distance = 0; //!< shorter travels are not retracted
-    double retraction_extrusion_window = 0.0;   //!< mm of filament in which retractions are counted
-    size_t retraction_count_max = 0;            //!< most retractions within the window
+    double distance = 0.0;                      //!< mm of filament; 0 retracts nothing
+    Velocity speed = 0.0;                       //!< mm/s
+    Velocity prime_speed = 0.0;                 //!< mm/s, the move back
+    double prime_volume = 0.0;                  //!< mm^3 added on top of the retracted amount when unretracting
+    coord_t z_hop = 0;                          //!< lift while retracted; 0 lifts nothing
+    coord_t retraction_min_travel_distance = 0; //!< shorter travels do not retract
+    double retraction_extrusion_window = 0.0;   //!< mm of filament within which retractions are counted
+    uint32_t retraction_count_max = 0;          //!< at most this many retractions within the window
 };
 
 } // namespace lamira

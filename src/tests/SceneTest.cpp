@@ -7,7 +7,7 @@
 #include "Slice.h"
 #include "communication/CommandLine.h"
 #include "progress/Progress.h"
-#include "tests/BaseDefinition.h"
+#include "tests/settings/BaseDefinitionDefaults.h"
 
 namespace lamira
 {
@@ -89,13 +89,15 @@ TEST_F(SceneTest, GroupWithoutPrintedMeshesIsReportedDoneWithoutFlush)
     EXPECT_EQ(front_end.layer_data_count, 0);
 }
 
-TEST_F(SceneTest, PrintedGroupsReachTheUnbuiltGcodeStages)
+TEST_F(SceneTest, PrintedGroupsReachTheGcodeStages)
 {
-    addBaseDefinitionDefaults(slice.scene.settings); // what area generation reads
+    addBaseDefinitionDefaults(slice.scene.settings);
     addMesh({{"cutting_mesh", "true"}}); // a cutting mesh makes the group printable
     MeshGroup& group = slice.scene.mesh_groups[0];
-    EXPECT_EXIT(slice.scene.processMeshGroup(group), testing::ExitedWithCode(1),
-                "G-code generation is not built yet: no G-code was written.");
+    testing::internal::CaptureStdout();
+    slice.scene.processMeshGroup(group);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(";LAYER_COUNT:"), std::string::npos);
+    EXPECT_EQ(front_end.flush_count, 1);
     group.settings.add("wireframe_enabled", "true");
     EXPECT_EXIT(slice.scene.processMeshGroup(group), testing::ExitedWithCode(1),
                 "Wire printing is not built yet: no G-code was written.");

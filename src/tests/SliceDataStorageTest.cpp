@@ -75,7 +75,7 @@ TEST_F(SliceDataStorageTest, NewStoreIsEmptyWithZeroedRetractionsPerExtruder)
     for (const RetractionConfig& config : storage.retraction_configs)
     {
         EXPECT_EQ(config.distance, 0.0);
-        EXPECT_EQ(config.zHop, 0);
+        EXPECT_EQ(config.z_hop, 0);
         EXPECT_EQ(config.retraction_count_max, 0u);
     }
     EXPECT_EQ(storage.second_max_print_height, -1);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ using test::runEngine;
 static const std::string definitions_dir = std::string(LAMIRA_SOURCE_DIR) + "/definitions";
 static const std::string sample_printer = definitions_dir + "/lamira_sample_printer.def.json";
 static const std::string sample_model = std::string(LAMIRA_SOURCE_DIR) + "/examples/calibration_cube.stl";
-static const char* const gcode_missing = "[ERROR] G-code generation is not built yet: no G-code was written.\n";
+static const char* const gcode_end = ";End of Gcode\n";
 
 static bool contains(const std::string& text, const std::string& part)
 {
@@ -58,15 +59,21 @@ class CommandLineTest : public testing::Test
     }
 };
 
-TEST_F(CommandLineTest, SampleJobRunsUpToTheGcodeStepAndFails)
+TEST_F(CommandLineTest, SampleJobWritesGcodeToTheOutputFile)
 {
     const std::string output = directory.path("out.gcode");
     const ProcessResult result = slice({"-v", "-l", sample_model, "-s", "layer_height=0.2", "-o", output});
-    EXPECT_EQ(result.exit_status, 1) << result.err;
+    EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_TRUE(contains(result.err, "loading '" + sample_model + "' took ")) << result.err;
     EXPECT_TRUE(contains(result.err, "Loaded from disk in ")) << result.err;
     EXPECT_TRUE(contains(result.err, "Starting export...")) << result.err;
-    EXPECT_TRUE(contains(result.err, gcode_missing)) << result.err;
+    EXPECT_TRUE(contains(result.err, "Gcode header after slicing:\n")) << result.err;
+    std::ifstream file(output);
+    const std::string gcode((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(contains(gcode, ";LAYER_COUNT:")) << gcode;
+    EXPECT_TRUE(contains(gcode, "M84\n")) << gcode; // the sample printer's end code
+    EXPECT_TRUE(contains(gcode, gcode_end)) << gcode;
+    EXPECT_FALSE(contains(result.out, ";LAYER_COUNT:")) << result.out;
     EXPECT_FALSE(contains(result.err, "Trying to retrieve setting")) << result.err;
     const std::string dump = settingsDump(result.err);
     EXPECT_TRUE(contains(dump, " -e0")) << dump;
@@ -141,8 +148,8 @@ TEST_F(CommandLineTest, DamagedButReadableModelsAreSliced)
          {directory.write("count.stl", short_count), directory.write("unterminated.STL", ascii)})
     {
         const ProcessResult result = slice({"-l", file});
-        EXPECT_EQ(result.exit_status, 1) << result.err;
-        EXPECT_TRUE(contains(result.err, gcode_missing)) << result.err;
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_TRUE(contains(result.out, gcode_end)) << result.out;
         EXPECT_FALSE(contains(result.err, "Failed to load model")) << result.err;
     }
     EXPECT_TRUE(contains(slice({"-l", directory.path("count.stl")}).err,
@@ -190,7 +197,7 @@ TEST_F(CommandLineTest, OptionsApplyInCommandLineOrder)
                "-s",         "model_key=",   "-e0", "-s",  "after_model=x",    "-e2",         "-s",
                "=empty_key", "--unknown",    "-g",  "-s",  "group_key=g",      "--nextgroup", "-s",
                "second=2",   "--next",       "-m0", "-m-3"});
-    EXPECT_EQ(result.exit_status, 1) << result.err;
+    EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_TRUE(contains(result.err, "[ERROR] Unknown option: --unknown\n"));
     const std::string dump = settingsDump(result.err);
     // Train 0 has its definition's values and both settings; trains 1 and 2 exist; three groups.
@@ -216,18 +223,20 @@ TEST_F(CommandLineTest, ManyExtruderTrainsFromFewArgumentsKeepTheirPlace)
 {
     // More trains than half the argument count; the trains' settings must stay valid.
     const ProcessResult result = runEngine({"slice", "-j", sample_printer, "-e5", "-s", "five=5", "-l", model});
-    EXPECT_EQ(result.exit_status, 1) << result.err;
+    EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_TRUE(contains(settingsDump(result.err), " -e4 -e5 -s five=\"5\" -g")) << result.err;
-    EXPECT_TRUE(contains(result.err, gcode_missing)) << result.err;
+    EXPECT_TRUE(contains(result.out, gcode_end)) << result.out;
 }
 
 TEST_F(CommandLineTest, JobWithoutPrintedMeshesStopsAtTheGcodeEnd)
 {
     const ProcessResult result = slice({"-v", "-l", model, "-s", "infill_mesh=true"});
-    EXPECT_EQ(result.exit_status, 1) << result.err;
+    EXPECT_EQ(result.exit_status, 0) << result.err;
     EXPECT_TRUE(contains(result.err, "Total time elapsed")) << result.err;
     EXPECT_FALSE(contains(result.err, "Starting export")) << result.err;
-    EXPECT_TRUE(contains(result.err, gcode_missing)) << result.err;
+    // No group wrote layers; standard output still receives the end of the job.
+    EXPECT_FALSE(contains(result.out, ";LAYER_COUNT:")) << result.out;
+    EXPECT_TRUE(contains(result.out, gcode_end)) << result.out;
 }
 
 TEST(CommandLineFrontEndTest, HasOneSliceAndIsSequential)

@@ -49,7 +49,9 @@ static void collectDefaults(const rapidjson::Value& tree, std::set<std::string>&
         }
         if (member->value.HasMember("default_value"))
         {
-            keys.insert(member->name.GetString());
+            // Categories are written by separate changes; a key defined twice gets two defaults.
+            EXPECT_TRUE(keys.insert(member->name.GetString()).second)
+                << "setting \"" << member->name.GetString() << "\" is defined more than once";
         }
         if (member->value.HasMember("children") && member->value["children"].IsObject())
         {

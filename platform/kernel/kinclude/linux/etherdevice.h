@@ -1,0 +1,2 @@
+/* Stand-in: see kh/net.h. */
+#include "kh/net.h"

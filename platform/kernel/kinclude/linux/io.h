@@ -1,0 +1,2 @@
+/* Stand-in: see kh/io.h. */
+#include "kh/io.h"

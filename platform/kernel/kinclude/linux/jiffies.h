@@ -1,0 +1,2 @@
+/* Stand-in: see kh/base.h. */
+#include "kh/base.h"

@@ -1,0 +1,2 @@
+/* Stand-in: see kh/skb.h. */
+#include "kh/skb.h"

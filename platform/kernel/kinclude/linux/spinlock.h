@@ -1,0 +1,2 @@
+/* Stand-in: see kh/sync.h. */
+#include "kh/sync.h"

@@ -1,0 +1,43 @@
+// Patterns and steps of the generator whose builders are not in the engine yet: each logs an error and
+// produces nothing, so a request for them yields no infill instead of a crash.
+#include "infill.h"
+
+#include "utils/logoutput.h"
+
+namespace lamira
+{
+
+void Infill::generateCubicSubDivInfill(Polygons&, const SliceMeshStorage&)
+{
+    logError("Cubic Subdivision infill is not built yet.\n");
+}
+
+void Infill::generateCrossInfill(const SierpinskiFillProvider&, Polygons&, Polygons&)
+{
+    logError("Cross infill is not built yet.\n");
+}
+
+void Infill::generateGyroidInfill(Polygons&)
+{
+    logError("Gyroid infill is not built yet.\n");
+}
+
+void Infill::generateTroctInfill(Polygons&, double)
+{
+    logError("Truncated octahedron infill is not built yet.\n");
+}
+
+void Infill::connectLines(Polygons&)
+{
+    logError("Connecting infill line ends is not built yet.\n");
+    releaseEdgeCrossings();
+}
+
+Polygons Infill::connectPolygons(const Polygons& polygons, coord_t, coord_t) const
+{
+    // Without the connector the polygons stay as they are, only not joined.
+    logError("Joining infill polygons is not built yet.\n");
+    return polygons;
+}
+
+} // namespace lamira

@@ -1,0 +1,451 @@
+#include "gcodeExport.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "settings/PathConfigs.h"
+#include "tests/GcodeFixture.h"
+
+namespace lamira
+{
+
+TEST(GCodeNumberFormatTest, TrimmedDecimals)
+{
+    const struct
+    {
+        double value;
+        unsigned decimals;
+        const char* text;
+    } cases[] = {
+        {12.5, 1, "12.5"},  {3000, 0, "3000"},        {210, 1, "210"},   {0, 5, "0"},
+        {1.23, 5, "1.23"},  {0.00049, 5, "0.00049"},  {9000, 1, "9000"}, {-0.5, 5, "-0.5"},
+        {2.000004, 5, "2"}, {0.123456, 5, "0.12346"}, {1200, 2, "1200"}, {127.5, 1, "127.5"},
+    };
+    for (const auto& c : cases)
+    {
+        std::ostringstream out;
+        writeTrimmedDecimal(out, c.value, c.decimals);
+        EXPECT_EQ(out.str(), c.text) << c.value << " with " << c.decimals << " decimals";
+    }
+}
+
+TEST(GCodeNumberFormatTest, Millimetres)
+{
+    const struct
+    {
+        int32_t micrometres;
+        const char* text;
+    } cases[] = {
+        {12000, "12"},
+        {-3000, "-3"},
+        {0, "0"},
+        {1500, "1.5"},
+        {12345, "12.345"},
+        {5, "0.005"},
+        {50, "0.05"},
+        {-500, "-0.5"},
+        {-50, "-0.05"},
+        {-1500, "-1.5"},
+        {std::numeric_limits<int32_t>::min(), "-2147483.648"},
+        {std::numeric_limits<int32_t>::max(), "2147483.647"},
+    };
+    for (const auto& c : cases)
+    {
+        std::ostringstream out;
+        writeMillimetres(out, c.micrometres);
+        EXPECT_EQ(out.str(), c.text) << c.micrometres;
+    }
+}
+
+/// 5 mm at 40 mm/s, primed back at 30 mm/s.
+static RetractionConfig fiveMillimetreRetraction()
+{
+    RetractionConfig retraction;
+    retraction.distance = 5;
+    retraction.speed = 40;
+    retraction.prime_speed = 30;
+    retraction.retraction_count_max = 10;
+    return retraction;
+}
+
+class GCodeExportTest : public GcodeFixture
+{
+  protected:
+    std::ostringstream output;
+    GCodeExport gcode;
+
+    /// One extruder (or more), the dialect's setting text, then preSetup into the string stream.
+    void setUpExport(const std::string& flavor_text, size_t extruder_count = 1)
+    {
+        addExtruders(extruder_count);
+        global().add("machine_gcode_flavor", flavor_text);
+        gcode.preSetup();
+        gcode.setOutputStream(&output);
+    }
+
+    /// A further exporter for the dialect's setting text, writing into out.
+    void setUpDialect(GCodeExport& exporter, std::ostringstream& out, const std::string& flavor_text)
+    {
+        global().add("machine_gcode_flavor", flavor_text);
+        exporter.preSetup();
+        exporter.setOutputStream(&out);
+    }
+
+    std::string take()
+    {
+        const std::string text = output.str();
+        output.str("");
+        return text;
+    }
+};
+
+// The moves of one short sequence in every dialect that writes its own moves: a travel down to the
+// first layer, then two extrusions of 0.08 mm^3/mm (0.5 mm and 1.5 mm long). Filament 1.75 mm has
+// an area of 2.40528 mm^2: 0.04 mm^3 is 0.01663 mm, 0.16 mm^3 is 0.06652 mm.
+TEST_F(GCodeExportTest, MovesPerDialect)
+{
+    const struct
+    {
+        const char* setting;
+        EGCodeFlavor flavor;
+        const char* text;
+    } cases[] = {
+        {"Marlin", EGCodeFlavor::Marlin,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"RepRap", EGCodeFlavor::Marlin,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"TarvGCode", EGCodeFlavor::TarvGCode,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.04\nG1 X10.5 Y21.5 E0.16\n"},
+        {"Makerbot", EGCodeFlavor::Makerbot,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"Mach3", EGCodeFlavor::Mach3, "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 A0.01663\nG1 X10.5 Y21.5 A0.06652\n"},
+        {"RepRap (Volumetric)", EGCodeFlavor::MarlinVolumetric,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.04\nG1 X10.5 Y21.5 E0.16\n"},
+        {"Kestrin", EGCodeFlavor::Kestrin,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"Repetier", EGCodeFlavor::Repetier,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+        {"RepRap (RepRap)", EGCodeFlavor::RepRap,
+         "G0 F9000 X10 Y20 Z0.2\nG1 F1800 X10.5 Y20 E0.01663\nG1 X10.5 Y21.5 E0.06652\n"},
+    };
+    addExtruders(1);
+    for (const auto& c : cases)
+    {
+        GCodeExport exporter;
+        std::ostringstream out;
+        setUpDialect(exporter, out, c.setting);
+        EXPECT_EQ(exporter.getFlavor(), c.flavor) << c.setting;
+        exporter.setZ(200);
+        exporter.writeTravel(Point(10000, 20000), 150);
+        exporter.writeExtrusion(Point(10500, 20000), 30, 0.08, PrintFeatureType::OuterWall);
+        exporter.writeExtrusion(Point(10500, 21500), 30, 0.08, PrintFeatureType::OuterWall);
+        EXPECT_EQ(out.str(), c.text) << c.setting;
+    }
+}
+
+TEST_F(GCodeExportTest, Mach3AxisLetterPerExtruder)
+{
+    setUpExport("Mach3", 3);
+    gcode.startExtruder(2);
+    take();
+    gcode.writeExtrusion(Point(1000, 0), 10, 0.5, PrintFeatureType::Infill);
+    EXPECT_NE(take().find(" C"), std::string::npos);
+}
+
+TEST_F(GCodeExportTest, NegativeAndZeroCoordinates)
+{
+    setUpExport("Marlin");
+    gcode.setZ(20000);
+    gcode.writeTravel(Point(0, 0), 100); // the remembered start (0, 0, 20 mm): nothing
+    gcode.writeTravel(Point(1000, 0), 100);
+    gcode.writeTravel(Point(0, 0), 100);
+    gcode.writeTravel(Point(5, -1500), 100);
+    gcode.writeTravel(Point(-500, -50), 100);
+    // Moves at the start height of 20 mm write no Z.
+    EXPECT_EQ(take(), "G0 F6000 X1 Y0\nG0 X0 Y0\nG0 X0.005 Y-1.5\nG0 X-0.5 Y-0.05\n");
+}
+
+TEST_F(GCodeExportTest, MoveToCurrentPositionWritesAndPlansNothing)
+{
+    setUpExport("Marlin");
+    gcode.setZ(200);
+    gcode.writeTravel(Point(1000, 1000), 100);
+    take();
+    const size_t blocks = gcode.getEstimator().getBlocks().size();
+    const size_t reports = communication->lines.size();
+    gcode.writeTravel(Point(1000, 1000), 100);
+    gcode.writeExtrusion(Point(1000, 1000), 30, 0.1, PrintFeatureType::Skin);
+    EXPECT_EQ(take(), "");
+    EXPECT_EQ(gcode.getEstimator().getBlocks().size(), blocks);
+    EXPECT_EQ(communication->lines.size(), reports);
+}
+
+TEST_F(GCodeExportTest, TravelReportsRetractedState)
+{
+    setUpExport("Marlin");
+    gcode.setZ(200);
+    gcode.writeTravel(Point(1000, 0), 100);
+    gcode.writeRetraction(fiveMillimetreRetraction());
+    gcode.writeTravel(Point(2000, 0), 100);
+    ASSERT_EQ(communication->lines.size(), 2u);
+    EXPECT_EQ(communication->lines[0].type, PrintFeatureType::MoveCombing);
+    EXPECT_EQ(communication->lines[0].width, 100);
+    EXPECT_EQ(communication->lines[1].type, PrintFeatureType::MoveRetraction);
+    EXPECT_EQ(communication->lines[1].width, 200);
+    EXPECT_EQ(communication->lines[1].to, Point(2000, 0));
+    EXPECT_EQ(communication->lines[1].thickness, 200); // layer_height 0.2 mm
+}
+
+TEST_F(GCodeExportTest, NozzleOffsetShiftsWrittenCoordinatesOnly)
+{
+    addExtruders(1);
+    train(0).add("machine_nozzle_offset_x", "1.5");
+    train(0).add("machine_nozzle_offset_y", "-2");
+    gcode.preSetup();
+    gcode.setOutputStream(&output);
+    gcode.setZ(200);
+    gcode.writeTravel(Point(10000, 10000), 100);
+    EXPECT_EQ(take(), "G0 F6000 X8.5 Y12 Z0.2\n");
+    EXPECT_EQ(gcode.getPositionXY(), Point(10000, 10000));
+
+    global().add("machine_use_extruder_offset_to_offset_coords", "false");
+    gcode.preSetup();
+    gcode.writeTravel(Point(20000, 10000), 100);
+    EXPECT_EQ(take(), "G0 X20 Y10\n");
+}
+
+// Retract, hop, then extrude: the hop ends first, then the filament comes back, then the move.
+TEST_F(GCodeExportTest, ExtrusionWhileHoppedEndsHopThenUnretracts)
+{
+    setUpExport("Marlin");
+    gcode.setZ(200);
+    gcode.writeTravel(Point(0, 1000), 100);
+    gcode.writeRetraction(fiveMillimetreRetraction());
+    gcode.writeZhopStart(1000);
+    gcode.writeTravel(Point(3000, 1000), 100);
+    gcode.writeExtrusion(Point(4000, 1000), 100, 0.1, PrintFeatureType::Infill);
+    const std::string expected = "G0 F6000 X0 Y1 Z0.2\n"
+                                 "G1 F2400 E-5\n"
+                                 "G1 F600 Z1.2\n"
+                                 "G0 F6000 X3 Y1 Z1.2\n"
+                                 "G1 F600 Z0.2\n"
+                                 "G1 F1800 E0\n"
+                                 "G1 F6000 X4 Y1 E0.04158\n";
+    EXPECT_EQ(take(), expected);
+}
+
+// In relative mode each E word is the change since the line before, and the flow-rate offset is
+// counted once: the relative words add up to the last absolute word, and a travel extrudes nothing.
+TEST_F(GCodeExportTest, RelativeExtrusionCountsFlowOffsetOnce)
+{
+    const auto run = [this](bool relative)
+    {
+        global().add("relative_extrusion", relative ? "true" : "false");
+        GCodeExport exporter;
+        std::ostringstream out;
+        exporter.preSetup();
+        exporter.setOutputStream(&out);
+        exporter.setZ(200);
+        exporter.setFlowRateExtrusionSettings(0.5, 0.1);
+        exporter.writeTravel(Point(0, 0), 100);
+        exporter.writeExtrusion(Point(10000, 0), 30, 0.08, PrintFeatureType::Infill, true);
+        exporter.writeTravel(Point(10000, 5000), 100);
+        exporter.writeExtrusion(Point(20000, 5000), 30, 0.08, PrintFeatureType::Infill, true);
+        exporter.writeExtrusion(Point(30000, 5000), 30, 0.08, PrintFeatureType::Infill, true);
+        return out.str();
+    };
+    addExtruders(1);
+    const auto eWords = [](const std::string& text, std::vector<std::string>* travel_e)
+    {
+        std::vector<double> words;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+        {
+            const size_t e = line.find(" E");
+            if (e == std::string::npos)
+            {
+                continue;
+            }
+            words.push_back(std::stod(line.substr(e + 2)));
+            if (line.rfind("G0", 0) == 0)
+            {
+                travel_e->push_back(line);
+            }
+        }
+        return words;
+    };
+    std::vector<std::string> absolute_travels;
+    std::vector<std::string> relative_travels;
+    const std::vector<double> absolute = eWords(run(false), &absolute_travels);
+    const std::vector<double> relative = eWords(run(true), &relative_travels);
+    ASSERT_FALSE(absolute.empty());
+    double relative_sum = 0;
+    for (double word : relative)
+    {
+        relative_sum += word;
+    }
+    // 3 x 10 mm x 0.08 mm^3/mm = 2.4 mm^3 = 0.99781 mm, plus the offset min(0.5, 0.08 * 30 * 0.1) = 0.24.
+    EXPECT_NEAR(absolute.back(), 0.99781 + 0.24, 2e-5);
+    EXPECT_NEAR(relative_sum, absolute.back(), 3e-5);
+    EXPECT_TRUE(relative_travels.empty()) << relative_travels.front();
+}
+
+// Every extruder overrides the Z feed rate, so none comes from the settings at preSetup; a Z hop
+// written before any plan set the override must still have a positive speed.
+TEST_F(GCodeExportTest, ZHopHasPositiveFeedrateWhenEveryExtruderOverrides)
+{
+    setUpExport("Marlin", 2);
+    train(0).add("max_feedrate_z_override", "5");
+    train(1).add("max_feedrate_z_override", "7");
+    GCodeExport exporter;
+    exporter.preSetup();
+    exporter.setOutputStream(&output);
+    EXPECT_GT(exporter.getCurrentMaxZFeedrate(), 0);
+    exporter.setZ(200);
+    exporter.writeZhopStart(500);
+    EXPECT_EQ(take(), "G1 F600 Z0.7\n"); // machine_max_feedrate_z 10 mm/s
+}
+
+TEST_F(GCodeExportTest, PreSetupReadsDialectAndLineEnd)
+{
+    setUpExport("BFB");
+    gcode.writeLine("M84");
+    EXPECT_EQ(take(), "M84\r\n");
+    global().add("machine_gcode_flavor", "Marlin");
+    gcode.preSetup();
+    gcode.writeCode("M84");
+    EXPECT_EQ(take(), "M84\n");
+}
+
+TEST_F(GCodeExportTest, UnitConversions)
+{
+    setUpExport("Marlin");
+    const double area = 3.141592653589793 * 0.875 * 0.875;
+    EXPECT_DOUBLE_EQ(gcode.mm3ToE(area), 1.0);
+    EXPECT_DOUBLE_EQ(gcode.mmToE(2.0), 2.0);
+    EXPECT_DOUBLE_EQ(gcode.eToMm(3.0), 3.0);
+    gcode.setFlavor(EGCodeFlavor::MarlinVolumetric);
+    EXPECT_DOUBLE_EQ(gcode.mm3ToE(2.0), 2.0);
+    EXPECT_DOUBLE_EQ(gcode.mmToE(1.0), area);
+    EXPECT_DOUBLE_EQ(gcode.eToMm(area), 1.0);
+}
+
+TEST_F(GCodeExportTest, PrintTimeAccumulatesPerFeature)
+{
+    setUpExport("Marlin");
+    gcode.setZ(200);
+    gcode.writeTravel(Point(0, 0), 100);
+    gcode.writeExtrusion(Point(100000, 0), 100, 0.08, PrintFeatureType::OuterWall);
+    gcode.writeTravel(Point(100000, 50000), 150);
+    gcode.updateTotalPrintTime();
+    gcode.writeExtrusion(Point(0, 50000), 100, 0.08, PrintFeatureType::Infill);
+    gcode.updateTotalPrintTime();
+    const std::vector<Duration> times = gcode.getTotalPrintTimePerFeature();
+    ASSERT_EQ(times.size(), 11u);
+    EXPECT_GT(times[static_cast<int>(PrintFeatureType::OuterWall)], 1.0);
+    EXPECT_GT(times[static_cast<int>(PrintFeatureType::Infill)], 1.0);
+    EXPECT_GT(times[static_cast<int>(PrintFeatureType::MoveCombing)], 0.3);
+    EXPECT_EQ(times[static_cast<int>(PrintFeatureType::Skin)], 0.0);
+    double total = 0;
+    for (const Duration& time : times)
+    {
+        total += time;
+    }
+    EXPECT_DOUBLE_EQ(gcode.getSumTotalPrintTimes(), total);
+    EXPECT_NE(output.str().find(";TIME_ELAPSED:"), std::string::npos);
+
+    gcode.resetTotalPrintTimeAndFilament();
+    EXPECT_EQ(gcode.getSumTotalPrintTimes(), 0.0);
+    EXPECT_EQ(gcode.getTotalFilamentUsed(0), 0.0);
+}
+
+TEST_F(GCodeExportTest, FilamentUsedCountsCurrentExtrusion)
+{
+    setUpExport("Marlin");
+    gcode.setZ(200);
+    gcode.writeTravel(Point(0, 0), 100);
+    gcode.writeExtrusion(Point(10000, 0), 30, 0.5, PrintFeatureType::Infill);
+    EXPECT_NEAR(gcode.getTotalFilamentUsed(0), 5.0, 1e-9);
+    gcode.resetExtrusionValue();
+    gcode.writeExtrusion(Point(20000, 0), 30, 0.5, PrintFeatureType::Infill);
+    EXPECT_NEAR(gcode.getTotalFilamentUsed(0), 10.0, 1e-9);
+}
+
+TEST_F(GCodeExportTest, ExtruderIsUsedChecksRange)
+{
+    setUpExport("Marlin");
+    EXPECT_FALSE(gcode.getExtruderIsUsed(0));
+    EXPECT_DEATH(gcode.getExtruderIsUsed(16), "extruder_nr < static_cast<int>\\(MAX_EXTRUDERS\\)");
+    EXPECT_DEATH(gcode.getExtruderIsUsed(-1), "extruder_nr >= 0");
+}
+
+TEST_F(GCodeExportTest, InvalidExtrusionRatesEndTheProcess)
+{
+    setUpExport("Marlin");
+    EXPECT_DEATH(
+        gcode.writeExtrusion(Point(1000, 0), 30, std::numeric_limits<double>::infinity(), PrintFeatureType::Infill),
+        "Infinite extrusion move!");
+    EXPECT_DEATH(
+        gcode.writeExtrusion(Point(1000, 0), 30, std::numeric_limits<double>::quiet_NaN(), PrintFeatureType::Infill),
+        "NaN extrusion move!");
+}
+
+#ifdef NDEBUG
+// Without assertions a scene can hold more trains than the exporter has slots: it refuses them.
+TEST_F(GCodeExportTest, MoreThanSixteenExtrudersRefused)
+{
+    addExtruders(MAX_EXTRUDERS + 1);
+    EXPECT_EXIT(gcode.preSetup(), testing::ExitedWithCode(2), "at most 16 are supported");
+}
+#endif
+
+} // namespace lamira
+
+namespace lamira
+{
+
+// The commands that end a job (accelerations, jerk, Z feed rate, fan, waited temperatures) in
+// every dialect.
+TEST_F(GCodeExportTest, MachineCommandsPerDialect)
+{
+    const struct
+    {
+        const char* setting;
+        const char* text;
+    } cases[] = {
+        {"Marlin",
+         "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM106 S255\nM107\nM105\nM109 S210\nM140 S60\nM105\nM190 S60\n"},
+        {"TarvGCode", "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM106 S255\nM107\nM109 S210\n"},
+        {"Makerbot", "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM126 T0\nM127 T0\nM104 S210\nM116\nM190 S60\n"},
+        {"BFB",
+         "M204 S3000\r\nM204 S2000\r\nM205 X20 Y20\r\nM203 Z5\r\nM106 S255\r\nM107\r\nM109 S210\r\nM190 S60\r\n"},
+        {"Mach3", "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM106 S255\nM107\nM109 S210\nM190 S60\n"},
+        {"RepRap (Volumetric)",
+         "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM106 S255\nM107\nM109 S210\nM190 S60\n"},
+        {"Kestrin", "M204 S3000\nM204 S2000\nM205 X20 Y20\nM203 Z5\nM106 S255\nM107\nM109 S210\nM190 S60\n"},
+        {"Repetier", "M201 X3000 Y3000\nM202 X2000 Y2000\nM207 X20\nM106 S255\nM107\nM109 S210\nM190 S60\n"},
+        {"RepRap (RepRap)",
+         "M204 P3000\nM204 T2000\nM566 X1200 Y1200\nM203 Z300\nM106 S255\nM107\nM109 S210\nM190 S60\n"},
+    };
+    addExtruders(1);
+    for (const auto& c : cases)
+    {
+        GCodeExport exporter;
+        std::ostringstream out;
+        setUpDialect(exporter, out, c.setting);
+        exporter.writePrintAcceleration(3000);
+        exporter.writeTravelAcceleration(2000);
+        exporter.writeJerk(20);
+        exporter.writeMaxZFeedrate(5);
+        exporter.writeFanCommand(100);
+        exporter.writeFanCommand(0);
+        exporter.writeTemperatureCommand(0, 210, true);
+        exporter.writeBedTemperatureCommand(60, true);
+        EXPECT_EQ(out.str(), c.text) << c.setting;
+    }
+}
+
+} // namespace lamira
