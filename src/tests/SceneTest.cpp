@@ -7,7 +7,7 @@
 #include "Slice.h"
 #include "communication/CommandLine.h"
 #include "progress/Progress.h"
-#include "tests/BaseDefinition.h"
+#include "tests/settings/BaseDefinitionDefaults.h"
 
 namespace lamira
 {
@@ -91,7 +91,7 @@ TEST_F(SceneTest, GroupWithoutPrintedMeshesIsReportedDoneWithoutFlush)
 
 TEST_F(SceneTest, PrintedGroupsReachTheGcodeStages)
 {
-    addBaseDefinitionDefaults(slice.scene.settings); // what area generation reads
+    addBaseDefinitionDefaults(slice.scene.settings);
     addMesh({{"cutting_mesh", "true"}}); // a cutting mesh makes the group printable
     MeshGroup& group = slice.scene.mesh_groups[0];
     testing::internal::CaptureStdout();
