@@ -7,7 +7,7 @@
 #include "Slice.h"
 #include "communication/CommandLine.h"
 #include "progress/Progress.h"
-#include "tests/settings/BaseDefinitionDefaults.h"
+#include "tests/BaseDefinition.h"
 
 namespace lamira
 {
