@@ -7,7 +7,7 @@
 #include "Slice.h"
 #include "communication/CommandLine.h"
 #include "progress/Progress.h"
-#include "tests/BaseDefinition.h"
+#include "tests/settings/BaseDefinitionDefaults.h"
 
 namespace lamira
 {
