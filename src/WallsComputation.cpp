@@ -115,9 +115,9 @@ void WallsComputation::generateInsets(SliceLayerPart* part) const
         simplifyWall(wall);
         if (wall_idx == 0)
         {
-            part->print_outline =
-                recompute_outline ? wall.offset(static_cast<int>(line_width_0 / 2), ClipperLib::jtSquare, 1.2)
-                                  : Polygons(part->outline);
+            part->print_outline = recompute_outline
+                                      ? wall.offset(static_cast<int>(line_width_0 / 2), ClipperLib::jtSquare, 1.2)
+                                      : Polygons(part->outline);
         }
         if (wall.empty())
         {

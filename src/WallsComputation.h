@@ -20,9 +20,9 @@ struct InsetSettings
     bool magic_spiralize;
     int bottom_layers; //!< compared with layer numbers as a signed count
     bool alternate_extra_perimeter;
-    coord_t wall_0_inset;        //!< inward shift of the outer wall
-    coord_t wall_line_width_0;   //!< outer wall width
-    coord_t wall_line_width_x;   //!< inner wall width
+    coord_t wall_0_inset;         //!< inward shift of the outer wall
+    coord_t wall_line_width_0;    //!< outer wall width
+    coord_t wall_line_width_x;    //!< inner wall width
     Ratio initial_layer_factor_0; //!< layer-0 width factor of the outer wall's extruder train
     Ratio initial_layer_factor_x; //!< layer-0 width factor of the inner walls' extruder train
     bool recompute_outline;       //!< support is on and outline gaps are not filled

@@ -1,4 +1,5 @@
 // The layer-area sequence of the layer-area stage: every step after slicing, in its fixed order.
+#include <algorithm>
 #include <map>
 #include <omp.h>
 
@@ -7,8 +8,8 @@
 #include "PrimeTower.h"
 #include "ProgressEstimatorLinear.h"
 #include "ProgressStageEstimator.h"
-#include "Slice.h"
 #include "SkirtBrim.h"
+#include "Slice.h"
 #include "TreeSupport.h"
 #include "WallsComputation.h"
 #include "progress/Progress.h"
@@ -165,12 +166,62 @@ static bool laterInfillMeshOverlaps(const std::vector<unsigned int>& mesh_order,
     return false;
 }
 
+/// The walls of every layer of mesh, in parallel; the loop ends without a barrier.
+static void wallsOfEveryLayer(FffPolygonGenerator& generator, SliceMeshStorage& mesh,
+                              const SkinLayerSettings& skin_settings, ProgressStageEstimator& estimate)
+{
+    const int mesh_layer_count = static_cast<int>(mesh.layers.size());
+    const InsetSettings inset_settings(mesh.settings);
+    LayerLoopProgress progress(estimate);
+    const auto walls_of_layer = [&](int layer_number)
+    {
+        logDebug("Processing insets for layer %i of %i\n", layer_number, mesh_layer_count);
+        generator.processInsets(mesh, layer_number, inset_settings, skin_settings.surface_mode);
+        progress.layerDone();
+    };
+#pragma omp parallel
+    {
+#pragma omp for schedule(dynamic, 1) nowait
+        for (int layer_number = 0; layer_number < mesh_layer_count; layer_number++)
+        {
+            walls_of_layer(layer_number);
+        }
+    }
+}
+
+/// Skins, infill areas and top surfaces of every layer of mesh, in parallel; with spiralize only
+/// on the bottom layers.
+static void skinsOfEveryLayer(FffPolygonGenerator& generator, SliceMeshStorage& mesh, bool process_infill,
+                              const SkinLayerSettings& skin_settings, ProgressStageEstimator& estimate)
+{
+    const int mesh_layer_count = static_cast<int>(mesh.layers.size());
+    const bool spiralize = groupSettings().get<bool>("magic_spiralize");
+    const int mesh_max_bottom_layer_count =
+        spiralize ? static_cast<int>(mesh.settings.get<unsigned int>("bottom_layers")) : 0;
+    const int skin_layer_count = spiralize ? std::min(mesh_layer_count, mesh_max_bottom_layer_count) : mesh_layer_count;
+    LayerLoopProgress progress(estimate);
+    const auto skins_of_layer = [&](int layer_number)
+    {
+        logDebug("Processing skins and infill layer %i of %i\n", layer_number, mesh_layer_count);
+        if (layer_number < skin_layer_count)
+        {
+            generator.processSkinsAndInfill(mesh, layer_number, process_infill, skin_settings);
+        }
+        progress.layerDone();
+    };
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int layer_number = 0; layer_number < mesh_layer_count; layer_number++)
+    {
+        skins_of_layer(layer_number);
+    }
+}
+
 void FffPolygonGenerator::processBasicWallsSkinInfill(SliceDataStorage& storage, unsigned int mesh_order_idx,
                                                       const std::vector<unsigned int>& mesh_order,
                                                       ProgressStageEstimator& inset_skin_progress_estimate)
 {
     SliceMeshStorage& mesh = storage.meshes[mesh_order[mesh_order_idx]];
-    const int mesh_layer_count = static_cast<int>(mesh.layers.size());
+    const unsigned int mesh_layer_count = static_cast<unsigned int>(mesh.layers.size());
     if (mesh.settings.get<bool>("infill_mesh"))
     {
         processInfillMesh(storage, mesh_order_idx, mesh_order);
@@ -180,43 +231,13 @@ void FffPolygonGenerator::processBasicWallsSkinInfill(SliceDataStorage& storage,
     auto* mesh_inset_skin_estimator = new ProgressStageEstimator(mesh_weights);
     inset_skin_progress_estimate.nextStage(mesh_inset_skin_estimator);
     mesh_inset_skin_estimator->nextStage(new ProgressEstimatorLinear(mesh_layer_count));
-
-    const InsetSettings inset_settings(mesh.settings);
     const SkinLayerSettings skin_settings(mesh.settings);
-    {
-        LayerLoopProgress walls_progress(inset_skin_progress_estimate);
-#pragma omp parallel
-        {
-#pragma omp for schedule(dynamic, 1) nowait
-            for (int layer_number = 0; layer_number < mesh_layer_count; layer_number++)
-            {
-                logDebug("Processing insets for layer %i of %i\n", layer_number, mesh_layer_count);
-                processInsets(mesh, layer_number, inset_settings, skin_settings.surface_mode);
-                walls_progress.layerDone();
-            }
-        }
-    }
+    wallsOfEveryLayer(*this, mesh, skin_settings, inset_skin_progress_estimate);
 
     mesh_inset_skin_estimator->nextStage(new ProgressEstimatorLinear(mesh_layer_count));
     const bool process_infill =
         mesh.settings.get<coord_t>("infill_line_distance") > 0 || laterInfillMeshOverlaps(mesh_order, mesh_order_idx);
-    const bool spiralize = groupSettings().get<bool>("magic_spiralize");
-    const int mesh_max_bottom_layer_count =
-        spiralize ? static_cast<int>(mesh.settings.get<unsigned int>("bottom_layers")) : 0;
-    const int skin_layer_count = spiralize ? std::min(mesh_layer_count, mesh_max_bottom_layer_count) : mesh_layer_count;
-    {
-        LayerLoopProgress skins_progress(inset_skin_progress_estimate);
-#pragma omp parallel for schedule(dynamic, 1)
-        for (int layer_number = 0; layer_number < mesh_layer_count; layer_number++)
-        {
-            logDebug("Processing skins and infill layer %i of %i\n", layer_number, mesh_layer_count);
-            if (layer_number < skin_layer_count)
-            {
-                processSkinsAndInfill(mesh, layer_number, process_infill, skin_settings);
-            }
-            skins_progress.layerDone();
-        }
-    }
+    skinsOfEveryLayer(*this, mesh, process_infill, skin_settings, inset_skin_progress_estimate);
 }
 
 void FffPolygonGenerator::processInsets(SliceMeshStorage& mesh, unsigned int layer_nr)

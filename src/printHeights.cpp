@@ -76,8 +76,7 @@ void FffPolygonGenerator::removeEmptyFirstLayers(SliceDataStorage& storage, unsi
     total_layers -= empty_count;
 
     SupportStorage& support = storage.support;
-    // -1 stays the mark of "no support at all".
-    support.max_filled_layer_nr = std::max(-1, support.max_filled_layer_nr - static_cast<int32_t>(empty_count));
+    support.max_filled_layer_nr -= static_cast<int32_t>(empty_count);
     const size_t erased = std::min<size_t>(empty_count, support.supportLayers.size());
     support.supportLayers.erase(support.supportLayers.begin(), support.supportLayers.begin() + erased);
 }

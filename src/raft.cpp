@@ -109,7 +109,8 @@ unsigned int Raft::getTotalExtraLayers()
     {
         return 0;
     }
-    const unsigned int surface_layers = static_cast<unsigned int>(adhesionSettings().get<size_t>("raft_surface_layers"));
+    const unsigned int surface_layers =
+        static_cast<unsigned int>(adhesionSettings().get<size_t>("raft_surface_layers"));
     return 2 + surface_layers + getFillerLayerCount();
 }
 

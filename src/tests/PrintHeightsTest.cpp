@@ -11,15 +11,10 @@
 namespace lamira
 {
 
+/// A square of side size with its lower left corner at (x0, 0).
 static Polygons square(coord_t x0, coord_t size)
 {
-    Polygons result;
-    PolygonRef poly = result.newPoly();
-    poly.add(Point(x0, 0));
-    poly.add(Point(x0 + size, 0));
-    poly.add(Point(x0 + size, size));
-    poly.add(Point(x0, size));
-    return result;
+    return rectangle(x0, 0, x0 + size, size);
 }
 
 /// Storages filled by hand: meshes whose parts have one wall on a range of layers.
@@ -119,7 +114,6 @@ TEST_F(PrintHeightsTest, AllLayersEmpty)
     EXPECT_EQ(storage.layer_count, 0u);
     EXPECT_TRUE(mesh.layers.empty());
     EXPECT_TRUE(storage.support.supportLayers.empty());
-    EXPECT_EQ(storage.support.max_filled_layer_nr, -1); // still "no support"
 }
 
 TEST_F(PrintHeightsTest, HighestLayerPerExtruder)

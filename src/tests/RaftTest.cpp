@@ -61,11 +61,11 @@ TEST_F(RaftTest, GapBetweenRaftAndModel)
     };
     // layer_height_0 0.3, layer_height 0.2
     const std::vector<Case> cases = {
-        {"-0.5", "0", 300, 2},  // a negative air gap counts as 0
-        {"0", "0.5", 0, 0},     // overlap beyond the first layer and the gap: no gap at all
-        {"0", "0.201", 99, 0},  // just below half a layer: no filler layer
-        {"0", "0.2", 100, 1},   // half a layer rounds up to one filler layer
-        {"0.2", "0", 500, 3},   // 2.5 layers round up
+        {"-0.5", "0", 300, 2}, // a negative air gap counts as 0
+        {"0", "0.5", 0, 0},    // overlap beyond the first layer and the gap: no gap at all
+        {"0", "0.201", 99, 0}, // just below half a layer: no filler layer
+        {"0", "0.2", 100, 1},  // half a layer rounds up to one filler layer
+        {"0.2", "0", 500, 3},  // 2.5 layers round up
     };
     for (const Case& c : cases)
     {
@@ -108,17 +108,6 @@ TEST_F(RaftTest, RaftSettingsComeFromTheAdhesionExtruder)
     EXPECT_EQ(Raft::getTotalExtraLayers(), 2 + 5 + 3u);
 }
 
-static Polygons filledSquare(coord_t min, coord_t max)
-{
-    Polygons square;
-    PolygonRef poly = square.newPoly();
-    poly.add(Point(min, min));
-    poly.add(Point(max, min));
-    poly.add(Point(max, max));
-    poly.add(Point(min, max));
-    return square;
-}
-
 /// A storage with one mesh whose layer 0 prints a 10 mm square at (0, 0).
 class RaftOutlineTest : public RaftTest
 {
@@ -136,7 +125,7 @@ class RaftOutlineTest : public RaftTest
         storage = new SliceDataStorage();
         storage->meshes.emplace_back(&mesh, 1);
         SliceLayerPart part;
-        part.print_outline = filledSquare(0, 10000);
+        part.print_outline = rectangle(0, 0, 10000, 10000);
         part.outline = part.print_outline.splitIntoParts()[0];
         storage->meshes[0].layers[0].parts.push_back(part);
         storage->layer_count = 1;
@@ -162,7 +151,7 @@ TEST_F(RaftOutlineTest, ModelGrownByTheMargin)
 // outside the hull to half a line width plus the margin inside it.
 TEST_F(RaftOutlineTest, RingUnderADistantDraftShield)
 {
-    storage->draft_shield = filledSquare(-40000, 50000);
+    storage->draft_shield = rectangle(-40000, -40000, 50000, 50000);
     Raft::generate(*storage);
     EXPECT_EQ(storage->raftOutline.size(), 3u); // model, ring outline, ring hole
     EXPECT_TRUE(storage->raftOutline.inside(Point(-40000 - 300, 5000)));
@@ -175,7 +164,7 @@ TEST_F(RaftOutlineTest, RingUnderADistantDraftShield)
 // Smoothing closes gaps narrower than twice its distance.
 TEST_F(RaftOutlineTest, SmoothingClosesNarrowGaps)
 {
-    storage->ooze_shield.push_back(filledSquare(-12000, 22000)); // its ring ends at -6800
+    storage->ooze_shield.push_back(rectangle(-12000, -12000, 22000, 22000)); // its ring ends at -6800
     Raft::generate(*storage);
     EXPECT_FALSE(storage->raftOutline.inside(Point(-6000, 5000))); // 1.8 mm to the model's raft
 

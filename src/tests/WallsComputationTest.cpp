@@ -11,18 +11,6 @@
 namespace lamira
 {
 
-/// An axis-aligned rectangle, counter-clockwise.
-static Polygons rectangle(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
-{
-    Polygons result;
-    PolygonRef poly = result.newPoly();
-    poly.add(Point(x0, y0));
-    poly.add(Point(x1, y0));
-    poly.add(Point(x1, y1));
-    poly.add(Point(x0, y1));
-    return result;
-}
-
 static SliceLayerPart partOf(const Polygons& outline)
 {
     SliceLayerPart part;
@@ -116,9 +104,9 @@ TEST_F(WallsComputationTest, WallCountPerLayer)
         std::vector<size_t> walls_per_layer; // layers 0, 1, 2, ...
     };
     const std::vector<Case> cases = {
-        {"1", "true", "4", "false", {1, 6, 1, 6, 1, 1}},   // extra walls on odd bottom layers
-        {"2", "false", "4", "true", {2, 3, 2, 3, 2, 3}},   // an extra wall on odd layers
-        {"1", "true", "4", "true", {1, 7, 1, 7, 1, 2}},    // both
+        {"1", "true", "4", "false", {1, 6, 1, 6, 1, 1}}, // extra walls on odd bottom layers
+        {"2", "false", "4", "true", {2, 3, 2, 3, 2, 3}}, // an extra wall on odd layers
+        {"1", "true", "4", "true", {1, 7, 1, 7, 1, 2}},  // both
         {"3", "false", "4", "false", {3, 3, 3}},
     };
     const Polygons square = rectangle(0, 0, 20000, 20000);
@@ -161,10 +149,10 @@ TEST_F(WallsComputationTest, PartsWithoutWallsAreRemovedUnlessOutlineGapsAreFill
 {
     SliceLayer layer;
     const coord_t thin = 300;
-    for (const Polygons& outline : {rectangle(0, 0, 10000, thin),             // A: too thin
-                                    rectangle(0, 1000, 10000, 3000),          // B
-                                    rectangle(0, 4000, 10000, 4000 + thin),   // C: too thin
-                                    rectangle(0, 5000, 10000, 7000)})         // D
+    for (const Polygons& outline : {rectangle(0, 0, 10000, thin),           // A: too thin
+                                    rectangle(0, 1000, 10000, 3000),        // B
+                                    rectangle(0, 4000, 10000, 4000 + thin), // C: too thin
+                                    rectangle(0, 5000, 10000, 7000)})       // D
     {
         layer.parts.push_back(partOf(outline));
     }
