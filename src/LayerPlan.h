@@ -77,9 +77,6 @@ class LayerPlan
 
     LayerIndex getLayerNr() const { return layer_nr; }
 
-    /// Writes the plan's G-code.
-    void writeGCode(GCodeExport& /*gcode*/) {}
-
     // Planning state.
 
     /// last_planned_position when set, else the layer start position of the current extruder.
@@ -140,6 +137,22 @@ class LayerPlan
     void addLinesByOptimizer(const Polygons& polygons, const GCodePathConfig& config, SpaceFillType space_fill_type,
                              bool enable_travel_optimization = false, int wipe_dist = 0, float flow_ratio = 1.0,
                              optional<Point> near_start_location = optional<Point>(), double fan_speed = -1);
+
+    // ---- Finishing and writing the plan (ExtruderPlanTiming.cpp, LayerPlanWrite.cpp) ----
+
+    /// Time estimates, slow-down to the minimal layer time and fan speed of every extruder plan; each
+    /// extruder plan starts where the previous one ended, the first at starting_position.
+    void processFanSpeedAndMinimalLayerTime(Point starting_position);
+    /// Sets the fan speed (percent) of every extruder plan.
+    void overrideFanSpeeds(double fan_speed);
+    /// Writes the plan through gcode, consuming the extruder plans' temperature inserts.
+    void writeGCode(GCodeExport& gcode);
+    /// Writes extrusion path path_idx with its end travelled instead of extruded; false when the path
+    /// does not coast, and then nothing was written.
+    bool writePathWithCoasting(GCodeExport& gcode, const size_t extruder_plan_idx, const size_t path_idx,
+                               const coord_t layer_thickness);
+
+    // ---- End of finishing and writing ----
 
   private:
     /// The extruder train with that number; the number must be one of the scene's.
