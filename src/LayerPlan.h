@@ -110,6 +110,10 @@ class LayerPlan
     /// Moves the nozzle distance inside the preferred comb boundary when it lies within 2 mm of it.
     void moveInsideCombBoundary(const coord_t distance);
 
+    /// Merges short infill and skin lines side by side in every extruder plan, each plan's paths taken
+    /// to start at plan_start.
+    void optimizePaths(const Point& plan_start);
+
     // Travels.
 
     /// A travel to p with its combing, retraction and Z hop decisions; the third argument has no effect.
