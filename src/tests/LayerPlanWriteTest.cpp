@@ -392,6 +392,7 @@ TEST_F(SingleLayerWriteTest, MinimalLayerTimeWait)
         {true, false, false, true, true},
         {true, true, false, true, true}, // the last plan of the layer always lifts
         {true, true, true, true, false},
+        {true, false, true, true, true}, // lifted, and the next extruder comes back down
         {false, false, false, false, false},
     };
     for (const auto& c : cases)
