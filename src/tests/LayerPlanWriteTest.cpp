@@ -35,7 +35,8 @@ class LayerPlanWriteTest : public PlanningFixture
         for (size_t extruder_nr = 0; extruder_nr < 2; extruder_nr++)
         {
             storage->retraction_configs[extruder_nr] = RetractionConfig{1.0, 25, 20, 0, 200, 1000, 1.0, 10};
-            storage->switch_retraction_configs[extruder_nr] = RetractionConfig{2.0, 30, 20, 0, 200, 0, 99999.9, 9999999};
+            storage->switch_retraction_configs[extruder_nr] =
+                RetractionConfig{2.0, 30, 20, 0, 200, 0, 99999.9, 9999999};
         }
         storage->max_print_height_per_extruder = {4, 4};
         fan_speed_layer_time_settings.resize(2);
@@ -169,9 +170,9 @@ TEST_F(LayerPlanWriteTest, RetractionsUndoneAndHopsEndedBeforeExtrusion)
         bool relative;
         bool firmware_retract;
     };
-    const Case cases[] = {{"Marlin", false, false},  {"Marlin", true, false},       {"Marlin", false, true},
-                          {"Mach3", false, false},   {"RepRap (RepRap)", true, false}, {"TarvGCode", false, false},
-                          {"Makerbot", false, false}, {"Kestrin", true, true},        {"Repetier", false, false}};
+    const Case cases[] = {{"Marlin", false, false},   {"Marlin", true, false},          {"Marlin", false, true},
+                          {"Mach3", false, false},    {"RepRap (RepRap)", true, false}, {"TarvGCode", false, false},
+                          {"Makerbot", false, false}, {"Kestrin", true, true},          {"Repetier", false, false}};
     for (const Case& test_case : cases)
     {
         GCodeExport exporter;
@@ -416,8 +417,8 @@ TEST_F(SingleLayerWriteTest, MinimalLayerTimeWait)
         {
             lines.push_back(line.text);
         }
-        const std::string label = std::to_string(c.lift_head) + std::to_string(c.end_pos_abs) +
-                                  std::to_string(c.second_plan_follows);
+        const std::string label =
+            std::to_string(c.lift_head) + std::to_string(c.end_pos_abs) + std::to_string(c.second_plan_follows);
         EXPECT_EQ(contains(lines, ";Small layer, adding delay"), c.expect_wait) << label;
         EXPECT_EQ(contains(lines, "G4 P2500.000000"), c.expect_wait) << label;
         // Lifted 3 mm, then 20 mm towards the middle of the 200 x 200 mm machine from (110, 100).
