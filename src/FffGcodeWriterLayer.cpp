@@ -274,16 +274,18 @@ void FffGcodeWriter::calculateExtruderOrderPerLayer(const SliceDataStorage& stor
 
 void FffGcodeWriter::recordFirstLayerOfExtruders(const std::vector<unsigned int>& extruder_order, LayerIndex layer_nr)
 {
-    // The start extruder begins the print primed by the start code or by its first extrusion; every
-    // other extruder is primed on the first layer it is switched to.
+    // The extruder that begins the group is primed already (by the start code or the previous group);
+    // every other extruder is primed on the first layer it is switched to.
     const bool first_layer = layer_nr == -static_cast<LayerIndex>(Raft::getTotalExtraLayers());
-    for (size_t order_idx = first_layer ? 1 : 0; order_idx < extruder_order.size(); order_idx++)
+    for (size_t order_idx = 0; order_idx < extruder_order.size(); order_idx++)
     {
         int32_t& prime_layer_nr = extruder_prime_layer_nr[extruder_order[order_idx]];
-        if (prime_layer_nr == std::numeric_limits<int32_t>::max())
+        if (prime_layer_nr != std::numeric_limits<int32_t>::max())
         {
-            prime_layer_nr = layer_nr;
+            continue;
         }
+        const bool begins_the_group = first_layer && order_idx == 0;
+        prime_layer_nr = begins_the_group ? std::numeric_limits<int32_t>::min() : static_cast<int32_t>(layer_nr);
     }
 }
 
