@@ -5,23 +5,12 @@
 
 #include "FffGcodeWriter.h"
 #include "LayerPlan.h"
+#include "tests/AreasFixture.h"
 #include "tests/PlanningFixture.h"
 #include "tests/utils/polygonFixtures.h"
 
 namespace lamira
 {
-
-namespace
-{
-
-Polygons rectangle(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
-{
-    Polygons result;
-    result.paths.push_back(squarePath(x0, y0, x1, y1));
-    return result;
-}
-
-} // namespace
 
 /// Meshes of square parts with two walls, layers of 200 um, and a writer whose per-group lists are
 /// filled as writeGCode fills them.

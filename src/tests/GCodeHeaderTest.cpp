@@ -108,8 +108,7 @@ TEST_F(GCodeHeaderTest, KestrinKeyValueBlock)
     EXPECT_NE(partial.find(";EXTRUDER_TRAIN.0.MATERIAL.GUID:a\n"), std::string::npos);
     EXPECT_NE(partial.find(";PRINT.TIME:3600\n"), std::string::npos);
     const std::string complete = gcode.getFileHeader({true, true}, &print_time, {10.9, 2000}, {"", "b"});
-    EXPECT_NE(complete.find(";EXTRUDER_TRAIN.0.MATERIAL.VOLUME_USED:10\n;EXTRUDER_TRAIN.0.NOZZLE"),
-              std::string::npos);
+    EXPECT_NE(complete.find(";EXTRUDER_TRAIN.0.MATERIAL.VOLUME_USED:10\n;EXTRUDER_TRAIN.0.NOZZLE"), std::string::npos);
     EXPECT_NE(complete.find(";EXTRUDER_TRAIN.1.MATERIAL.VOLUME_USED:2000\n;EXTRUDER_TRAIN.1.MATERIAL.GUID:b\n"),
               std::string::npos);
 }

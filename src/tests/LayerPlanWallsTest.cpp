@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "tests/AreasFixture.h"
 #include "tests/PlanningFixture.h"
 #include "tests/utils/polygonFixtures.h"
 
@@ -20,13 +21,6 @@ struct WallPathRecord
     std::vector<Point> points;
 };
 
-Polygons rectangle(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
-{
-    Polygons result;
-    result.paths.push_back(squarePath(x0, y0, x1, y1));
-    return result;
-}
-
 } // namespace
 
 class LayerPlanWallsTest : public PlanningFixture
@@ -34,8 +28,8 @@ class LayerPlanWallsTest : public PlanningFixture
   protected:
     const GCodePathConfig wall_config{PrintFeatureType::OuterWall, 400, 200, 1.0,
                                       GCodePathConfig::SpeedDerivatives{30, 1000, 10}};
-    const GCodePathConfig bridge_config{PrintFeatureType::OuterWall, 400, 200, 1.0,
-                                        GCodePathConfig::SpeedDerivatives{15, 1000, 10}, true};
+    const GCodePathConfig bridge_config{
+        PrintFeatureType::OuterWall, 400, 200, 1.0, GCodePathConfig::SpeedDerivatives{15, 1000, 10}, true};
     const Polygons square = rectangle(0, 0, 10000, 10000);
 
     void SetUp() override

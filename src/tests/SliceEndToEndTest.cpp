@@ -49,10 +49,10 @@ std::vector<test::Triangle> cylinder(float radius, float height, int segments)
 struct LayerRecord
 {
     int number = 0;
-    double first_move_z = NAN;             //!< Z of the block's first move, NAN when it has none
-    std::vector<double> extrusion_z;       //!< Z of every extrusion
+    double first_move_z = NAN;              //!< Z of the block's first move, NAN when it has none
+    std::vector<double> extrusion_z;        //!< Z of every extrusion
     std::vector<std::string> feature_types; //!< the ";TYPE:" comments
-    int open_loops = 0;                    //!< extrusion runs (between travels) that do not end where they began
+    int open_loops = 0;                     //!< extrusion runs (between travels) that do not end where they began
     int runs = 0;
 };
 
