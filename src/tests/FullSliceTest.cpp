@@ -18,9 +18,8 @@ const std::string sample_model = std::string(LAMIRA_SOURCE_DIR) + "/examples/cal
 
 /// Settings that bring in roofing, ironing, combined and gradual infill besides walls, skin and infill.
 const std::vector<std::string> all_features = {
-    "-s", "roofing_layer_count=1",         "-s", "ironing_enabled=true",
-    "-s", "gradual_infill_steps=2",        "-s", "gradual_infill_step_height=2",
-    "-s", "infill_sparse_thickness=0.4",   "-s", "bridge_settings_enabled=true",
+    "-s", "roofing_layer_count=1",        "-s", "ironing_enabled=true",        "-s", "gradual_infill_steps=2",
+    "-s", "gradual_infill_step_height=2", "-s", "infill_sparse_thickness=0.4", "-s", "bridge_settings_enabled=true",
     "-s", "skin_alternate_rotation=true",
 };
 
