@@ -188,11 +188,14 @@ bool FffGcodeWriter::processSkinAndPerimeterGaps(const SliceDataStorage& storage
         settings.get<FillPerimeterGapMode>("fill_perimeter_gaps") != FillPerimeterGapMode::Nowhere &&
         extruder_nr == wall_0_extruder_nr && !meshGroupSettings().get<bool>("magic_spiralize");
 
-    PathOrderOptimizer part_order_optimizer(gcode_layer.getLastPlannedOrStartPosition(), ZSeamConfig());
+    // Skin parts in the order of their outer boundaries (a part without outline has an empty one).
+    Polygons outer_boundaries;
     for (const SkinPart& skin_part : part.skin_parts)
     {
-        part_order_optimizer.addPolygon(skin_part.outline[0]);
+        outer_boundaries.paths.push_back(skin_part.outline.empty() ? ClipperLib::Path() : skin_part.outline.paths[0]);
     }
+    PathOrderOptimizer part_order_optimizer(gcode_layer.getLastPlannedOrStartPosition(), ZSeamConfig());
+    part_order_optimizer.addPolygons(outer_boundaries);
     part_order_optimizer.optimize();
 
     bool added_something = false;
