@@ -117,6 +117,7 @@ void LayerPlanBuffer::insertTempCommands()
             handleFirstExtruderPlan(extruder_plan);
         }
     }
+    newest_has_temperatures = true;
 }
 
 void LayerPlanBuffer::handleFirstExtruderPlan(ExtruderPlan& extruder_plan)

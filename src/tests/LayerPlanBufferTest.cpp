@@ -388,3 +388,26 @@ TEST_F(LayerPlanBufferTest, LaterGroupGivesTheLeftExtruderItsOwnStandbyTemperatu
 }
 
 } // namespace lamira
+
+namespace lamira
+{
+
+// The newest layer's temperatures were planned when it arrived; flushing does not plan them again
+// (which would make extruder 1, first used there, start at its initial print temperature).
+TEST_F(LayerPlanBufferTest, FlushPlansTheNewestLayersTemperaturesOnce)
+{
+    train(1).add("material_initial_print_temperature", "190");
+    LayerPlanBuffer buffer(gcode);
+    addExtruderPlan(emptyLayer(buffer, 1), 0, {5});
+    buffer.insertTempCommands();
+    LayerPlan& second = emptyLayer(buffer, 2);
+    addExtruderPlan(second, 0, {5});
+    addExtruderPlan(second, 1, {5});
+    buffer.insertTempCommands();
+    EXPECT_DOUBLE_EQ(second.extruder_plans[1].required_start_temperature, 200);
+    buffer.flush();
+    EXPECT_NE(output.str().find("M109 S200"), std::string::npos) << output.str();
+    EXPECT_EQ(output.str().find("S190"), std::string::npos) << output.str();
+}
+
+} // namespace lamira
