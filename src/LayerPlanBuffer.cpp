@@ -25,6 +25,14 @@ LayerPlanBuffer::LayerPlanBuffer(GCodeExport& gcode) : gcode(gcode)
     std::fill(std::begin(extruder_used_in_buffer), std::end(extruder_used_in_buffer), false);
 }
 
+LayerPlanBuffer::~LayerPlanBuffer()
+{
+    for (LayerPlan* layer_plan : buffer)
+    {
+        delete layer_plan;
+    }
+}
+
 void LayerPlanBuffer::handle(LayerPlan& layer_plan, GCodeExport& gcode)
 {
     push(layer_plan);
@@ -39,6 +47,7 @@ void LayerPlanBuffer::handle(LayerPlan& layer_plan, GCodeExport& gcode)
 void LayerPlanBuffer::push(LayerPlan& layer_plan)
 {
     buffer.push_back(&layer_plan);
+    newest_has_temperatures = false;
 }
 
 LayerPlan* LayerPlanBuffer::processBuffer()
@@ -65,7 +74,10 @@ LayerPlan* LayerPlanBuffer::processBuffer()
 
 void LayerPlanBuffer::flush()
 {
-    if (!buffer.empty())
+    // Planning a layer's temperatures twice would insert its commands twice and, with an initial
+    // print temperature, give its first plans the initial temperature as if the extruder had
+    // been used before them.
+    if (!buffer.empty() && !newest_has_temperatures)
     {
         insertTempCommands();
     }
