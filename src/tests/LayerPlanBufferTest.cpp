@@ -80,7 +80,8 @@ class LayerPlanBufferTest : public PlanningFixture
                                   double flow = 1.0)
     {
         layer.extruder_plans.emplace_back(extruder, layer.layer_nr, false, false, 200,
-                                          fan_speed_layer_time_settings[extruder], storage->retraction_configs[extruder]);
+                                          fan_speed_layer_time_settings[extruder],
+                                          storage->retraction_configs[extruder]);
         ExtruderPlan& extruder_plan = layer.extruder_plans.back();
         for (double time : path_times)
         {
