@@ -265,7 +265,8 @@ void FffGcodeWriter::findLayerSeamsForSpiralize(SliceDataStorage& storage, size_
             {
                 const SliceMeshStorage& mesh = storage.meshes[mesh_idx];
                 if (mesh.layers.size() > layer_nr && !mesh.layers[layer_nr].parts.empty() &&
-                    !mesh.layers[layer_nr].parts[0].insets.empty())
+                    !mesh.layers[layer_nr].parts[0].insets.empty() &&
+                    !mesh.layers[layer_nr].parts[0].insets[0].empty())
                 {
                     seam_mesh = &mesh;
                     break;
@@ -292,6 +293,10 @@ int FffGcodeWriter::findSpiralizedLayerSeamVertexIndex(const SliceDataStorage& s
                                                        const int layer_nr, const int last_layer_nr)
 {
     ConstPolygonRef wall = mesh.layers[layer_nr].parts[0].insets[0][0];
+    if (wall.empty())
+    {
+        return 0;
+    }
     if (last_layer_nr < 0)
     {
         Point seam_hint(0, 0);

@@ -348,6 +348,18 @@ TEST_F(FffGcodeWriterLayerTest, SpiralizedLayers)
         EXPECT_EQ(storage->spiralize_wall_outlines[layer_nr], &storage->meshes[0].layers[layer_nr].parts[0].insets[0]);
     }
     EXPECT_EQ(storage->spiralize_seam_vertex_indices[0], 0); // (200, 200) is nearest to (0, 0)
+    for (size_t layer_nr = 1; layer_nr < 4; layer_nr++)
+    {
+        EXPECT_GE(storage->spiralize_seam_vertex_indices[layer_nr], 0);
+        EXPECT_LT(storage->spiralize_seam_vertex_indices[layer_nr], 4);
+    }
+    // With the seam at the back, the lowest seam is where the wall comes nearest the user's point:
+    // (9800, 5000) on the side from vertex 1.
+    meshSettings(0).add("z_seam_type", "back");
+    meshSettings(0).add("z_seam_x", "10");
+    meshSettings(0).add("z_seam_y", "5");
+    writer.findLayerSeamsForSpiralize(*storage, 4);
+    EXPECT_EQ(storage->spiralize_seam_vertex_indices[0], 1);
 
     const auto spiralPaths = [](const LayerPlan& plan)
     {
