@@ -96,6 +96,20 @@ TEST_F(FffGcodeWriterGapsTest, PerimeterGapLinesTouchAndAreInside)
     }
 }
 
+TEST_F(FffGcodeWriterGapsTest, GapsOfAnOuterWallTooThinForGapLinesPlanNothing)
+{
+    // Half of a 1 um outer wall is a gap line width of 0, with or without flow equalisation.
+    meshSettings(0).add("wall_line_width_0", "0.001");
+    meshSettings(0).add("speed_equalize_flow_enabled", "true");
+    const std::unique_ptr<LayerPlan> plan = makePlan(1);
+    ASSERT_EQ(configs(*plan).perimeter_gap_config.getLineWidth(), 0);
+    bool added = false;
+    perimeterGaps(*plan, square(0, 0, 5000, 5000), added);
+    writer.processOutlineGaps(*storage, *plan, mesh(), 0, configs(*plan), part, added);
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(plan->extruder_plans[0].paths.empty());
+}
+
 TEST_F(FffGcodeWriterGapsTest, AnglesAreTruncatedToWholeDegrees)
 {
     const auto lines_at = [&](std::vector<AngleDegrees> roofing, std::vector<AngleDegrees> skin)
