@@ -1,11 +1,12 @@
 // Slicing of generated meshes of growing size at 0.1 mm layers, on one thread and on all threads.
 // Each run is a child process, so its peak memory is its own. The stage times are the slicer's own
-// log lines; the layer parts and the mesh set-up are timed here.
+// log lines; the layer parts, the walls and skins of the area stage and the mesh set-up are timed here.
 // Run: build/bench/lamira_slicing_bench [--quick]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -14,9 +15,12 @@
 #include <unistd.h>
 
 #include "Application.h"
+#include "FffPolygonGenerator.h"
+#include "ProgressStageEstimator.h"
 #include "Slice.h"
 #include "layerPart.h"
 #include "mesh.h"
+#include "progress/Progress.h"
 #include "sliceDataStorage.h"
 #include "slicer.h"
 #include "tests/MeshFixtures.h"
@@ -44,6 +48,7 @@ struct RunResult
     double cut_seconds;
     double polygons_seconds;
     double parts_seconds;
+    double walls_seconds; //!< walls, skins and infill areas of the mesh (area stage)
     long peak_kib;
 };
 
@@ -69,6 +74,52 @@ void buildMesh(Mesh& mesh, const MeshSize& size, int broken_every)
         Point3 c = whole.vertices[face.vertex_index[2]].position;
         mesh.addFace(a, b, c);
     }
+}
+
+/// The settings the walls and skins of the area stage read beyond the slicing ones: three walls of
+/// 0.4 mm, no support, a 220 mm machine without prime tower.
+void addAreaSettings(Settings& settings)
+{
+    const std::pair<const char*, const char*> values[] = {
+        {"wall_line_count", "3"},
+        {"wall_0_inset", "0"},
+        {"wall_line_width_0", "0.4"},
+        {"wall_line_width_x", "0.4"},
+        {"wall_0_extruder_nr", "-1"},
+        {"wall_x_extruder_nr", "-1"},
+        {"extruder_nr", "0"},
+        {"initial_layer_line_width_factor", "100"},
+        {"alternate_extra_perimeter", "false"},
+        {"magic_spiralize", "false"},
+        {"bottom_layers", "4"},
+        {"support_enable", "false"},
+        {"support_tree_enable", "false"},
+        {"fill_outline_gaps", "false"},
+        {"infill_line_distance", "4"},
+        {"infill_mesh_order", "0"},
+        {"ironing_enabled", "false"},
+        {"ironing_only_highest_layer", "false"},
+        {"machine_width", "220"},
+        {"machine_depth", "220"},
+        {"machine_height", "250"},
+        {"machine_center_is_zero", "false"},
+        {"prime_tower_enable", "false"},
+        {"material_adhesion_tendency", "0"},
+    };
+    for (const auto& [key, value] : values)
+    {
+        settings.add(key, value);
+    }
+}
+
+/// Walls, skins and infill areas of the storage's only mesh, as the area stage makes them.
+double timeWallsAndSkins(SliceDataStorage& storage)
+{
+    TimeKeeper timer;
+    std::vector<double> mesh_weights = {1.0};
+    ProgressStageEstimator progress(mesh_weights);
+    FffPolygonGenerator().processBasicWallsSkinInfill(storage, 0, {0}, progress);
+    return timer.restart();
 }
 
 /// The seconds after "<prefix>" in the captured log, or -1.
@@ -102,6 +153,9 @@ RunResult runOnce(const MeshSize& size, int broken_every, int threads)
     Slice slice(1);
     slice.scene.current_mesh_group = &slice.scene.mesh_groups[0];
     test::addSlicingSettings(slice.scene.settings);
+    addAreaSettings(slice.scene.settings);
+    slice.scene.extruders.emplace_back(0, &slice.scene.settings);
+    Progress::init();
     Application::getInstance().current_slice = &slice;
 
     MeshGroup& group = slice.scene.mesh_groups[0];
@@ -136,9 +190,11 @@ RunResult runOnce(const MeshSize& size, int broken_every, int threads)
     result.layers = static_cast<int>(layer_count);
 
     timer.restart();
-    SliceMeshStorage storage(&mesh, static_cast<unsigned int>(layer_count));
-    createLayerParts(storage, &slicer);
+    SliceDataStorage storage;
+    storage.meshes.emplace_back(&mesh, static_cast<unsigned int>(layer_count));
+    createLayerParts(storage.meshes[0], &slicer);
     result.parts_seconds = timer.restart();
+    result.walls_seconds = timeWallsAndSkins(storage);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -187,8 +243,8 @@ int main(int argc, char** argv)
     }
     const int all_threads = omp_get_max_threads();
     std::printf("Torus of 30 mm height, 0.1 mm layers (0.3 mm first layer); times in seconds.\n");
-    std::printf("%-6s %-7s %9s %7s %7s %8s %8s %8s %8s %8s %10s\n", "mesh", "faces", "triangles", "layers", "threads",
-                "finish", "cut", "loops", "parts", "total", "peak MiB");
+    std::printf("%-6s %-7s %9s %7s %7s %8s %8s %8s %8s %8s %8s %10s\n", "mesh", "faces", "triangles", "layers",
+                "threads", "finish", "cut", "loops", "parts", "walls", "total", "peak MiB");
     for (const MeshSize& size : sizes)
     {
         for (const int broken_every : {0, 100})
@@ -201,15 +257,18 @@ int main(int argc, char** argv)
                     std::printf("%-6s run failed\n", size.name);
                     return 1;
                 }
-                const double total = r.finish_seconds + r.cut_seconds + r.polygons_seconds + r.parts_seconds;
-                std::printf("%-6s %-7s %9d %7d %7d %8.3f %8.3f %8.3f %8.3f %8.3f %10.1f\n", size.name,
+                const double total =
+                    r.finish_seconds + r.cut_seconds + r.polygons_seconds + r.parts_seconds + r.walls_seconds;
+                std::printf("%-6s %-7s %9d %7d %7d %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %10.1f\n", size.name,
                             broken_every ? "1% gone" : "closed", r.triangles, r.layers, threads, r.finish_seconds,
-                            r.cut_seconds, r.polygons_seconds, r.parts_seconds, total, r.peak_kib / 1024.0);
+                            r.cut_seconds, r.polygons_seconds, r.parts_seconds, r.walls_seconds, total,
+                            r.peak_kib / 1024.0);
                 std::fflush(stdout);
             }
         }
     }
     std::printf("finish: face adjacency (Mesh::finish); cut: triangle cutting; loops: loops, stitching and cleanup\n"
-                "per layer in parallel, with the slicing tolerance; parts: layer parts in parallel.\n");
+                "per layer in parallel, with the slicing tolerance; parts: layer parts in parallel;\n"
+                "walls: walls, skins and infill areas of the area stage (two parallel loops over the layers).\n");
     return 0;
 }

@@ -30,4 +30,19 @@ PrimeTower::PrimeTower() : wipe_target(0, 0), start_location_count(21), enabled(
                      [&tendency](unsigned int a, unsigned int b) { return tendency[a] < tendency[b]; });
 }
 
+void PrimeTower::generateGroundpoly()
+{
+    // The tower's ground polygon is not built yet: outline stays empty.
+}
+
+void PrimeTower::generatePaths(const SliceDataStorage& /*storage*/)
+{
+    // The tower's patterns are not built yet.
+}
+
+void PrimeTower::subtractFromSupport(SliceDataStorage& /*storage*/)
+{
+    // Nothing to subtract while the tower has no outline.
+}
+
 } // namespace lamira

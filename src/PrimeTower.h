@@ -9,6 +9,8 @@
 namespace lamira
 {
 
+class SliceDataStorage;
+
 /// The prime tower of a mesh group: a column beside the model in which each extruder primes.
 class PrimeTower
 {
@@ -32,6 +34,15 @@ class PrimeTower
     /// Reads the prime-tower settings of the current mesh group (the size and volume only when
     /// the tower is enabled) and orders the extruders by "material_adhesion_tendency".
     PrimeTower();
+
+    /// Builds outline and wipe_target (nothing when not enabled).
+    void generateGroundpoly();
+
+    /// Disables the tower when fewer than two extruders print, else builds the patterns.
+    void generatePaths(const SliceDataStorage& storage);
+
+    /// Removes the tower's area from the support.
+    void subtractFromSupport(SliceDataStorage& storage);
 };
 
 } // namespace lamira

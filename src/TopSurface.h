@@ -6,6 +6,8 @@
 namespace lamira
 {
 
+class SliceMeshStorage;
+
 /// The areas of a layer that the layer above does not cover (used for ironing).
 class TopSurface
 {
@@ -14,6 +16,10 @@ class TopSurface
 
     /// An empty area.
     TopSurface() = default;
+
+    /// The part of layer layer_nr of mesh that the layer above does not cover. Writes only this
+    /// layer's top surface.
+    void setAreasFromMeshAndLayerNumber(SliceMeshStorage& mesh, unsigned int layer_nr);
 };
 
 } // namespace lamira

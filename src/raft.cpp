@@ -5,6 +5,8 @@
 
 #include "Application.h"
 #include "Slice.h"
+#include "sliceDataStorage.h"
+#include "utils/assertion.h"
 
 namespace lamira
 {
@@ -14,14 +16,60 @@ static const Settings& groupSettings()
     return Application::getInstance().current_slice->scene.current_mesh_group->settings;
 }
 
+static const Settings& adhesionSettings()
+{
+    return groupSettings().get<ExtruderTrain&>("adhesion_extruder_nr").settings;
+}
+
+static bool raftIsUsed()
+{
+    return groupSettings().get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Raft;
+}
+
+/// The ring below a shield line: from half a line width outside it to the margin inside it.
+static Polygons ringUnderShield(const Polygons& shield, coord_t line_width, coord_t margin)
+{
+    const Polygons outer = shield.offset(static_cast<int>(line_width), ClipperLib::jtMiter, 1.2);
+    const Polygons inner = shield.offset(static_cast<int>(-(line_width / 2) - margin), ClipperLib::jtRound, 1.2);
+    return outer.difference(inner);
+}
+
+void Raft::generate(SliceDataStorage& storage)
+{
+    LAMIRA_ASSERT(storage.raftOutline.empty() && "Raft polygon isn't generated yet, so should be empty!");
+    const Settings& settings = adhesionSettings();
+    const coord_t margin = settings.get<coord_t>("raft_margin");
+    const coord_t line_width = settings.get<coord_t>("skirt_brim_line_width");
+    Polygons& outline = storage.raftOutline;
+    outline = storage.getLayerOutlines(0, true, false).offset(static_cast<int>(margin), ClipperLib::jtRound, 1.2);
+    if (!storage.draft_shield.empty())
+    {
+        outline = outline.unionPolygons(ringUnderShield(storage.draft_shield, line_width, margin));
+    }
+    if (!storage.ooze_shield.empty() && !storage.ooze_shield[0].empty())
+    {
+        outline = outline.unionPolygons(ringUnderShield(storage.ooze_shield[0], line_width, margin));
+    }
+    const int smoothing = static_cast<int>(settings.get<coord_t>("raft_smoothing"));
+    outline = outline.offset(smoothing, ClipperLib::jtRound, 1.2).offset(-smoothing, ClipperLib::jtRound, 1.2);
+}
+
+coord_t Raft::getTotalThickness()
+{
+    const Settings& settings = adhesionSettings();
+    return settings.get<coord_t>("raft_base_thickness") + settings.get<coord_t>("raft_interface_thickness") +
+           static_cast<coord_t>(settings.get<size_t>("raft_surface_layers")) *
+               settings.get<coord_t>("raft_surface_thickness");
+}
+
 coord_t Raft::getZdiffBetweenRaftAndLayer1()
 {
-    const Settings& settings = groupSettings();
-    if (settings.get<EPlatformAdhesion>("adhesion_type") != EPlatformAdhesion::Raft)
+    if (!raftIsUsed())
     {
         return 0;
     }
-    const coord_t airgap = std::max(coord_t(0), settings.get<coord_t>("raft_airgap"));
+    const Settings& settings = groupSettings();
+    const coord_t airgap = std::max(coord_t(0), adhesionSettings().get<coord_t>("raft_airgap"));
     const coord_t z_diff =
         settings.get<coord_t>("layer_height_0") + airgap - settings.get<coord_t>("layer_0_z_overlap");
     return std::max(coord_t(0), z_diff);
@@ -36,6 +84,34 @@ unsigned int Raft::getFillerLayerCount()
         return 0;
     }
     return (z_diff + layer_height / 2) / layer_height;
+}
+
+coord_t Raft::getFillerLayerHeight()
+{
+    const coord_t layer_height = groupSettings().get<coord_t>("layer_height");
+    if (!raftIsUsed())
+    {
+        return layer_height;
+    }
+    const uint32_t filler_layer_count = getFillerLayerCount();
+    if (filler_layer_count == 0)
+    {
+        // No filler layer to place; the formula below would divide by zero.
+        return layer_height;
+    }
+    const uint32_t z_diff = static_cast<uint32_t>(getZdiffBetweenRaftAndLayer1());
+    return (z_diff + filler_layer_count / 2) / filler_layer_count;
+}
+
+unsigned int Raft::getTotalExtraLayers()
+{
+    if (!raftIsUsed())
+    {
+        return 0;
+    }
+    const unsigned int surface_layers =
+        static_cast<unsigned int>(adhesionSettings().get<size_t>("raft_surface_layers"));
+    return 2 + surface_layers + getFillerLayerCount();
 }
 
 } // namespace lamira

@@ -124,6 +124,7 @@ TEST_F(SliceDataStorageTest, FillerLayersOnlyWithARaft)
     global().add("layer_height_0", "0.3");
     global().add("raft_airgap", "0.3");
     global().add("layer_0_z_overlap", "0.15");
+    global().add("adhesion_extruder_nr", "0"); // the air gap is the adhesion extruder's
     global().add("adhesion_type", "brim");
     EXPECT_EQ(Raft::getFillerLayerCount(), 0u);
     global().add("adhesion_type", "raft");
