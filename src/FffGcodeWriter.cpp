@@ -292,10 +292,16 @@ unsigned int FffGcodeWriter::getStartExtruder(const SliceDataStorage& /*storage*
 // The stages below belong to layer processing, the start code, spiralize and the raft; until they
 // are written they plan nothing and each layer's plan is empty.
 
-LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& /*storage*/, LayerIndex layer_nr,
+LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIndex layer_nr,
                                         size_t /*total_layers*/) const
 {
-    return new LayerPlan(layer_nr);
+    // An empty plan at the layer's nominal height until the layer's features are planned here.
+    const Settings& settings = currentScene().current_mesh_group->settings;
+    const coord_t layer_thickness = settings.get<coord_t>("layer_height");
+    const coord_t z =
+        settings.get<coord_t>("layer_height_0") + std::max(0, static_cast<int>(layer_nr)) * layer_thickness;
+    return new LayerPlan(storage, layer_nr, z, layer_thickness, getStartExtruder(storage),
+                         fan_speed_layer_time_settings_per_extruder, 0, 0, 0);
 }
 
 void FffGcodeWriter::processStartingCode(const SliceDataStorage& /*storage*/, const size_t /*start_extruder_nr*/) {}

@@ -1,26 +1,164 @@
 #ifndef LAYERPLAN_H
 #define LAYERPLAN_H
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ExtruderPlan.h"
+#include "ExtruderTrain.h"
+#include "FanSpeedLayerTimeSettings.h"
+#include "pathPlanning/Comb.h"
+#include "pathPlanning/GCodePath.h"
+#include "pathPlanning/SpaceFillType.h"
+#include "settings/PathConfigStorage.h"
+#include "settings/ZSeamConfig.h"
 #include "settings/types/LayerIndex.h"
+#include "settings/types/Ratio.h"
+#include "utils/Coord_t.h"
+#include "utils/IntPoint.h"
+#include "utils/optional.h"
+#include "utils/polygon.h"
 
 namespace lamira
 {
 
 class GCodeExport;
+class SliceDataStorage;
+class SliceLayerPart;
+class WallOverlapComputation;
 
-/// The planned paths of one layer. For now a plan holds only its layer number and writes nothing.
+/*
+ * The plan of one layer: per extruder that prints on it, in print order, the planned paths, plus the
+ * state that planning needs while paths are added (last position, inside a part or not, the comb
+ * boundaries and the travel planner). Built by one thread; members are public for the emission stages.
+ * Every path points at a configuration of the plan's own configs_storage, so a plan is never copied.
+ */
 class LayerPlan
 {
   public:
-    explicit LayerPlan(LayerIndex layer_nr) : layer_nr(layer_nr) {}
+    const SliceDataStorage& storage;
+    const PathConfigStorage configs_storage;
+    int32_t z; //!< print height, the low 32 bits of the given value
+    LayerIndex layer_nr;
+    bool is_initial_layer; //!< the lowest printed layer (the first raft layer when there is a raft)
+    bool is_raft_layer;
+    coord_t layer_thickness;
+    std::vector<Point> layer_start_pos_per_extruder;
+    std::vector<bool> has_prime_tower_planned_per_extruder;
+    optional<Point> last_planned_position; //!< empty until the first move is planned
+    std::string current_mesh;              //!< the mesh new paths carry; "NONMESH" outside meshes
+    bool skirt_brim_is_processed[MAX_EXTRUDERS];
+    std::vector<ExtruderPlan> extruder_plans; //!< in print order; never empty
+    unsigned int last_extruder_previous_layer;
+    const ExtruderTrain* last_planned_extruder; //!< the extruder of the last extruder plan
+    optional<Point> first_travel_destination;   //!< of the first travel planned without a position
+    bool first_travel_destination_is_inside;
+    bool was_inside; //!< the previous travel ended inside a part
+    bool is_inside;  //!< the nozzle is inside a part now
+    Polygons comb_boundary_minimum;
+    Polygons comb_boundary_preferred;
+    std::unique_ptr<Comb> comb; //!< absent when combing is off
+    coord_t comb_move_inside_distance;
+    Polygons bridge_wall_mask; //!< where walls bridge over air (set per part by wall emission)
+    Polygons overhang_mask;    //!< where walls overhang (set per part by wall emission)
+    std::vector<FanSpeedLayerTimeSettings> fan_speed_layer_time_settings_per_extruder; //!< per extruder
+
+    LayerPlan(const SliceDataStorage& storage, LayerIndex layer_nr, coord_t z, coord_t layer_thickness,
+              unsigned int start_extruder,
+              const std::vector<FanSpeedLayerTimeSettings>& fan_speed_layer_time_settings_per_extruder,
+              coord_t comb_boundary_offset, coord_t comb_move_inside_distance, coord_t travel_avoid_distance);
+    ~LayerPlan();
+
+    LayerPlan(const LayerPlan&) = delete;
+    LayerPlan& operator=(const LayerPlan&) = delete;
 
     LayerIndex getLayerNr() const { return layer_nr; }
 
     /// Writes the plan's G-code.
     void writeGCode(GCodeExport& /*gcode*/) {}
 
+    // Planning state.
+
+    /// last_planned_position when set, else the layer start position of the current extruder.
+    Point getLastPlannedOrStartPosition() const;
+    void setMesh(const std::string& mesh_id) { current_mesh = mesh_id; }
+    void setIsInside(bool is_inside) { this->is_inside = is_inside; }
+    bool getPrimeTowerIsPlanned(unsigned int extruder_nr) const;
+    void setPrimeTowerIsPlanned(unsigned int extruder_nr);
+    const ExtruderTrain* getLastPlannedExtruderTrain() const { return last_planned_extruder; }
+    /// (first_travel_destination, its inside flag) when a first travel was planned.
+    optional<std::pair<Point, bool>> getFirstTravelDestinationState() const;
+    /// The area inside which travels may comb: innermost walls up to max_inset, infill or the wall
+    /// zone, by the combing mode.
+    Polygons computeCombBoundaryInside(const size_t max_inset) const;
+
+    // Paths and extruders.
+
+    /// The last path of the current extruder when it has this very configuration object, flow, speed
+    /// factor and mesh and is not done; otherwise a new path.
+    GCodePath& getLatestPathWithConfig(const GCodePathConfig& config, SpaceFillType space_fill_type,
+                                       const Ratio flow = 1.0, bool spiralize = false, const Ratio speed_factor = 1.0);
+    void addExtrusionMove(Point p, const GCodePathConfig& config, SpaceFillType space_fill_type,
+                          const Ratio& flow = 1.0, bool spiralize = false, Ratio speed_factor = 1.0,
+                          double fan_speed = -1);
+    /// Switches to extruder_nr (travelling to the old extruder's end position); false when it is
+    /// already the current one.
+    bool setExtruder(const size_t extruder_nr);
+    /// A 10 mm priming travel towards +Y in a path of its own.
+    void planPrime();
+    /// Moves the nozzle distance inside the preferred comb boundary when it lies within 2 mm of it.
+    void moveInsideCombBoundary(const coord_t distance);
+
+    // Travels.
+
+    /// A travel to p with its combing, retraction and Z hop decisions; the third argument has no effect.
+    GCodePath& addTravel(Point p, bool force_retract = false, bool unused = false);
+    /// A plain travel point appended to path (or to the latest travel path).
+    GCodePath& addTravel_simple(Point p, GCodePath* path = nullptr);
+    /// Ends the last path of the current extruder, so that the next move starts a new one.
+    void forceNewPathStart();
+    /// Whether the retraction before path path_idx is the last one before an extruder switch.
+    bool makeRetractSwitchRetract(unsigned int extruder_plan_idx, unsigned int path_idx);
+
+    // Polygons and lines.
+
+    /// One closed polygon from vertex start_idx round to it, then the wipe.
+    void addPolygon(ConstPolygonRef polygon, int start_idx, const GCodePathConfig& config,
+                    WallOverlapComputation* wall_overlap_computation = nullptr, coord_t wall_0_wipe_dist = 0,
+                    bool spiralize = false, const Ratio& flow_ratio = 1.0, bool always_retract = false);
+    /// Closed polygons in the optimised order, each from its seam.
+    void addPolygonsByOptimizer(const Polygons& polygons, const GCodePathConfig& config,
+                                WallOverlapComputation* wall_overlap_computation = nullptr,
+                                const ZSeamConfig& z_seam_config = ZSeamConfig(), coord_t wall_0_wipe_dist = 0,
+                                bool spiralize = false, const Ratio flow_ratio = 1.0, bool always_retract = false,
+                                bool reverse_order = false);
+    /// Line segments (points 0 and 1 of each polygon) in the optimised order and direction, each with
+    /// its travel and, when wipe_dist is not 0, a wipe.
+    void addLinesByOptimizer(const Polygons& polygons, const GCodePathConfig& config, SpaceFillType space_fill_type,
+                             bool enable_travel_optimization = false, int wipe_dist = 0, float flow_ratio = 1.0,
+                             optional<Point> near_start_location = optional<Point>(), double fan_speed = -1);
+
   private:
-    const LayerIndex layer_nr;
+    /// The extruder train with that number; the number must be one of the scene's.
+    const ExtruderTrain& extruderTrain(size_t extruder_nr) const;
+    /// The wall zone and infill of one part, never its skin (combing mode "noskin").
+    Polygons partCombBoundaryWithoutSkin(const SliceLayerPart& part, const Settings& mesh_settings) const;
+    /// The travel to the end position of the extruder being left.
+    void travelToExtruderEndPosition();
+    /// An extruder's start or end position: absolute (plus the nozzle offset from settings) or relative
+    /// to the last planned position; empty when relative and nothing is planned yet.
+    optional<Point> extruderPosition(const Settings& settings, bool absolute, const Point& position) const;
+    /// The wipe after a closed polygon: travels along its outline from start_idx for wipe_dist.
+    void addWipeTravel(ConstPolygonRef polygon, int start_idx, coord_t wipe_dist);
+    /// The flow of segment (p0, p1) of a wall, with the overlap reduction when given.
+    Ratio segmentFlow(WallOverlapComputation* wall_overlap_computation, const Point& p0, const Point& p1,
+                      const Ratio& flow_ratio) const;
+    /// The boundary that keeps line ordering from crossing walls: the preferred comb boundary grown by
+    /// the meshes' overlaps and simplified.
+    Polygons lineOrderTravelBoundary() const;
 };
 
 } // namespace lamira

@@ -1,0 +1,144 @@
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "pathOrderOptimizer.h"
+#include "tests/utils/polygonFixtures.h"
+
+namespace lamira
+{
+
+namespace
+{
+
+/// The seam vertex that the optimiser chooses for a single polygon.
+int seamOf(const ClipperLib::Path& path, Point start, const ZSeamConfig& config)
+{
+    Polygons polygons;
+    polygons.paths.push_back(path);
+    PathOrderOptimizer optimizer(start, config);
+    optimizer.addPolygons(polygons);
+    optimizer.optimize();
+    return optimizer.poly_start[0];
+}
+
+// Counter-clockwise: vertex 1 is a straight continuation, vertices 0 and 2 are outer 90 degree corners.
+const ClipperLib::Path square_with_edge_midpoint{Point(0, 0), Point(500, 0), Point(1000, 0), Point(1000, 1000),
+                                                 Point(0, 1000)};
+// Counter-clockwise L shape: vertex 3 (1000, 1000) is the one inner (reflex) corner.
+const ClipperLib::Path l_shape{Point(0, 0),       Point(2000, 0),    Point(2000, 1000),
+                               Point(1000, 1000), Point(1000, 2000), Point(0, 2000)};
+// Counter-clockwise thin triangle: vertex 0 is the sharpest outer corner (about 11 degrees).
+const ClipperLib::Path thin_triangle{Point(0, 0), Point(10000, 0), Point(10000, 2000)};
+
+} // namespace
+
+TEST(PathOrderOptimizerTest, SeamByTypeAndCornerPreference)
+{
+    struct Case
+    {
+        const char* name;
+        const ClipperLib::Path& path;
+        Point start;
+        ZSeamConfig config;
+        int expected_seam;
+    };
+    const Case cases[] = {
+        {"shortest: the nearest vertex", square_with_edge_midpoint, Point(500, -10), ZSeamConfig(), 1},
+        {"shortest: of equally near vertices the first", squarePath(0, 0, 1000, 1000), Point(500, -10), ZSeamConfig(),
+         0},
+        {"shortest, outer: a corner beats a nearer straight vertex", square_with_edge_midpoint, Point(500, -10),
+         ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::Outer), 0},
+        {"shortest, inner: the reflex corner beats a nearer convex one", l_shape, Point(-10, -10),
+         ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::Inner), 3},
+        {"sharpest, outer: the sharpest corner however far", thin_triangle, Point(10000, -100),
+         ZSeamConfig(EZSeamType::SharpestCorner, Point(0, 0), EZSeamCornerPrefType::Outer), 0},
+        {"sharpest, any: the strongest departure from straight", thin_triangle, Point(10000, 2100),
+         ZSeamConfig(EZSeamType::SharpestCorner, Point(0, 0), EZSeamCornerPrefType::Any), 0},
+        {"sharpest, inner: the reflex corner however far", l_shape, Point(-10, -10),
+         ZSeamConfig(EZSeamType::SharpestCorner, Point(0, 0), EZSeamCornerPrefType::Inner), 3},
+        {"sharpest, no preference: the nearest vertex", thin_triangle, Point(10000, -100),
+         ZSeamConfig(EZSeamType::SharpestCorner, Point(0, 0), EZSeamCornerPrefType::None), 1},
+        {"back: the vertex nearest the user position", squarePath(0, 0, 1000, 1000), Point(0, 0),
+         ZSeamConfig(EZSeamType::UserSpecified, Point(2000, 2000), EZSeamCornerPrefType::None), 2},
+    };
+    for (const Case& test_case : cases)
+    {
+        EXPECT_EQ(seamOf(test_case.path, test_case.start, test_case.config), test_case.expected_seam) << test_case.name;
+    }
+}
+
+TEST(PathOrderOptimizerTest, GreedyOrderFromTheStartWithTiesToTheFirstAdded)
+{
+    // Three squares in a row, added out of order; a fourth at the same distance as the second.
+    Polygons polygons;
+    polygons.paths.push_back(squarePath(20000, 0, 21000, 1000)); // 0: third
+    polygons.paths.push_back(squarePath(0, 0, 1000, 1000));      // 1: first
+    polygons.paths.push_back(squarePath(10000, 0, 11000, 1000)); // 2: second
+    PathOrderOptimizer optimizer(Point(-100, 0));
+    optimizer.addPolygons(polygons);
+    optimizer.optimize();
+    EXPECT_EQ(optimizer.poly_order, (std::vector<int>{1, 2, 0}));
+    // Each seam is the vertex nearest the start point, chosen before ordering.
+    EXPECT_EQ(optimizer.poly_start, (std::vector<int>{0, 0, 0}));
+
+    // Two squares mirrored about the start point: the one added first wins.
+    Polygons mirrored;
+    mirrored.paths.push_back(squarePath(1000, -500, 2000, 500));
+    mirrored.paths.push_back(squarePath(-2000, -500, -1000, 500));
+    PathOrderOptimizer tie(Point(0, 0));
+    tie.addPolygons(mirrored);
+    tie.optimize();
+    EXPECT_EQ(tie.poly_order, (std::vector<int>{0, 1}));
+}
+
+TEST(PathOrderOptimizerTest, UserPositionStartsTheOrder)
+{
+    Polygons polygons;
+    polygons.paths.push_back(squarePath(0, 0, 1000, 1000));
+    polygons.paths.push_back(squarePath(10000, 10000, 11000, 11000));
+    PathOrderOptimizer optimizer(Point(0, 0), ZSeamConfig(EZSeamType::UserSpecified, Point(12000, 12000)));
+    optimizer.addPolygons(polygons);
+    optimizer.optimize();
+    EXPECT_EQ(optimizer.poly_order, (std::vector<int>{1, 0}));
+    EXPECT_EQ(optimizer.poly_start, (std::vector<int>{2, 2}));
+}
+
+TEST(PathOrderOptimizerTest, EmptyPolygonsGetNoSeamAndAreNotOrdered)
+{
+    Polygons polygons;
+    polygons.paths.push_back(squarePath(0, 0, 1000, 1000));
+    polygons.paths.emplace_back();
+    for (const EZSeamType type : {EZSeamType::Random, EZSeamType::Shortest, EZSeamType::SharpestCorner})
+    {
+        PathOrderOptimizer optimizer(Point(0, 0), ZSeamConfig(type, Point(0, 0), EZSeamCornerPrefType::Any));
+        optimizer.addPolygons(polygons);
+        optimizer.optimize();
+        EXPECT_EQ(optimizer.poly_start[1], -1);
+        EXPECT_EQ(optimizer.poly_order, (std::vector<int>{0}));
+        EXPECT_GE(optimizer.poly_start[0], 0);
+        EXPECT_LT(optimizer.poly_start[0], 4);
+    }
+}
+
+TEST(PathOrderOptimizerTest, FarStartPointDoesNotOverflowTheSeamDistance)
+{
+    // The squared distance from (-2^31, -2^31) to (1000, 1000) exceeds the 64-bit range; to
+    // (-1000, -1000) it does not. The nearest vertex must still win.
+    const Point far_start(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(seamOf(squarePath(-1000, -1000, 1000, 1000), far_start, ZSeamConfig()), 0);
+    EXPECT_EQ(seamOf(squarePath(-1000, -1000, 1000, 1000), far_start,
+                     ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::Inner)),
+              0);
+}
+
+TEST(PathOrderOptimizerDeathTest, TwoPointPolygonsAreRefused)
+{
+    Polygons polygons;
+    polygons.addLine(Point(0, 0), Point(1000, 0));
+    PathOrderOptimizer optimizer(Point(0, 0));
+    optimizer.addPolygons(polygons);
+    EXPECT_DEATH(optimizer.optimize(), "poly.size\\(\\) != 2");
+}
+
+} // namespace lamira
