@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Application.h"
-#include "BaseDefinition.h"
+#include "tests/settings/BaseDefinitionDefaults.h"
 #include "Slice.h"
 #include "utils/polygon.h"
 
