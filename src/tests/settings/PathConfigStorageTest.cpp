@@ -209,4 +209,22 @@ TEST_F(PathConfigStorageTest, OneTravelConfigurationPerExtruderWithFirstLayerSpe
     EXPECT_DOUBLE_EQ(first.raft_base_config.getSpeed(), later.raft_base_config.getSpeed());
 }
 
+TEST_F(PathConfigStorageTest, SupportSpeedsRiseFromTheFirstLayerSupportExtruder)
+{
+    train(1).add("speed_print_layer_0", "10");
+    group().add("support_extruder_nr_layer_0", "1");
+    group().add("support_infill_extruder_nr", "0");
+    group().add("support_roof_extruder_nr", "1");
+    global().add("speed_support_infill", "60");
+    global().add("speed_support_roof", "40");
+    PathConfigStorage first(*storage, 0, 200);
+    EXPECT_DOUBLE_EQ(first.support_infill_config[0].getSpeed(), 10.0);
+    EXPECT_DOUBLE_EQ(first.support_infill_config[7].getSpeed(), 10.0);
+    EXPECT_DOUBLE_EQ(first.support_roof_config.getSpeed(), 10.0);
+    // From layer 1 on the support infill extruder's first-layer speed is the start of the rise.
+    PathConfigStorage second(*storage, 1, 200);
+    EXPECT_DOUBLE_EQ(second.support_infill_config[0].getSpeed(), 20.0 * 3 / 4 + 60.0 / 4);
+    EXPECT_DOUBLE_EQ(second.support_roof_config.getSpeed(), 10.0 * 3 / 4 + 40.0 / 4);
+}
+
 } // namespace lamira
