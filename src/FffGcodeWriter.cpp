@@ -278,53 +278,14 @@ void FffGcodeWriter::setConfigFanSpeedLayerTime()
     }
 }
 
-unsigned int FffGcodeWriter::getStartExtruder(const SliceDataStorage& /*storage*/) const
-{
-    // Without adhesion the lowest used extruder starts; that choice comes with the storage's
-    // per-extruder use flags.
-    const Scene& scene = currentScene();
-    const unsigned int start_extruder_nr =
-        scene.current_mesh_group->settings.get<ExtruderTrain&>("adhesion_extruder_nr").extruder_nr;
-    LAMIRA_ASSERT(start_extruder_nr < scene.extruders.size() && "start_extruder_nr must be a valid extruder");
-    return start_extruder_nr;
-}
-
-// The stages below belong to layer processing, the start code, spiralize and the raft; until they
-// are written they plan nothing and each layer's plan is empty.
-
-LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIndex layer_nr,
-                                        size_t /*total_layers*/) const
-{
-    // An empty plan at the layer's nominal height until the layer's features are planned here.
-    const Settings& settings = currentScene().current_mesh_group->settings;
-    const coord_t layer_thickness = settings.get<coord_t>("layer_height");
-    const coord_t z =
-        settings.get<coord_t>("layer_height_0") + std::max(0, static_cast<int>(layer_nr)) * layer_thickness;
-    return new LayerPlan(storage, layer_nr, z, layer_thickness, getStartExtruder(storage),
-                         fan_speed_layer_time_settings_per_extruder, 0, 0, 0);
-}
-
-void FffGcodeWriter::processStartingCode(const SliceDataStorage& /*storage*/, const size_t /*start_extruder_nr*/) {}
-
-void FffGcodeWriter::processNextMeshGroupCode(const SliceDataStorage& /*storage*/) {}
-
-void FffGcodeWriter::setInfillAndSkinAngles(SliceMeshStorage& /*mesh*/) {}
-
-std::vector<unsigned int> FffGcodeWriter::calculateMeshOrder(const SliceDataStorage& /*storage*/,
-                                                             const size_t /*extruder_nr*/) const
-{
-    return {};
-}
-
-void FffGcodeWriter::calculateExtruderOrderPerLayer(const SliceDataStorage& /*storage*/) {}
-
-void FffGcodeWriter::findLayerSeamsForSpiralize(SliceDataStorage& /*storage*/, size_t /*total_layers*/) {}
+// The raft's own layers are written by raft emission, which is not built yet.
 
 void FffGcodeWriter::processRaft(const SliceDataStorage& /*storage*/) {}
 
-bool FffGcodeWriter::fillerLayersUseAnExtruder(const SliceDataStorage& /*storage*/) const
+bool FffGcodeWriter::fillerLayersUseAnExtruder(const SliceDataStorage& storage) const
 {
-    return false;
+    const std::vector<bool> used = storage.getExtrudersUsed(-1);
+    return std::find(used.begin(), used.end(), true) != used.end();
 }
 
 } // namespace lamira

@@ -10,6 +10,7 @@
 #include "FanSpeedLayerTimeSettings.h"
 #include "LayerPlanBuffer.h"
 #include "gcodeExport.h"
+#include "settings/PathConfigStorage.h"
 #include "settings/types/LayerIndex.h"
 #include "utils/Coord_t.h"
 #include "utils/IntPoint.h"
@@ -19,7 +20,10 @@ namespace lamira
 
 class LayerPlan;
 class SliceDataStorage;
+class SliceLayer;
+class SliceLayerPart;
 class SliceMeshStorage;
+class GCodePathConfig;
 class TimeKeeper;
 
 /*
@@ -68,11 +72,89 @@ class FffGcodeWriter
     /// layer producers while the consumer writes G-code.
     Point getLastConsumedPositionXY() const;
 
-    /// The extruder that begins the print.
+    /// The extruder that begins the print: the adhesion extruder, or without adhesion the lowest used
+    /// one (the adhesion extruder when none is used).
     unsigned int getStartExtruder(const SliceDataStorage& storage) const;
+
+    // Layer processing (FffGcodeWriterLayer.cpp).
 
     /// A new plan of one layer, owned by the caller. Runs on many threads at once.
     LayerPlan* processLayer(const SliceDataStorage& storage, LayerIndex layer_nr, size_t total_layers) const;
+    /// The extruder order of one layer: start_extruder first, then the other used ones ascending.
+    std::vector<unsigned int> getUsedExtrudersOnLayerExcludingStartingExtruder(const SliceDataStorage& storage,
+                                                                               const size_t start_extruder,
+                                                                               const LayerIndex& layer_nr) const;
+    /// The storage's mesh indices printed with the extruder, nearest middle first from its layer start.
+    std::vector<unsigned int> calculateMeshOrder(const SliceDataStorage& storage, const size_t extruder_nr) const;
+    /// Fills both extruder-order lists, one entry per raft, filler and model layer, and records in
+    /// extruder_prime_layer_nr the first layer of every extruder not yet primed.
+    void calculateExtruderOrderPerLayer(const SliceDataStorage& storage);
+    /// Kestrin only: whether the extruder is used and has its prime blob enabled.
+    bool getExtruderNeedPrimeBlobDuringFirstLayer(const SliceDataStorage& storage, const size_t extruder_nr) const;
+
+    // Start code (FffGcodeWriterStartCode.cpp).
+
+    void processStartingCode(const SliceDataStorage& storage, const size_t start_extruder_nr);
+    void processNextMeshGroupCode(const SliceDataStorage& storage);
+    void processInitialLayerTemperature(const SliceDataStorage& storage, const size_t start_extruder_nr);
+    /// Fills the mesh's infill, roofing and skin angle lists when they are empty.
+    void setInfillAndSkinAngles(SliceMeshStorage& mesh);
+
+    // Mesh layers (FffGcodeWriterMesh.cpp).
+
+    void addMeshLayerToGCode(const SliceDataStorage& storage, const SliceMeshStorage& mesh, const size_t extruder_nr,
+                             const PathConfigStorage::MeshPathConfigs& mesh_config, LayerPlan& gcode_layer) const;
+    void addMeshPartToGCode(const SliceDataStorage& storage, const SliceMeshStorage& mesh, const size_t extruder_nr,
+                            const PathConfigStorage::MeshPathConfigs& mesh_config, const SliceLayerPart& part,
+                            LayerPlan& gcode_layer) const;
+    void addMeshLayerToGCode_meshSurfaceMode(const SliceDataStorage& storage, const SliceMeshStorage& mesh,
+                                             const PathConfigStorage::MeshPathConfigs& mesh_config,
+                                             LayerPlan& gcode_layer) const;
+    void addMeshOpenPolyLinesToGCode(const SliceMeshStorage& mesh,
+                                     const PathConfigStorage::MeshPathConfigs& mesh_config,
+                                     LayerPlan& gcode_layer) const;
+
+    // Walls and spiralize (FffGcodeWriterWalls.cpp).
+
+    /// The walls of one part for one extruder; true when any wall was planned.
+    bool processInsets(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                       const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
+                       const SliceLayerPart& part) const;
+    void processSpiralizedWall(const SliceDataStorage& storage, LayerPlan& gcode_layer,
+                               const PathConfigStorage::MeshPathConfigs& mesh_config,
+                               const SliceLayerPart& part) const;
+    /// Fills the storage's spiralize seam tables, one entry per layer; on the main thread.
+    void findLayerSeamsForSpiralize(SliceDataStorage& storage, size_t total_layers);
+    int findSpiralizedLayerSeamVertexIndex(const SliceDataStorage& storage, const SliceMeshStorage& mesh,
+                                           const int layer_nr, const int last_layer_nr);
+
+    // Skin, gaps and infill (FffGcodeWriterSkinInfill.cpp); each true when it planned anything.
+
+    bool processInfill(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                       const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
+                       const SliceLayerPart& part) const;
+    bool processIroning(const SliceMeshStorage& mesh, const SliceLayer& layer, const GCodePathConfig& line_config,
+                        LayerPlan& gcode_layer) const;
+    bool processSkinAndPerimeterGaps(const SliceDataStorage& storage, LayerPlan& gcode_layer,
+                                     const SliceMeshStorage& mesh, const size_t extruder_nr,
+                                     const PathConfigStorage::MeshPathConfigs& mesh_config,
+                                     const SliceLayerPart& part) const;
+    bool processOutlineGaps(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                            const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
+                            const SliceLayerPart& part, bool& added_something) const;
+
+    // Support (FffGcodeWriterSupport.cpp).
+
+    bool addSupportToGCode(const SliceDataStorage& storage, LayerPlan& gcode_layer, const size_t extruder_nr) const;
+
+    // Extruder switches, skirt, brim, prime tower and shields (FffGcodeWriterAuxiliary.cpp).
+
+    /// Switches the plan to the extruder, priming it on its recorded first layer.
+    void setExtruder_addPrime(const SliceDataStorage& storage, LayerPlan& gcode_layer, const size_t extruder_nr) const;
+    void processSkirtBrim(const SliceDataStorage& storage, LayerPlan& gcode_layer, unsigned int extruder_nr) const;
+    void addPrimeTower(const SliceDataStorage& storage, LayerPlan& gcode_layer, int prev_extruder) const;
+    void processOozeShield(const SliceDataStorage& storage, LayerPlan& gcode_layer) const;
+    void processDraftShield(const SliceDataStorage& storage, LayerPlan& gcode_layer) const;
 
   private:
     mutable std::mutex last_consumed_position_mutex;
@@ -84,14 +166,21 @@ class FffGcodeWriter
     /// The first layer to produce: below 0 when raft filler layers carry an extruder.
     LayerIndex firstLayerToProduce(SliceDataStorage& storage);
 
-    // Stages of later steps, called in the order of writeGCode.
-    void processStartingCode(const SliceDataStorage& storage, const size_t start_extruder_nr);
-    void processNextMeshGroupCode(const SliceDataStorage& storage);
-    void setInfillAndSkinAngles(SliceMeshStorage& mesh);
-    std::vector<unsigned int> calculateMeshOrder(const SliceDataStorage& storage, const size_t extruder_nr) const;
-    void calculateExtruderOrderPerLayer(const SliceDataStorage& storage);
-    void findLayerSeamsForSpiralize(SliceDataStorage& storage, size_t total_layers);
     void processRaft(const SliceDataStorage& storage);
+
+    /// The extruder order of a layer (raft and filler layers below 0).
+    const std::vector<unsigned int>& extruderOrderOfLayer(LayerIndex layer_nr) const;
+    /// The largest travel_avoid_distance of the used extruders that avoid other parts.
+    coord_t largestTravelAvoidDistance(const SliceDataStorage& storage) const;
+    /// The largest innermost wall width of the meshes, scaled on layer 0.
+    coord_t largestInnermostWallWidth(const SliceDataStorage& storage, LayerIndex layer_nr) const;
+    /// A mesh's share of a layer: surface mode or ordinary parts.
+    void addMeshToLayer(const SliceDataStorage& storage, const SliceMeshStorage& mesh, const unsigned int extruder_nr,
+                        const PathConfigStorage::MeshPathConfigs& mesh_config, LayerPlan& gcode_layer) const;
+    /// The layer's final path optimisation, from the position after the last consumed layer.
+    void optimizeLayerPaths(LayerPlan& gcode_layer) const;
+    /// Notes the layer of every extruder of the order that has no prime layer yet.
+    void recordFirstLayerOfExtruders(const std::vector<unsigned int>& extruder_order, LayerIndex layer_nr);
     bool fillerLayersUseAnExtruder(const SliceDataStorage& storage) const;
 };
 

@@ -28,6 +28,7 @@ namespace lamira
 class GCodeExport;
 class SliceDataStorage;
 class SliceLayerPart;
+class SliceMeshStorage;
 class WallOverlapComputation;
 
 /*
@@ -141,7 +142,37 @@ class LayerPlan
                              bool enable_travel_optimization = false, int wipe_dist = 0, float flow_ratio = 1.0,
                              optional<Point> near_start_location = optional<Point>(), double fan_speed = -1);
 
+    // Walls and spiralized walls (LayerPlanWalls.cpp).
+
+    /// Walls in the optimised order from their seams, each printed by addWall.
+    void addWalls(const Polygons& walls, const SliceMeshStorage& mesh, const GCodePathConfig& non_bridge_config,
+                  const GCodePathConfig& bridge_config, WallOverlapComputation* wall_overlap_computation,
+                  const ZSeamConfig& z_seam_config = ZSeamConfig(), coord_t wall_0_wipe_dist = 0,
+                  float flow_ratio = 1.0, bool always_retract = false);
+    /// One wall from its first supported vertex at or after start_idx: bridge pieces with
+    /// bridge_config, overhangs slowed down, segments below wall_min_flow skipped, then the wipe.
+    void addWall(ConstPolygonRef wall, int start_idx, const SliceMeshStorage& mesh,
+                 const GCodePathConfig& non_bridge_config, const GCodePathConfig& bridge_config,
+                 WallOverlapComputation* wall_overlap_computation, coord_t wall_0_wipe_dist, float flow_ratio,
+                 bool always_retract);
+    /// One wall segment from p0 (the current position) to p1. non_bridge_volume carries the amount
+    /// extruded since the last bridge from segment to segment of one wall.
+    void addWallLine(const Point& p0, const Point& p1, const SliceMeshStorage& mesh,
+                     const GCodePathConfig& non_bridge_config, const GCodePathConfig& bridge_config, float flow,
+                     float& non_bridge_volume, Ratio speed_factor, double distance_to_bridge_start);
+    /// The first vertex from start_idx on that lies over neither mask; start_idx when all do.
+    unsigned int locateFirstSupportedVertex(ConstPolygonRef wall, const unsigned int start_idx) const;
+    /// One layer of a spiralized outer wall from the previous layer's seam (a negative
+    /// last_seam_vertex_idx: none) round to this layer's seam vertex.
+    void spiralizeWallSlice(const GCodePathConfig& config, ConstPolygonRef wall, ConstPolygonRef last_wall,
+                            const int seam_vertex_idx, const int last_seam_vertex_idx);
+
   private:
+    /// How far along the wall from vertex from_vertex_idx (no wrap-around) the first bridge piece of at
+    /// least bridge_wall_min_length starts; 0 when there is none.
+    int64_t distanceToBridgeStart(ConstPolygonRef wall, const size_t from_vertex_idx,
+                                  const coord_t bridge_wall_min_length) const;
+
     /// The extruder train with that number; the number must be one of the scene's.
     const ExtruderTrain& extruderTrain(size_t extruder_nr) const;
     /// The wall zone and infill of one part, never its skin (combing mode "noskin").

@@ -205,6 +205,11 @@ class GCodeExport
     bool firmwareRetracts() const;
     /// Writes an extruder's own start or end code (if any) in absolute extrusion mode.
     void writeUserCode(const std::string& code);
+
+    /// The key-value header of the Kestrin dialect; an empty print box becomes 0 to 10 um first.
+    void writeKestrinHeader(std::ostream& header, const std::vector<bool>& extruder_is_used,
+                            const Duration* print_time, const std::vector<double>& filament_used,
+                            const std::vector<std::string>& mat_ids);
 };
 
 /// Writes value with n (0 to 9) fixed decimals, then drops trailing zeros and a trailing point.

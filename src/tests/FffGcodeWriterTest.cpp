@@ -1,5 +1,6 @@
 #include "FffGcodeWriter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <omp.h>
 #include <sstream>
@@ -44,6 +45,7 @@ class FffGcodeWriterTest : public GcodeFixture
     {
         slice.scene.current_mesh_group->meshes.emplace_back(group());
         storage.meshes.emplace_back(&slice.scene.current_mesh_group->meshes.back(), layer_count);
+        storage.layer_count = std::max(storage.layer_count, layer_count);
         storage.model_max.z = top_z;
     }
 };
@@ -122,12 +124,17 @@ TEST_F(FffGcodeWriterTest, CoolingRecordsPerExtruder)
     EXPECT_EQ(writer.fan_speed_layer_time_settings_per_extruder[0].cool_min_layer_time, 3);
 }
 
-// Without printed layers the group still gets its layer count and ends retracted.
+// Without printed layers the group still gets its start code and layer count and ends retracted
+// (by the start code already, so the final retraction adds nothing).
 TEST_F(FffGcodeWriterTest, GroupWithoutLayersEndsRetracted)
 {
     SliceDataStorage storage;
     writer.writeGCode(storage, time_keeper);
-    EXPECT_EQ(take(), ";LAYER_COUNT:0\nG1 F2700 E-5\n");
+    const std::string text = take();
+    const std::string ending = "G92 E0\nG1 F2700 E-5\n;LAYER_COUNT:0\n";
+    ASSERT_GE(text.size(), ending.size());
+    EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+    EXPECT_EQ(text.find("E-5"), text.rfind("E-5"));
     EXPECT_EQ(communication->begin_gcode_count, 1);
     EXPECT_TRUE(communication->progress_reports.empty());
 }
@@ -178,7 +185,7 @@ TEST_F(FffGcodeWriterTest, LayerCountFromPrintedMeshesAndHighestTopKept)
     infill_mesh.settings.add("infill_mesh", "true");
     storage.meshes.emplace_back(&infill_mesh, 25);
     writer.writeGCode(storage, time_keeper);
-    EXPECT_EQ(take().rfind(";LAYER_COUNT:10\n", 0), 0u);
+    EXPECT_NE(take().find(";LAYER_COUNT:10\n"), std::string::npos);
     EXPECT_EQ(writer.max_object_height, 2000);
 
     SliceDataStorage lower;
@@ -199,9 +206,9 @@ TEST_F(FffGcodeWriterTest, FinalizeOnTheCommandLineLogsTheHeader)
     EXPECT_NE(log_text.find("Gcode header after slicing:\n;FLAVOR:Marlin\n"), std::string::npos);
     EXPECT_NE(log_text.find("End of gcode header.\n"), std::string::npos);
     EXPECT_TRUE(communication->prefixes.empty());
-    // Bed off, fan off (it was never set), the end code, absolute extrusion, the closing comment;
-    // the nozzles were never heated, so they need no command.
-    EXPECT_EQ(take(), "M140 S0\nM107\nM84\nM82 ;absolute extrusion mode\n;End of Gcode\n");
+    // Bed off, fan off (it was never set), the end code, absolute extrusion, the nozzle that the start
+    // code heated off (the unused one was never heated), the closing comment.
+    EXPECT_EQ(take(), "M140 S0\nM107\nM84\nM82 ;absolute extrusion mode\nM104 S0\n;End of Gcode\n");
 }
 
 TEST_F(FffGcodeWriterTest, FinalizeForTheSocketSendsTheHeaderAndEndsInTheDialectsMode)
@@ -216,7 +223,8 @@ TEST_F(FffGcodeWriterTest, FinalizeForTheSocketSendsTheHeaderAndEndsInTheDialect
     writer.finalize();
     ASSERT_EQ(communication->prefixes.size(), 1u);
     EXPECT_EQ(communication->prefixes[0].rfind(";FLAVOR:RepRap\n", 0), 0u);
-    EXPECT_EQ(take(), "M82 ;absolute extrusion mode\nM107\nM84\nM83 ;relative extrusion mode\n;End of Gcode\n");
+    EXPECT_EQ(take(),
+              "M82 ;absolute extrusion mode\nM107\nM84\nM83 ;relative extrusion mode\nM104 S0\n;End of Gcode\n");
 
     // An empty end code needs no switch to absolute extrusion before it.
     global().add("machine_end_gcode", "");
