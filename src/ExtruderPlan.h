@@ -51,6 +51,20 @@ class ExtruderPlan
     double getExtrudeSpeedFactor() const { return extrude_speed_factor; }
     void setFanSpeed(const double speed) { fan_speed = speed; }
     double getFanSpeed() const { return fan_speed; }
+
+    // ---- Time estimates, minimal layer time and fan speed (ExtruderPlanTiming.cpp) ----
+
+    /// Estimates the paths from starting_position, slows the plan down when it takes less than the
+    /// minimal layer time (or always when forced) and sets its fan speed.
+    void processFanSpeedAndMinimalLayerTime(bool force_minimal_layer_time, Point starting_position);
+    /// Adds the naive time and material estimates of every path, from starting_position, to the
+    /// paths' and the plan's estimates; returns the plan's.
+    TimeMaterialEstimates computeNaiveTimeEstimates(Point starting_position);
+    /// Slows extrusion down so that the plan takes min_time (s) at speeds of at least minimal_speed
+    /// (mm/s); the time still missing becomes extra_time.
+    void forceMinimalLayerTime(double min_time, double minimal_speed, double travel_time, double extrusion_time);
+
+    // ---- End of time estimates ----
 };
 
 } // namespace lamira

@@ -78,9 +78,6 @@ class LayerPlan
 
     LayerIndex getLayerNr() const { return layer_nr; }
 
-    /// Writes the plan's G-code.
-    void writeGCode(GCodeExport& /*gcode*/) {}
-
     // Planning state.
 
     /// last_planned_position when set, else the layer start position of the current extruder.
@@ -166,6 +163,22 @@ class LayerPlan
     /// last_seam_vertex_idx: none) round to this layer's seam vertex.
     void spiralizeWallSlice(const GCodePathConfig& config, ConstPolygonRef wall, ConstPolygonRef last_wall,
                             const int seam_vertex_idx, const int last_seam_vertex_idx);
+
+    // ---- Finishing and writing the plan (ExtruderPlanTiming.cpp, LayerPlanWrite.cpp) ----
+
+    /// Time estimates, slow-down to the minimal layer time and fan speed of every extruder plan; each
+    /// extruder plan starts where the previous one ended, the first at starting_position.
+    void processFanSpeedAndMinimalLayerTime(Point starting_position);
+    /// Sets the fan speed (percent) of every extruder plan.
+    void overrideFanSpeeds(double fan_speed);
+    /// Writes the plan through gcode, consuming the extruder plans' temperature inserts.
+    void writeGCode(GCodeExport& gcode);
+    /// Writes extrusion path path_idx with its end travelled instead of extruded; false when the path
+    /// does not coast, and then nothing was written.
+    bool writePathWithCoasting(GCodeExport& gcode, const size_t extruder_plan_idx, const size_t path_idx,
+                               const coord_t layer_thickness);
+
+    // ---- End of finishing and writing ----
 
   private:
     /// How far along the wall from vertex from_vertex_idx (no wrap-around) the first bridge piece of at

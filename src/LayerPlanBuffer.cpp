@@ -1,31 +1,125 @@
 #include "LayerPlanBuffer.h"
 
+#include <algorithm>
+
+#include "Application.h"
+#include "Slice.h"
+#include "communication/Communication.h"
+#include "utils/assertion.h"
+#include "utils/logoutput.h"
+
 namespace lamira
 {
 
-void LayerPlanBuffer::handle(LayerPlan& layer_plan, GCodeExport& /*gcode*/)
+static void flushGCodeOfFrontEnd()
+{
+    Communication* communication = Application::getInstance().communication;
+    if (communication)
+    {
+        communication->flushGCode();
+    }
+}
+
+LayerPlanBuffer::LayerPlanBuffer(GCodeExport& gcode) : gcode(gcode)
+{
+    std::fill(std::begin(extruder_used_in_buffer), std::end(extruder_used_in_buffer), false);
+}
+
+void LayerPlanBuffer::handle(LayerPlan& layer_plan, GCodeExport& gcode)
+{
+    push(layer_plan);
+    LayerPlan* oldest = processBuffer();
+    if (oldest)
+    {
+        oldest->writeGCode(gcode);
+        delete oldest;
+    }
+}
+
+void LayerPlanBuffer::push(LayerPlan& layer_plan)
 {
     buffer.push_back(&layer_plan);
-    if (buffer.size() > buffer_size)
+}
+
+LayerPlan* LayerPlanBuffer::processBuffer()
+{
+    if (buffer.empty())
     {
-        writeOldest();
+        return nullptr;
     }
+    processFanSpeedLayerTime();
+    if (buffer.size() >= 2)
+    {
+        addConnectingTravelMove(*std::prev(buffer.end(), 2), buffer.back());
+    }
+    insertTempCommands();
+    if (buffer.size() <= buffer_size)
+    {
+        return nullptr;
+    }
+    flushGCodeOfFrontEnd(); // the front end passes on what was written before this layer
+    LayerPlan* oldest = buffer.front();
+    buffer.pop_front();
+    return oldest;
 }
 
 void LayerPlanBuffer::flush()
 {
+    if (!buffer.empty())
+    {
+        insertTempCommands();
+    }
     while (!buffer.empty())
     {
-        writeOldest();
+        LayerPlan* oldest = buffer.front();
+        oldest->writeGCode(gcode);
+        flushGCodeOfFrontEnd();
+        delete oldest;
+        buffer.pop_front();
     }
 }
 
-void LayerPlanBuffer::writeOldest()
+void LayerPlanBuffer::processFanSpeedLayerTime()
 {
-    LayerPlan* oldest = buffer.front();
-    buffer.pop_front();
-    oldest->writeGCode(gcode);
-    delete oldest;
+    LAMIRA_ASSERT(buffer.size() > 0);
+    Point start_position(0, 0);
+    if (buffer.size() > 1)
+    {
+        const LayerPlan& prev_layer = **std::prev(buffer.end(), 2);
+        start_position = prev_layer.last_planned_position
+                             ? *prev_layer.last_planned_position
+                             : prev_layer.layer_start_pos_per_extruder[prev_layer.extruder_plans.back().extruder_nr];
+    }
+    buffer.back()->processFanSpeedAndMinimalLayerTime(start_position);
+}
+
+void LayerPlanBuffer::addConnectingTravelMove(LayerPlan* prev_layer, const LayerPlan* newest_layer)
+{
+    const optional<std::pair<Point, bool>> first_destination = newest_layer->getFirstTravelDestinationState();
+    if (!first_destination)
+    {
+        logWarning("There are empty layers (or layers with empty extruder plans) in the print! Temperature control "
+                   "and cross layer travel moves might suffer.\n");
+        return;
+    }
+    const Point first_location_new_layer = first_destination->first;
+    LAMIRA_ASSERT(newest_layer->extruder_plans.front().extruder_nr == prev_layer->extruder_plans.back().extruder_nr);
+    LAMIRA_ASSERT(newest_layer->extruder_plans.front().paths.size() > 0);
+    LAMIRA_ASSERT(newest_layer->extruder_plans.front().paths[0].points.size() == 1);
+    LAMIRA_ASSERT(newest_layer->extruder_plans.front().paths[0].points[0] == first_location_new_layer);
+
+    if (prev_layer->last_planned_position && *prev_layer->last_planned_position == first_location_new_layer)
+    {
+        return;
+    }
+    prev_layer->setIsInside(first_destination->second);
+    const Settings& group = Application::getInstance().current_slice->scene.current_mesh_group->settings;
+    bool force_retract = group.get<bool>("retract_at_layer_change");
+    if (!force_retract && group.get<bool>("travel_retract_before_outer_wall"))
+    {
+        force_retract = group.get<bool>("outer_inset_first") || group.get<size_t>("wall_line_count") == 1;
+    }
+    prev_layer->addTravel(first_location_new_layer, force_retract);
 }
 
 } // namespace lamira

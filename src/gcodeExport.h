@@ -106,6 +106,9 @@ class GCodeExport
     void resetExtrusionValue();
     void writeRetraction(const RetractionConfig& config, bool force = false, bool extruder_switch = false);
     void writeUnretractionAndPrime();
+    /// Adds material (mm^3) that the next unretraction of the current extruder pushes out, such as
+    /// the material not extruded while coasting.
+    void addPendingPrimeVolume(double volume);
     void writeZhopStart(const coord_t hop_height);
     void writeZhopEnd();
     void startExtruder(const size_t new_extruder);
@@ -200,6 +203,8 @@ class GCodeExport
     void planCurrentPosition(double e, const Velocity& speed, PrintFeatureType feature);
     /// Writes "G1 F<speed> <axis><value>": an E-only move.
     void writeEMove(const Velocity& speed, double value);
+    /// Writes the fan line of the dialect for speed (percent), without comparing with the last one.
+    void writeFanLine(double speed);
     /// Writes "G1 F<z feed rate> Z<z>" of a Z hop.
     void writeZhopLine(coord_t z);
     bool firmwareRetracts() const;

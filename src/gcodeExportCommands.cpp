@@ -107,6 +107,11 @@ void GCodeExport::writeFanCommand(double speed)
     {
         return;
     }
+    writeFanLine(speed);
+}
+
+void GCodeExport::writeFanLine(double speed)
+{
     std::ostream& out = *output_stream;
     if (flavor == EGCodeFlavor::Makerbot)
     {
@@ -344,8 +349,7 @@ void GCodeExport::finalize(const char* end_code)
 {
     if (std::abs(current_fan_speed) >= 0.1)
     {
-        current_fan_speed = 1; // any value that lets the fan-off line through
-        writeFanCommand(0);
+        writeFanLine(0);
     }
     writeLine(end_code);
 

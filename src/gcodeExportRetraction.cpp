@@ -149,6 +149,13 @@ void GCodeExport::writeRetraction(const RetractionConfig& config, bool force, bo
 void GCodeExport::writeUnretractionAndPrime()
 {
     ExtruderWriteState& state = extruder_states[current_extruder];
+    if (flavor == EGCodeFlavor::BFB)
+    {
+        // No E words in this dialect: retracted_amount is the extruder's on/off state, which only
+        // the move writer changes (it switches the extruder on before the next extrusion).
+        state.pending_prime_volume = 0;
+        return;
+    }
     const double prime_e = mm3ToE(state.pending_prime_volume);
     current_e_value += prime_e;
     if (state.retracted_amount == 0)
@@ -186,6 +193,11 @@ void GCodeExport::writeUnretractionAndPrime()
     }
     state.retracted_amount = 0;
     state.pending_prime_volume = 0;
+}
+
+void GCodeExport::addPendingPrimeVolume(double volume)
+{
+    extruder_states[current_extruder].pending_prime_volume += volume;
 }
 
 void GCodeExport::writeZhopLine(coord_t z)

@@ -50,33 +50,33 @@ int open_terminal(int* primary)
     return name ? open(name, O_RDWR | O_NOCTTY) : -1;
 }
 
-[[noreturn]] void exec_child(const RunSpec& spec, int out_fd, int err_fd, int terminal)
+[[noreturn]] void exec_child(const RunSpec& request, int out_fd, int err_fd, int terminal)
 {
     int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     if (terminal >= 0)
-        dup2(terminal, spec.terminal_fd);
-    if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0)
+        dup2(terminal, request.terminal_fd);
+    if (!request.directory.empty() && chdir(request.directory.c_str()) != 0)
         _exit(126);
 
-    std::vector<std::string> env = child_environment(spec.locale);
+    std::vector<std::string> env = child_environment(request.locale);
     std::vector<char*> envp = pointers(env);
     std::vector<std::string> args;
-    if (spec.unprivileged)
+    if (request.unprivileged)
     {
         args.assign(std::begin(kUnprivilegedPrefix), std::end(kUnprivilegedPrefix));
-        args.push_back(spec.program);
+        args.push_back(request.program);
     }
     else
     {
-        args.push_back(spec.argv0.empty() ? spec.program : spec.argv0);
+        args.push_back(request.argv0.empty() ? request.program : request.argv0);
     }
-    args.insert(args.end(), spec.operands.begin(), spec.operands.end());
+    args.insert(args.end(), request.operands.begin(), request.operands.end());
     std::vector<char*> argv = pointers(args);
 
-    if (spec.unprivileged)
+    if (request.unprivileged)
     {
         // setpriv is looked up through PATH.
         environ = envp.data();
@@ -84,7 +84,7 @@ int open_terminal(int* primary)
     }
     else
     {
-        execve(spec.program.c_str(), argv.data(), envp.data());
+        execve(request.program.c_str(), argv.data(), envp.data());
     }
     _exit(127);
 }
@@ -125,7 +125,7 @@ void collect(int out_fd, int err_fd, RunResult* result)
 
 } // namespace
 
-RunResult run_program(const RunSpec& spec)
+RunResult run_program(const RunSpec& request)
 {
     int out_pipe[2];
     int err_pipe[2];
@@ -133,7 +133,7 @@ RunResult run_program(const RunSpec& spec)
         throw std::runtime_error("pipe failed");
     int primary = -1;
     int terminal = -1;
-    if (spec.terminal_fd >= 0)
+    if (request.terminal_fd >= 0)
     {
         terminal = open_terminal(&primary);
         if (terminal < 0)
@@ -144,7 +144,7 @@ RunResult run_program(const RunSpec& spec)
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0)
-        exec_child(spec, out_pipe[1], err_pipe[1], terminal);
+        exec_child(request, out_pipe[1], err_pipe[1], terminal);
 
     close(out_pipe[1]);
     close(err_pipe[1]);

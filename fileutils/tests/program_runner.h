@@ -24,7 +24,7 @@ struct RunResult
     std::string err;
 };
 
-RunResult run_program(const RunSpec& spec);
+RunResult run_program(const RunSpec& request);
 
 // Operands joined for failure messages.
 std::string describe(const std::vector<std::string>& operands);

@@ -36,13 +36,13 @@ struct Case
 RunResult run_test(const std::vector<std::string>& operands, const std::string& directory = "",
                    const std::string& locale = "C")
 {
-    RunSpec spec;
-    spec.program = TEST_PROGRAM;
-    spec.argv0 = "test";
-    spec.operands = operands;
-    spec.directory = directory;
-    spec.locale = locale;
-    return run_program(spec);
+    RunSpec request;
+    request.program = TEST_PROGRAM;
+    request.argv0 = "test";
+    request.operands = operands;
+    request.directory = directory;
+    request.locale = locale;
+    return run_program(request);
 }
 
 void expect_cases(const std::vector<Case>& cases, const std::string& directory = "")
@@ -203,11 +203,11 @@ TEST(TestProgram, ReportsItselfByItsInvocationName)
     };
     for (const auto& c : cases)
     {
-        RunSpec spec;
-        spec.program = TEST_PROGRAM;
-        spec.argv0 = c.argv0;
-        spec.operands = {"x", "y"};
-        RunResult r = run_program(spec);
+        RunSpec request;
+        request.program = TEST_PROGRAM;
+        request.argv0 = c.argv0;
+        request.operands = {"x", "y"};
+        RunResult r = run_program(request);
         EXPECT_EQ(r.status, kError) << c.argv0;
         EXPECT_EQ(r.err, c.name + ": missing argument after 'y'\n") << c.argv0;
     }
@@ -215,10 +215,10 @@ TEST(TestProgram, ReportsItselfByItsInvocationName)
 
 TEST(TestProgram, TerminalTest)
 {
-    RunSpec spec;
-    spec.program = TEST_PROGRAM;
-    spec.argv0 = "test";
-    spec.terminal_fd = 9;
+    RunSpec request;
+    request.program = TEST_PROGRAM;
+    request.argv0 = "test";
+    request.terminal_fd = 9;
     struct
     {
         std::vector<std::string> operands;
@@ -230,8 +230,8 @@ TEST(TestProgram, TerminalTest)
     };
     for (const auto& c : cases)
     {
-        spec.operands = c.operands;
-        RunResult r = run_program(spec);
+        request.operands = c.operands;
+        RunResult r = run_program(request);
         EXPECT_EQ(r.status, c.status) << describe(c.operands);
         EXPECT_EQ(r.err, "") << describe(c.operands);
     }
@@ -315,12 +315,12 @@ class TestProgramFiles : public ::testing::Test
     // Runs the copy of the program as nobody.
     static RunResult run_unprivileged(const std::vector<std::string>& operands)
     {
-        RunSpec spec;
-        spec.program = path("prog");
-        spec.operands = operands;
-        spec.directory = dir_;
-        spec.unprivileged = true;
-        return run_program(spec);
+        RunSpec request;
+        request.program = path("prog");
+        request.operands = operands;
+        request.directory = dir_;
+        request.unprivileged = true;
+        return run_program(request);
     }
 
     static std::string dir_;

@@ -7,6 +7,8 @@
 namespace lamira
 {
 
+class GCodeExport;
+
 /// A nozzle temperature command to be written before (or during) one path of an extruder plan.
 struct NozzleTempInsert
 {
@@ -23,6 +25,9 @@ struct NozzleTempInsert
     {
         LAMIRA_ASSERT(temperature != 0 && temperature != -1 && "Temperature command must be set!");
     }
+
+    /// Writes the temperature command.
+    void write(GCodeExport& gcode) const;
 };
 
 } // namespace lamira

@@ -17,6 +17,11 @@ class FlowTempGraph
     };
 
     std::vector<Datum> data;
+
+    /// The temperature for a flow (mm^3/s): print_temp unless flow_dependent and there are points;
+    /// otherwise interpolated linearly between the points, clamped to the first and the last with a
+    /// warning.
+    double getTemp(const double flow, const double print_temp, const bool flow_dependent) const;
 };
 
 } // namespace lamira
