@@ -10,16 +10,22 @@
 #include "FanSpeedLayerTimeSettings.h"
 #include "LayerPlanBuffer.h"
 #include "gcodeExport.h"
+#include "settings/EnumSettings.h"
 #include "settings/PathConfigStorage.h"
+#include "settings/types/AngleDegrees.h"
+#include "settings/types/Ratio.h"
 #include "settings/types/LayerIndex.h"
 #include "utils/Coord_t.h"
 #include "utils/IntPoint.h"
+#include "utils/optional.h"
+#include "utils/polygon.h"
 
 namespace lamira
 {
 
 class LayerPlan;
 class SliceDataStorage;
+class SkinPart;
 class SliceLayer;
 class SliceLayerPart;
 class SliceMeshStorage;
@@ -128,21 +134,6 @@ class FffGcodeWriter
     int findSpiralizedLayerSeamVertexIndex(const SliceDataStorage& storage, const SliceMeshStorage& mesh,
                                            const int layer_nr, const int last_layer_nr);
 
-    // Skin, gaps and infill (FffGcodeWriterSkinInfill.cpp); each true when it planned anything.
-
-    bool processInfill(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
-                       const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
-                       const SliceLayerPart& part) const;
-    bool processIroning(const SliceMeshStorage& mesh, const SliceLayer& layer, const GCodePathConfig& line_config,
-                        LayerPlan& gcode_layer) const;
-    bool processSkinAndPerimeterGaps(const SliceDataStorage& storage, LayerPlan& gcode_layer,
-                                     const SliceMeshStorage& mesh, const size_t extruder_nr,
-                                     const PathConfigStorage::MeshPathConfigs& mesh_config,
-                                     const SliceLayerPart& part) const;
-    bool processOutlineGaps(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
-                            const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
-                            const SliceLayerPart& part, bool& added_something) const;
-
     // Support (FffGcodeWriterSupport.cpp).
 
     bool addSupportToGCode(const SliceDataStorage& storage, LayerPlan& gcode_layer, const size_t extruder_nr) const;
@@ -156,7 +147,73 @@ class FffGcodeWriter
     void processOozeShield(const SliceDataStorage& storage, LayerPlan& gcode_layer) const;
     void processDraftShield(const SliceDataStorage& storage, LayerPlan& gcode_layer) const;
 
+    // Skin, gaps and infill (FffGcodeWriterSkin.cpp, FffGcodeWriterGaps.cpp, FffGcodeWriterInfill.cpp);
+    // each true when it planned anything. Added flags are set when something is planned, never cleared.
+
+    /// The part's sparse infill for the mesh's infill extruder: combined layers first, then this layer's.
+    bool processInfill(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                       const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
+                       const SliceLayerPart& part) const;
+    /// The infill areas printed once for several layers, one combine count after another.
+    bool processMultiLayerInfill(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                                 const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
+                                 const SliceLayerPart& part) const;
+    /// The infill areas printed on this layer alone, pieces under 0.32 mm2 left out.
+    bool processSingleLayerInfill(const SliceDataStorage& storage, LayerPlan& gcode_layer,
+                                  const SliceMeshStorage& mesh, const size_t extruder_nr,
+                                  const PathConfigStorage::MeshPathConfigs& mesh_config,
+                                  const SliceLayerPart& part) const;
+    /// The layer's top surface ironed when the mesh irons this layer.
+    bool processIroning(const SliceMeshStorage& mesh, const SliceLayer& layer, const GCodePathConfig& line_config,
+                        LayerPlan& gcode_layer) const;
+
+    /// The part's skin parts (skin walls, roofing, top/bottom skin and their gaps) and its perimeter gaps.
+    bool processSkinAndPerimeterGaps(const SliceDataStorage& storage, LayerPlan& gcode_layer,
+                                     const SliceMeshStorage& mesh, const size_t extruder_nr,
+                                     const PathConfigStorage::MeshPathConfigs& mesh_config,
+                                     const SliceLayerPart& part) const;
+    /// The skin walls of one skin part, for the top/bottom extruder.
+    void processSkinInsets(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                           const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
+                           const SkinPart& skin_part, bool& added_something) const;
+    /// Roofing and top/bottom skin of one skin part, then the gaps they leave.
+    bool processSkinPart(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                         const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
+                         const SkinPart& skin_part) const;
+    void processRoofing(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                        const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
+                        const SkinPart& skin_part, Polygons& concentric_perimeter_gaps, bool& added_something) const;
+    /// Top/bottom skin, as bridge skin on up to three layers above air.
+    void processTopBottom(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                          const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
+                          const SkinPart& skin_part, Polygons& concentric_perimeter_gaps, bool& added_something) const;
+    /// One skin area filled with the pattern at line width / density apart; nothing for a density of 0.
+    /// fan_speed (percent, -1: the configuration's) applies to the lines.
+    void processSkinPrintFeature(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                                 const size_t extruder_nr, const Polygons& area, const GCodePathConfig& config,
+                                 EFillMethod pattern, const AngleDegrees skin_angle, const coord_t skin_overlap,
+                                 const Ratio skin_density, Polygons* perimeter_gaps_output, bool& added_something,
+                                 double fan_speed = -1) const;
+    /// Where skin lines of angle skin_angle (degrees) best start: the end of the area nearer to
+    /// last_position; nothing for an empty area.
+    optional<Point> getSeamAvoidingLocation(const Polygons& filling_part, int filling_angle,
+                                            Point last_position) const;
+
+    /// Gaps between walls and skin lines, filled with lines along the layer's roofing angle.
+    void processPerimeterGaps(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                              const size_t extruder_nr, const Polygons& perimeter_gaps,
+                              const GCodePathConfig& perimeter_gap_config, bool& added_something) const;
+    /// Gaps between the part's outline and its outer wall, for the outer-wall extruder.
+    bool processOutlineGaps(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                            const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
+                            const SliceLayerPart& part, bool& added_something) const;
+
   private:
+    /// Gap areas filled with touching lines of the configuration's width at the given angle (degrees).
+    void fillGapsWithLines(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                           const size_t extruder_nr, const Polygons& gaps, const GCodePathConfig& config,
+                           coord_t overlap, double angle, bool inside, bool& added_something) const;
+
     mutable std::mutex last_consumed_position_mutex;
     Point last_consumed_position;
 

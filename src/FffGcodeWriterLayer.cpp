@@ -151,11 +151,11 @@ LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIn
     return gcode_layer;
 }
 
-void FffGcodeWriter::optimizeLayerPaths(LayerPlan& /*gcode_layer*/) const
+void FffGcodeWriter::optimizeLayerPaths(LayerPlan& gcode_layer) const
 {
     // Merging infill lines starts from the position after the last consumed layer, not from the
-    // exporter's, which the consumer writes meanwhile. Path merging is not built yet.
-    (void)getLastConsumedPositionXY();
+    // exporter's, which the consumer writes meanwhile.
+    gcode_layer.optimizePaths(getLastConsumedPositionXY());
 }
 
 void FffGcodeWriter::addMeshToLayer(const SliceDataStorage& storage, const SliceMeshStorage& mesh,

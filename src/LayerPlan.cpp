@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Slice.h"
+#include "infill/MergeInfillLines.h"
 #include "raft.h"
 #include "sliceDataStorage.h"
 #include "utils/polygonUtils.h"
@@ -75,6 +76,14 @@ const ExtruderTrain& LayerPlan::extruderTrain(size_t extruder_nr) const
     const std::deque<ExtruderTrain>& trains = currentScene().extruders;
     LAMIRA_ASSERT(extruder_nr < trains.size() && "extruder numbers must name one of the scene's extruder trains");
     return trains[extruder_nr];
+}
+
+void LayerPlan::optimizePaths(const Point& plan_start)
+{
+    for (ExtruderPlan& extruder_plan : extruder_plans)
+    {
+        MergeInfillLines(extruder_plan).mergeInfillLines(extruder_plan.paths, plan_start);
+    }
 }
 
 Point LayerPlan::getLastPlannedOrStartPosition() const

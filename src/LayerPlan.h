@@ -110,6 +110,10 @@ class LayerPlan
     /// Moves the nozzle distance inside the preferred comb boundary when it lies within 2 mm of it.
     void moveInsideCombBoundary(const coord_t distance);
 
+    /// Merges short infill and skin lines side by side in every extruder plan, each plan's paths taken
+    /// to start at plan_start.
+    void optimizePaths(const Point& plan_start);
+
     // Travels.
 
     /// A travel to p with its combing, retraction and Z hop decisions; the third argument has no effect.
@@ -139,6 +143,22 @@ class LayerPlan
                              bool enable_travel_optimization = false, int wipe_dist = 0, float flow_ratio = 1.0,
                              optional<Point> near_start_location = optional<Point>(), double fan_speed = -1);
 
+    // ---- Finishing and writing the plan (ExtruderPlanTiming.cpp, LayerPlanWrite.cpp) ----
+
+    /// Time estimates, slow-down to the minimal layer time and fan speed of every extruder plan; each
+    /// extruder plan starts where the previous one ended, the first at starting_position.
+    void processFanSpeedAndMinimalLayerTime(Point starting_position);
+    /// Sets the fan speed (percent) of every extruder plan.
+    void overrideFanSpeeds(double fan_speed);
+    /// Writes the plan through gcode, consuming the extruder plans' temperature inserts.
+    void writeGCode(GCodeExport& gcode);
+    /// Writes extrusion path path_idx with its end travelled instead of extruded; false when the path
+    /// does not coast, and then nothing was written.
+    bool writePathWithCoasting(GCodeExport& gcode, const size_t extruder_plan_idx, const size_t path_idx,
+                               const coord_t layer_thickness);
+
+    // ---- End of finishing and writing ----
+
     // Walls and spiralized walls (LayerPlanWalls.cpp).
 
     /// Walls in the optimised order from their seams, each printed by addWall.
@@ -163,22 +183,6 @@ class LayerPlan
     /// last_seam_vertex_idx: none) round to this layer's seam vertex.
     void spiralizeWallSlice(const GCodePathConfig& config, ConstPolygonRef wall, ConstPolygonRef last_wall,
                             const int seam_vertex_idx, const int last_seam_vertex_idx);
-
-    // ---- Finishing and writing the plan (ExtruderPlanTiming.cpp, LayerPlanWrite.cpp) ----
-
-    /// Time estimates, slow-down to the minimal layer time and fan speed of every extruder plan; each
-    /// extruder plan starts where the previous one ended, the first at starting_position.
-    void processFanSpeedAndMinimalLayerTime(Point starting_position);
-    /// Sets the fan speed (percent) of every extruder plan.
-    void overrideFanSpeeds(double fan_speed);
-    /// Writes the plan through gcode, consuming the extruder plans' temperature inserts.
-    void writeGCode(GCodeExport& gcode);
-    /// Writes extrusion path path_idx with its end travelled instead of extruded; false when the path
-    /// does not coast, and then nothing was written.
-    bool writePathWithCoasting(GCodeExport& gcode, const size_t extruder_plan_idx, const size_t path_idx,
-                               const coord_t layer_thickness);
-
-    // ---- End of finishing and writing ----
 
   private:
     /// How far along the wall from vertex from_vertex_idx (no wrap-around) the first bridge piece of at
