@@ -12,6 +12,7 @@
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
 #include "utils/AABB.h"
+#include "utils/closedLength.h"
 
 namespace lamira
 {
@@ -35,21 +36,6 @@ static const Settings& groupSettings()
 static const Settings& extruderSettings(int extruder_nr)
 {
     return currentScene().extruders[extruder_nr].settings;
-}
-
-/// The closed length of a ring, each segment truncated to whole micrometres.
-static coord_t ringLength(const Polygons& ring)
-{
-    coord_t total = 0;
-    for (unsigned int poly_idx = 0; poly_idx < ring.size(); poly_idx++)
-    {
-        if (!ring[poly_idx].empty())
-        {
-            const PolygonsPointIndex start(&ring, poly_idx, 0);
-            total += PolygonUtils::segmentLength(start, start);
-        }
-    }
-    return total;
 }
 
 PrimeTower::PrimeTower() : wipe_target(0, 0), start_location_count(21), enabled(false)
@@ -126,7 +112,7 @@ static coord_t addRingsForVolume(const Polygons& outline, coord_t w, coord_t ins
     {
         const Polygons ring = outline.offset(static_cast<int>(offset));
         moves.polygons.add(ring);
-        const int64_t ring_volume = ringLength(ring) * w * layer_height;
+        const int64_t ring_volume = closedLength(ring) * w * layer_height;
         volume = static_cast<int64_t>(static_cast<double>(ring_volume) * flow + static_cast<double>(volume));
         if (ring.empty())
         {

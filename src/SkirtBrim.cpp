@@ -8,6 +8,7 @@
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
 #include "utils/AABB.h"
+#include "utils/closedLength.h"
 #include "utils/logoutput.h"
 #include "utils/polygonUtils.h"
 
@@ -36,21 +37,6 @@ static coord_t lineWidth(const ExtruderTrain& train)
     return static_cast<coord_t>(width * train.settings.get<Ratio>("initial_layer_line_width_factor"));
 }
 
-/// The closed length of all polygons, each segment truncated to whole micrometres.
-static coord_t totalLength(const Polygons& polygons)
-{
-    coord_t total = 0;
-    for (unsigned int poly_idx = 0; poly_idx < polygons.size(); poly_idx++)
-    {
-        if (!polygons[poly_idx].empty())
-        {
-            const PolygonsPointIndex start(&polygons, poly_idx, 0);
-            total += PolygonUtils::segmentLength(start, start);
-        }
-    }
-    return total;
-}
-
 /// Removes the holes smaller than min_hole_area (a negative area, um2) from ring.
 static void removeSmallHoles(Polygons& ring, double min_hole_area)
 {
@@ -64,6 +50,34 @@ static void removeSmallHoles(Polygons& ring, double min_hole_area)
         }
         poly_idx++;
     }
+}
+
+/// Appends outline offset by offset (round joins, small holes dropped) to slot; returns that ring.
+static Polygons addRing(const Polygons& outline, coord_t offset, double min_hole_area, Polygons& slot)
+{
+    Polygons ring = outline.offset(static_cast<int>(offset), ClipperLib::jtRound);
+    removeSmallHoles(ring, min_hole_area);
+    slot.add(ring);
+    return ring;
+}
+
+/// Whether one more line is due after line_nr lines of line_count: the slot is still shorter than
+/// its minimal length.
+static bool needsExtraLine(unsigned int line_nr, unsigned int line_count, const Polygons& slot,
+                           coord_t minimal_length)
+{
+    if (line_nr < line_count)
+    {
+        return false;
+    }
+    const coord_t length = closedLength(slot);
+    return length > 0 && length < minimal_length;
+}
+
+/// A hole smaller than a square of ten line widths is dropped from a ring (a negative area, um2).
+static double minimumHoleArea(coord_t line_width)
+{
+    return -100.0 * static_cast<double>(line_width * line_width);
 }
 
 /// The line count rounded up to the next even number.
@@ -144,7 +158,7 @@ static void generateOtherExtrudersLines(SliceDataStorage& storage, const Polygon
         const coord_t minimal_length = train.settings.get<coord_t>("skirt_brim_minimal_length");
         Polygons& slot = storage.skirt_brim[extruder_nr];
         offset += width / 2 + last_width / 2;
-        while (totalLength(slot) < minimal_length)
+        while (closedLength(slot) < minimal_length)
         {
             const Polygons ring = outline.offset(static_cast<int>(offset), ClipperLib::jtRound);
             if (ring.empty())
@@ -281,18 +295,15 @@ int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned in
     {
         return static_cast<int>(offset);
     }
-    const double min_hole_area = -100.0 * static_cast<double>(w * w);
+    const double min_hole_area = minimumHoleArea(w);
     for (unsigned int line_nr = 0; line_nr < primary_line_count;)
     {
         offset += w;
-        Polygons ring = first_layer_outline.offset(static_cast<int>(offset), ClipperLib::jtRound);
-        removeSmallHoles(ring, min_hole_area);
-        skirt_brim_primary_extruder.add(ring);
-        const coord_t length = totalLength(skirt_brim_primary_extruder);
+        addRing(first_layer_outline, offset, min_hole_area, skirt_brim_primary_extruder);
         line_nr++;
-        if (line_nr >= primary_line_count && length > 0 && length < primary_extruder_minimal_length)
+        if (needsExtraLine(line_nr, primary_line_count, skirt_brim_primary_extruder, primary_extruder_minimal_length))
         {
-            primary_line_count++; // one more line to reach the minimal length
+            primary_line_count++;
         }
     }
     return static_cast<int>(offset);
@@ -319,17 +330,14 @@ void SkirtBrim::generateSupportBrim(SliceDataStorage& storage)
     support_layer.excludeAreasFromSupportInfillAreas(brim_area, AABB(brim_area));
 
     Polygons& slot = storage.skirt_brim[train.extruder_nr];
-    const double min_hole_area = -100.0 * static_cast<double>(ws * ws);
+    const double min_hole_area = minimumHoleArea(ws);
     coord_t offset = ws / 2;
     for (unsigned int line_nr = 0; line_nr < line_count;)
     {
         offset -= ws; // the brim grows inwards
-        Polygons ring = support_outline.offset(static_cast<int>(offset), ClipperLib::jtRound);
-        removeSmallHoles(ring, min_hole_area);
-        slot.add(ring);
-        const coord_t length = totalLength(slot);
+        const Polygons ring = addRing(support_outline, offset, min_hole_area, slot);
         line_nr++;
-        if (line_nr >= line_count && length > 0 && length < minimal_length)
+        if (needsExtraLine(line_nr, line_count, slot, minimal_length))
         {
             line_count++;
         }

@@ -53,6 +53,37 @@ class AdhesionFixture : public PlanningFixture
     }
 
     void set(const std::string& key, const std::string& value) { group().add(key, value); }
+
+    /// The number of paths of the plan planned with config.
+    static size_t pathCount(const LayerPlan& plan, const GCodePathConfig& config)
+    {
+        size_t count = 0;
+        for (const ExtruderPlan& extruder_plan : plan.extruder_plans)
+        {
+            for (const GCodePath& path : extruder_plan.paths)
+            {
+                count += path.config == &config;
+            }
+        }
+        return count;
+    }
+
+    /// The end of the plan's first travel.
+    static Point firstTravelEnd(const LayerPlan& plan)
+    {
+        for (const ExtruderPlan& extruder_plan : plan.extruder_plans)
+        {
+            for (const GCodePath& path : extruder_plan.paths)
+            {
+                if (path.isTravelPath() && !path.points.empty())
+                {
+                    return path.points.back();
+                }
+            }
+        }
+        ADD_FAILURE() << "no travel planned";
+        return Point(0, 0);
+    }
 };
 
 } // namespace lamira

@@ -23,40 +23,9 @@ class FffGcodeWriterAdhesionTest : public AdhesionFixture
         setUpAdhesionJob(2, 2, 12);
     }
 
-    /// The number of paths planned with config.
-    static size_t pathCount(const LayerPlan& plan, const GCodePathConfig& config)
-    {
-        size_t count = 0;
-        for (const ExtruderPlan& extruder_plan : plan.extruder_plans)
-        {
-            for (const GCodePath& path : extruder_plan.paths)
-            {
-                count += path.config == &config;
-            }
-        }
-        return count;
-    }
-
     static size_t skirtPathCount(const LayerPlan& plan, unsigned int extruder_nr)
     {
         return pathCount(plan, plan.configs_storage.skirt_brim_config_per_extruder[extruder_nr]);
-    }
-
-    /// The end of the plan's first travel.
-    static Point firstTravelEnd(const LayerPlan& plan)
-    {
-        for (const ExtruderPlan& extruder_plan : plan.extruder_plans)
-        {
-            for (const GCodePath& path : extruder_plan.paths)
-            {
-                if (path.isTravelPath() && !path.points.empty())
-                {
-                    return path.points.back();
-                }
-            }
-        }
-        ADD_FAILURE() << "no travel planned";
-        return Point(0, 0);
     }
 
     /// The first point of every path planned with config, in print order.

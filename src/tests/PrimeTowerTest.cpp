@@ -43,33 +43,13 @@ class PrimeTowerTest : public AdhesionFixture
     /// The side of the square ring.
     static coord_t side(ConstPolygonRef ring) { return AABB(ring).max.X - AABB(ring).min.X; }
 
-    /// The end of the first travel of the plan's last extruder plan.
-    static Point firstTravelEnd(const LayerPlan& plan)
-    {
-        for (const GCodePath& path : plan.extruder_plans.back().paths)
-        {
-            if (path.isTravelPath() && !path.points.empty())
-            {
-                return path.points.back();
-            }
-        }
-        ADD_FAILURE() << "no travel planned";
-        return Point(0, 0);
-    }
-
     /// The number of paths with a prime tower configuration.
     static size_t towerPathCount(const LayerPlan& plan)
     {
         size_t count = 0;
-        for (const ExtruderPlan& extruder_plan : plan.extruder_plans)
+        for (const GCodePathConfig& config : plan.configs_storage.prime_tower_config_per_extruder)
         {
-            for (const GCodePath& path : extruder_plan.paths)
-            {
-                for (const GCodePathConfig& config : plan.configs_storage.prime_tower_config_per_extruder)
-                {
-                    count += path.config == &config;
-                }
-            }
+            count += pathCount(plan, config);
         }
         return count;
     }
