@@ -102,8 +102,8 @@ void PrimeTower::generatePaths(const SliceDataStorage& storage)
 
 /// Appends to moves the rings inside outline from -(w/2) - inset inwards, one line width apart,
 /// until they hold required_volume (um3) on a layer of layer_height; returns the number of rings.
-static coord_t addRingsForVolume(const Polygons& outline, coord_t w, coord_t inset, coord_t layer_height,
-                                 double flow, int64_t required_volume, PrimeTower::ExtrusionMoves& moves)
+static coord_t addRingsForVolume(const Polygons& outline, coord_t w, coord_t inset, coord_t layer_height, double flow,
+                                 int64_t required_volume, PrimeTower::ExtrusionMoves& moves)
 {
     coord_t offset = -(w / 2) - inset;
     int64_t volume = 0;
@@ -160,8 +160,9 @@ void PrimeTower::generatePaths_denseInfill()
                                            pattern_per_extruder[extruder_nr]);
         }
         const coord_t w0 =
-            is_raft ? w
-                    : static_cast<coord_t>(static_cast<double>(w) * train.get<Ratio>("initial_layer_line_width_factor"));
+            is_raft
+                ? w
+                : static_cast<coord_t>(static_cast<double>(w) * train.get<Ratio>("initial_layer_line_width_factor"));
         if (w0 > 0)
         {
             addDenseRings(outline, w0, pattern_per_extruder_layer0[extruder_nr]);
@@ -234,8 +235,7 @@ void PrimeTower::addToGcode(const SliceDataStorage& storage, LayerPlan& gcode_la
 void PrimeTower::addToGcode_denseInfill(LayerPlan& gcode_layer, unsigned int extruder_nr) const
 {
     LAMIRA_ASSERT(extruder_nr < pattern_per_extruder.size() && "the tower's patterns are generated before planning");
-    const bool first_tower_layer =
-        gcode_layer.getLayerNr() == -static_cast<int64_t>(Raft::getFillerLayerCount());
+    const bool first_tower_layer = gcode_layer.getLayerNr() == -static_cast<int64_t>(Raft::getFillerLayerCount());
     const ExtrusionMoves& moves =
         first_tower_layer ? pattern_per_extruder_layer0[extruder_nr] : pattern_per_extruder[extruder_nr];
     const GCodePathConfig& config = gcode_layer.configs_storage.prime_tower_config_per_extruder[extruder_nr];
@@ -258,9 +258,9 @@ void PrimeTower::gotoStartLocation(LayerPlan& gcode_layer, int extruder_nr) cons
     const Point inner = PolygonUtils::moveInsideDiagonally(location, inward_dist);
     const Point outward = location.p() - inner;
     const coord_t outward_length = length(outward);
-    const Point step = outward_length > 0 ? Point(outward.X * start_dist / outward_length,
-                                                  outward.Y * start_dist / outward_length)
-                                          : Point(start_dist, 0);
+    const Point step = outward_length > 0
+                           ? Point(outward.X * start_dist / outward_length, outward.Y * start_dist / outward_length)
+                           : Point(start_dist, 0);
     gcode_layer.addTravel(location.p() + step, false, false);
 }
 

@@ -29,10 +29,10 @@ class PrimeTower
         Polygons lines;    //!< separate line segments
     };
 
-    unsigned int extruder_count;                     //!< number of extruder trains of the scene
-    Point wipe_target;                               //!< centre of the tower
-    std::vector<ClosestPolygonPoint> start_locations; //!< on outline, where printing the tower starts
-    unsigned int start_location_count;               //!< 21
+    unsigned int extruder_count;                             //!< number of extruder trains of the scene
+    Point wipe_target;                                       //!< centre of the tower
+    std::vector<ClosestPolygonPoint> start_locations;        //!< on outline, where printing the tower starts
+    unsigned int start_location_count;                       //!< 21
     std::vector<ExtrusionMoves> pattern_per_extruder;        //!< per extruder number
     std::vector<ExtrusionMoves> pattern_per_extruder_layer0; //!< per extruder number, first layer
     bool enabled;                                            //!< the tower is printed
@@ -67,8 +67,7 @@ class PrimeTower
     /// Plans the tower for new_extruder on the layer, at most once per extruder and layer, and on no
     /// layer above the second-highest extruder's plus one. prev_extruder's wipe setting decides the
     /// wipe over the tower after a switch.
-    void addToGcode(const SliceDataStorage& storage, LayerPlan& gcode_layer, int prev_extruder,
-                    int new_extruder) const;
+    void addToGcode(const SliceDataStorage& storage, LayerPlan& gcode_layer, int prev_extruder, int new_extruder) const;
 
     /// Adds one extruder's rings and lines of this layer to the plan.
     void addToGcode_denseInfill(LayerPlan& gcode_layer, unsigned int extruder_nr) const;

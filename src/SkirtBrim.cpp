@@ -63,8 +63,7 @@ static Polygons addRing(const Polygons& outline, coord_t offset, double min_hole
 
 /// Whether one more line is due after line_nr lines of line_count: the slot is still shorter than
 /// its minimal length.
-static bool needsExtraLine(unsigned int line_nr, unsigned int line_count, const Polygons& slot,
-                           coord_t minimal_length)
+static bool needsExtraLine(unsigned int line_nr, unsigned int line_count, const Polygons& slot, coord_t minimal_length)
 {
     if (line_nr < line_count)
     {
@@ -99,8 +98,8 @@ static Polygons shieldBand(const Polygons& shield_outline, coord_t band_width)
 
 /// Fills the area between the brim (ending at last_offset around outline) and the shields with
 /// concentric lines of width w, and widens outline to cover brim and shields.
-static void generateShieldBrim(SliceDataStorage& storage, unsigned int primary_line_count, coord_t w,
-                               int last_offset, Polygons& outline, Polygons& slot)
+static void generateShieldBrim(SliceDataStorage& storage, unsigned int primary_line_count, coord_t w, int last_offset,
+                               Polygons& outline, Polygons& slot)
 {
     const coord_t band = w * evenCount(primary_line_count);
     Polygons shield_brim;
@@ -199,8 +198,8 @@ void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned
         start_distance = static_cast<int>(w / 2); // the first line's centre lies w outside the hull
     }
 
-    int last_offset =
-        generatePrimarySkirtBrimLines(start_distance, primary_line_count, primary_minimal_length, outline, primary_slot);
+    int last_offset = generatePrimarySkirtBrimLines(start_distance, primary_line_count, primary_minimal_length, outline,
+                                                    primary_slot);
 
     if (supportInfillTrain().settings.get<bool>("support_brim_enable"))
     {

@@ -30,7 +30,8 @@ class SkirtBrim
     /// last line (start_distance - w/2 when the count is 0).
     static int generatePrimarySkirtBrimLines(coord_t start_distance, unsigned int primary_line_count,
                                              coord_t primary_extruder_minimal_length,
-                                             const Polygons& first_layer_outline, Polygons& skirt_brim_primary_extruder);
+                                             const Polygons& first_layer_outline,
+                                             Polygons& skirt_brim_primary_extruder);
 
     /// Appends brim lines inside the first layer's support outline and removes the support under them.
     static void generateSupportBrim(SliceDataStorage& storage);

@@ -82,8 +82,7 @@ void FffPolygonGenerator::processDraftShield(SliceDataStorage& storage)
     const coord_t last_layer = std::min<coord_t>(storage.layer_count, draft_shield_layers);
     for (coord_t layer_nr = 0; layer_nr < last_layer; layer_nr += layer_skip)
     {
-        storage.draft_shield =
-            storage.draft_shield.unionPolygons(storage.getLayerOutlines(layer_nr, true, false));
+        storage.draft_shield = storage.draft_shield.unionPolygons(storage.getLayerOutlines(layer_nr, true, false));
     }
     storage.draft_shield =
         storage.draft_shield.approxConvexHull(static_cast<int>(settings.get<coord_t>("draft_shield_dist")));

@@ -121,8 +121,8 @@ TEST_F(FffGcodeWriterAdhesionTest, ShieldsOnFirstLayersOnlyWithoutBrim)
         int layer_nr;
         size_t paths; // ooze and draft shield
     };
-    for (const Case c : {Case{"brim", 0, 0u}, Case{"brim", 1, 2u}, Case{"skirt", 0, 2u}, Case{"none", 0, 2u},
-                         Case{"skirt", 2, 1u}})
+    for (const Case c :
+         {Case{"brim", 0, 0u}, Case{"brim", 1, 2u}, Case{"skirt", 0, 2u}, Case{"none", 0, 2u}, Case{"skirt", 2, 1u}})
     {
         set("adhesion_type", c.adhesion);
         std::unique_ptr<LayerPlan> plan = makePlan(c.layer_nr, 0);

@@ -102,7 +102,7 @@ TEST_F(ShieldsTest, DraftShieldLayerCount)
     };
     // layer_height_0 0.3, layer_height 0.2
     const Case cases[] = {
-        {"false", "full", "10", 0},   {"true", "full", "10", 120},   {"true", "limited", "10", 49},
+        {"false", "full", "10", 0},    {"true", "full", "10", 120},    {"true", "limited", "10", 49},
         {"true", "limited", "0.2", 1}, {"true", "limited", "0.05", 0}, {"true", "limited", "-5", 0},
     };
     set("layer_height_0", "0.3");

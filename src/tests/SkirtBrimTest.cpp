@@ -41,8 +41,7 @@ class SkirtBrimTest : public AdhesionFixture
 };
 
 /// Whether each value lies within tolerance (um) of the expected one.
-static void expectNear(const std::vector<coord_t>& values, const std::vector<coord_t>& expected,
-                       coord_t tolerance = 2)
+static void expectNear(const std::vector<coord_t>& values, const std::vector<coord_t>& expected, coord_t tolerance = 2)
 {
     ASSERT_EQ(values.size(), expected.size());
     for (size_t idx = 0; idx < values.size(); idx++)
@@ -172,8 +171,9 @@ TEST_F(SkirtBrimTest, EmptyFirstLayerIsReported)
     setUpAdhesionJob(1, 1, 1);
     testing::internal::CaptureStderr();
     SkirtBrim::generate(*storage, 0, 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Couldn't generate skirt / brim! No polygons on first layer."),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("Couldn't generate skirt / brim! No polygons on first layer."),
+        std::string::npos);
     EXPECT_TRUE(storage->skirt_brim[0].empty());
 }
 
@@ -187,7 +187,7 @@ class SupportBrimTest : public SkirtBrimTest
         storage->support.generated = true;
         storage->support.supportLayers.resize(1);
         storage->support.supportLayers[0].support_infill_parts.emplace_back(square(20000, 0, 10000).splitIntoParts()[0],
-                                                                           400, 1);
+                                                                            400, 1);
     }
 
     double supportArea() const
@@ -225,7 +225,7 @@ TEST_F(SupportBrimTest, BrimJoinsTheSupportAndRemovesItUnderTheBrim)
     storage->skirt_brim[0].clear();
     storage->support.supportLayers[0].support_infill_parts.clear();
     storage->support.supportLayers[0].support_infill_parts.emplace_back(square(11000, 0, 10000).splitIntoParts()[0],
-                                                                       400, 1);
+                                                                        400, 1);
     SkirtBrim::generate(*storage, 0, 3);
     EXPECT_NEAR(supportArea(), (10000.0 - 600) * 10000.0, 2e5) << "cut back to 1.6 mm from the model";
 }

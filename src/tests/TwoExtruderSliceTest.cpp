@@ -17,19 +17,20 @@
 namespace lamira
 {
 
-static const std::string dual_printer = std::string(LAMIRA_SOURCE_DIR) + "/definitions/lamira_sample_printer_dual.def.json";
+static const std::string dual_printer =
+    std::string(LAMIRA_SOURCE_DIR) + "/definitions/lamira_sample_printer_dual.def.json";
 
 /// The twelve faces of the box [x0, x1] x [y0, y1] x [0, height] (mm), facing outwards.
 static std::vector<test::Triangle> box(float x0, float y0, float x1, float y1, float height)
 {
     const std::array<std::array<float, 3>, 8> v = {{{x0, y0, 0},
-                                                     {x1, y0, 0},
-                                                     {x1, y1, 0},
-                                                     {x0, y1, 0},
-                                                     {x0, y0, height},
-                                                     {x1, y0, height},
-                                                     {x1, y1, height},
-                                                     {x0, y1, height}}};
+                                                    {x1, y0, 0},
+                                                    {x1, y1, 0},
+                                                    {x0, y1, 0},
+                                                    {x0, y0, height},
+                                                    {x1, y0, height},
+                                                    {x1, y1, height},
+                                                    {x0, y1, height}}};
     const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     std::vector<test::Triangle> faces;
     for (const auto& q : quads)
@@ -184,8 +185,8 @@ TEST_F(TwoExtruderSliceTest, ShieldsWhenEnabled)
 {
     EXPECT_TRUE(crossingsLeftOfTheModels(slice({"adhesion_type=none"})).empty()) << "nothing left of the boxes";
 
-    const std::map<int, std::set<int>> shields =
-        crossingsLeftOfTheModels(slice({"adhesion_type=none", "ooze_shield_enabled=true", "draft_shield_enabled=true"}));
+    const std::map<int, std::set<int>> shields = crossingsLeftOfTheModels(
+        slice({"adhesion_type=none", "ooze_shield_enabled=true", "draft_shield_enabled=true"}));
     ASSERT_GE(shields.size(), 15u);
     for (const auto& layer : shields)
     {
