@@ -127,8 +127,7 @@ class FffGcodeWriter
                        const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
                        const SliceLayerPart& part) const;
     void processSpiralizedWall(const SliceDataStorage& storage, LayerPlan& gcode_layer,
-                               const PathConfigStorage::MeshPathConfigs& mesh_config,
-                               const SliceLayerPart& part) const;
+                               const PathConfigStorage::MeshPathConfigs& mesh_config, const SliceLayerPart& part) const;
     /// Fills the storage's spiralize seam tables, one entry per layer; on the main thread.
     void findLayerSeamsForSpiralize(SliceDataStorage& storage, size_t total_layers);
     int findSpiralizedLayerSeamVertexIndex(const SliceDataStorage& storage, const SliceMeshStorage& mesh,

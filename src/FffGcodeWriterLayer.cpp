@@ -75,8 +75,7 @@ static LayerHeight layerHeight(const SliceDataStorage& storage, LayerIndex layer
     return height;
 }
 
-LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIndex layer_nr,
-                                        size_t total_layers) const
+LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIndex layer_nr, size_t total_layers) const
 {
     logDebug("GcodeWriter processing layer %i of %i\n", static_cast<int>(layer_nr), static_cast<int>(total_layers));
     const Settings& settings = groupSettings();
@@ -91,13 +90,11 @@ LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIn
 
     const std::vector<unsigned int>& extruder_order = extruderOrderOfLayer(layer_nr);
     const unsigned int first_extruder = extruder_order.front();
-    const coord_t first_outer_wall_width =
-        scene().extruders[first_extruder].settings.get<coord_t>("wall_line_width_0");
+    const coord_t first_outer_wall_width = scene().extruders[first_extruder].settings.get<coord_t>("wall_line_width_0");
 
-    LayerPlan* gcode_layer = new LayerPlan(storage, layer_nr, height.z, height.thickness, first_extruder,
-                                           fan_speed_layer_time_settings_per_extruder,
-                                           2 * largestInnermostWallWidth(storage, layer_nr), first_outer_wall_width,
-                                           largestTravelAvoidDistance(storage));
+    LayerPlan* gcode_layer = new LayerPlan(
+        storage, layer_nr, height.z, height.thickness, first_extruder, fan_speed_layer_time_settings_per_extruder,
+        2 * largestInnermostWallWidth(storage, layer_nr), first_outer_wall_width, largestTravelAvoidDistance(storage));
 
     if (height.include_helper_parts)
     {
@@ -118,9 +115,9 @@ LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIn
     bool disable_path_optimisation = false;
     for (const unsigned int extruder_nr : extruder_order)
     {
-        if (height.include_helper_parts && (extruder_nr == support_roof_extruder ||
-                                            extruder_nr == support_bottom_extruder ||
-                                            extruder_nr == support_infill_extruder))
+        if (height.include_helper_parts &&
+            (extruder_nr == support_roof_extruder || extruder_nr == support_bottom_extruder ||
+             extruder_nr == support_infill_extruder))
         {
             addSupportToGCode(storage, *gcode_layer, extruder_nr);
         }
@@ -132,7 +129,8 @@ LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIn
                 const SliceMeshStorage& mesh = storage.meshes[mesh_idx];
                 addMeshToLayer(storage, mesh, extruder_nr, gcode_layer->configs_storage.mesh_configs[mesh_idx],
                                *gcode_layer);
-                if (!disable_path_optimisation && mesh.settings.get<EFillMethod>("infill_pattern") == EFillMethod::Gyroid)
+                if (!disable_path_optimisation &&
+                    mesh.settings.get<EFillMethod>("infill_pattern") == EFillMethod::Gyroid)
                 {
                     disable_path_optimisation = true;
                 }
@@ -160,8 +158,7 @@ void FffGcodeWriter::optimizeLayerPaths(LayerPlan& gcode_layer) const
 
 void FffGcodeWriter::addMeshToLayer(const SliceDataStorage& storage, const SliceMeshStorage& mesh,
                                     const unsigned int extruder_nr,
-                                    const PathConfigStorage::MeshPathConfigs& mesh_config,
-                                    LayerPlan& gcode_layer) const
+                                    const PathConfigStorage::MeshPathConfigs& mesh_config, LayerPlan& gcode_layer) const
 {
     if (mesh.settings.get<ESurfaceMode>("magic_mesh_surface_mode") != ESurfaceMode::Surface)
     {
@@ -274,16 +271,18 @@ void FffGcodeWriter::calculateExtruderOrderPerLayer(const SliceDataStorage& stor
 
 void FffGcodeWriter::recordFirstLayerOfExtruders(const std::vector<unsigned int>& extruder_order, LayerIndex layer_nr)
 {
-    // The start extruder begins the print primed by the start code or by its first extrusion; every
-    // other extruder is primed on the first layer it is switched to.
+    // The extruder that begins the group is primed already (by the start code or the previous group);
+    // every other extruder is primed on the first layer it is switched to.
     const bool first_layer = layer_nr == -static_cast<LayerIndex>(Raft::getTotalExtraLayers());
-    for (size_t order_idx = first_layer ? 1 : 0; order_idx < extruder_order.size(); order_idx++)
+    for (size_t order_idx = 0; order_idx < extruder_order.size(); order_idx++)
     {
         int32_t& prime_layer_nr = extruder_prime_layer_nr[extruder_order[order_idx]];
-        if (prime_layer_nr == std::numeric_limits<int32_t>::max())
+        if (prime_layer_nr != std::numeric_limits<int32_t>::max())
         {
-            prime_layer_nr = layer_nr;
+            continue;
         }
+        const bool begins_the_group = first_layer && order_idx == 0;
+        prime_layer_nr = begins_the_group ? std::numeric_limits<int32_t>::min() : static_cast<int32_t>(layer_nr);
     }
 }
 

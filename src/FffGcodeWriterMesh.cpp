@@ -73,8 +73,7 @@ void FffGcodeWriter::addMeshLayerToGCode(const SliceDataStorage& storage, const 
 }
 
 void FffGcodeWriter::addMeshPartToGCode(const SliceDataStorage& storage, const SliceMeshStorage& mesh,
-                                        const size_t extruder_nr,
-                                        const PathConfigStorage::MeshPathConfigs& mesh_config,
+                                        const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
                                         const SliceLayerPart& part, LayerPlan& gcode_layer) const
 {
     const Settings& settings = mesh.settings;
@@ -109,8 +108,7 @@ void FffGcodeWriter::addMeshPartToGCode(const SliceDataStorage& storage, const S
     gcode_layer.setIsInside(false);
 }
 
-void FffGcodeWriter::addMeshLayerToGCode_meshSurfaceMode(const SliceDataStorage& storage,
-                                                         const SliceMeshStorage& mesh,
+void FffGcodeWriter::addMeshLayerToGCode_meshSurfaceMode(const SliceDataStorage& storage, const SliceMeshStorage& mesh,
                                                          const PathConfigStorage::MeshPathConfigs& mesh_config,
                                                          LayerPlan& gcode_layer) const
 {

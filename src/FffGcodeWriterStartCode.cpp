@@ -1,5 +1,7 @@
 // The preamble of the G-code file, the move to the next one-at-a-time mesh group, the first-layer
 // temperatures and the default infill and skin angles of the meshes.
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -42,6 +44,9 @@ void FffGcodeWriter::processStartingCode(const SliceDataStorage& storage, const 
 {
     const Settings& settings = groupSettings();
     const EGCodeFlavor flavor = gcode.getFlavor();
+    // A new job: no extruder is primed yet (the writer outlives jobs on the socket front end).
+    std::fill(std::begin(extruder_prime_layer_nr), std::end(extruder_prime_layer_nr),
+              std::numeric_limits<int32_t>::max());
     if (Application::getInstance().communication->isSequential())
     {
         // Provisional: the totals are known only after the last layer (finalize logs the final one).

@@ -61,8 +61,8 @@ static Polygons groundBelow(const SliceDataStorage& storage, const SliceLayerPar
             {
                 for (const SupportInfillPart& support_part : support_layer.support_infill_parts)
                 {
-                    const Polygons& area = support_part.inset_count_to_generate != 0 ? support_part.infill_area
-                                                                                     : support_part.outline;
+                    const Polygons& area =
+                        support_part.inset_count_to_generate != 0 ? support_part.infill_area : support_part.outline;
                     if (AABB(area).hit(part_box))
                     {
                         ground.add(area);
@@ -217,11 +217,11 @@ bool FffGcodeWriter::processInsets(const SliceDataStorage& storage, LayerPlan& g
         setExtruder_addPrime(storage, gcode_layer, extruder_nr);
         gcode_layer.setIsInside(true);
         const GCodePathConfig& config = outer ? mesh_config.inset0_config : mesh_config.insetX_config;
-        const GCodePathConfig& bridge_config = outer ? mesh_config.bridge_inset0_config : mesh_config.bridge_insetX_config;
+        const GCodePathConfig& bridge_config =
+            outer ? mesh_config.bridge_inset0_config : mesh_config.bridge_insetX_config;
         Polygons walls_copy = walls;
-        std::unique_ptr<WallOverlapComputation> overlap =
-            overlapComputation(outer ? compensate_outer_walls : compensate_inner_walls, walls_copy,
-                               config.getLineWidth());
+        std::unique_ptr<WallOverlapComputation> overlap = overlapComputation(
+            outer ? compensate_outer_walls : compensate_inner_walls, walls_copy, config.getLineWidth());
         gcode_layer.addWalls(walls, mesh, config, bridge_config, overlap.get(), z_seam_config,
                              outer ? settings.get<coord_t>("wall_0_wipe_dist") : 0, 1.0,
                              outer && retract_before_outer_wall);
@@ -265,7 +265,8 @@ void FffGcodeWriter::findLayerSeamsForSpiralize(SliceDataStorage& storage, size_
             {
                 const SliceMeshStorage& mesh = storage.meshes[mesh_idx];
                 if (mesh.layers.size() > layer_nr && !mesh.layers[layer_nr].parts.empty() &&
-                    !mesh.layers[layer_nr].parts[0].insets.empty())
+                    !mesh.layers[layer_nr].parts[0].insets.empty() &&
+                    !mesh.layers[layer_nr].parts[0].insets[0].empty())
                 {
                     seam_mesh = &mesh;
                     break;
@@ -292,6 +293,10 @@ int FffGcodeWriter::findSpiralizedLayerSeamVertexIndex(const SliceDataStorage& s
                                                        const int layer_nr, const int last_layer_nr)
 {
     ConstPolygonRef wall = mesh.layers[layer_nr].parts[0].insets[0][0];
+    if (wall.empty())
+    {
+        return 0;
+    }
     if (last_layer_nr < 0)
     {
         Point seam_hint(0, 0);

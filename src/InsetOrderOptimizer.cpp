@@ -3,8 +3,7 @@
 namespace lamira
 {
 
-bool InsetOrderOptimizer::optimizingInsetsIsWorthwhile(const SliceMeshStorage& /*mesh*/,
-                                                       const SliceLayerPart& /*part*/)
+bool InsetOrderOptimizer::optimizingInsetsIsWorthwhile(const SliceMeshStorage& /*mesh*/, const SliceLayerPart& /*part*/)
 {
     return false;
 }

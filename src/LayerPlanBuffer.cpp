@@ -25,6 +25,14 @@ LayerPlanBuffer::LayerPlanBuffer(GCodeExport& gcode) : gcode(gcode)
     std::fill(std::begin(extruder_used_in_buffer), std::end(extruder_used_in_buffer), false);
 }
 
+LayerPlanBuffer::~LayerPlanBuffer()
+{
+    for (LayerPlan* layer_plan : buffer)
+    {
+        delete layer_plan;
+    }
+}
+
 void LayerPlanBuffer::handle(LayerPlan& layer_plan, GCodeExport& gcode)
 {
     push(layer_plan);

@@ -31,6 +31,10 @@ class LayerPlanBuffer
     static constexpr double extra_preheat_time = 1.0;
 
     explicit LayerPlanBuffer(GCodeExport& gcode);
+    /// Deletes the plans still held, unwritten.
+    ~LayerPlanBuffer();
+    LayerPlanBuffer(const LayerPlanBuffer&) = delete;
+    LayerPlanBuffer& operator=(const LayerPlanBuffer&) = delete;
 
     /// Takes ownership of the plan (allocated with new); writes and deletes the oldest plan when
     /// more than buffer_size are held.

@@ -88,8 +88,8 @@ void LayerPlanBuffer::insertTempCommands()
     {
         ExtruderPlan& extruder_plan = *extruder_plans[idx];
         const size_t extruder = extruder_plan.extruder_nr;
-        const double print_temp = preheat_config.getTemp(extruder, averageFlow(extruder_plan),
-                                                         extruder_plan.is_initial_layer);
+        const double print_temp =
+            preheat_config.getTemp(extruder, averageFlow(extruder_plan), extruder_plan.is_initial_layer);
         const double initial_print_temp =
             extruderSettings(extruder).get<Temperature>("material_initial_print_temperature");
         const bool continues_printing = idx > 0 && extruder_plans[idx - 1]->extruder_nr == extruder &&
@@ -149,7 +149,8 @@ void LayerPlanBuffer::insertTempCommands(std::vector<ExtruderPlan*>& extruder_pl
     const size_t extruder = extruder_plan.extruder_nr;
     if (prev_extruder_plan.extruder_nr == extruder)
     {
-        if (insertPreheatCommand_singleExtrusion(prev_extruder_plan, extruder, extruder_plan.required_start_temperature))
+        if (insertPreheatCommand_singleExtrusion(prev_extruder_plan, extruder,
+                                                 extruder_plan.required_start_temperature))
         {
             prev_extruder_plan.extrusion_temperature_command = std::prev(prev_extruder_plan.inserts.end());
         }
@@ -223,8 +224,8 @@ WarmUpPoint LayerPlanBuffer::computeStandbyTempPlan(std::vector<ExtruderPlan*>& 
             end_temp = prev_plan_of_extruder->extrusion_temperature ? *prev_plan_of_extruder->extrusion_temperature
                                                                     : required_temp;
         }
-        WarmUpPoint result =
-            preheat_config.getWarmUpPointAfterCoolDown(idle_time, extruder, end_temp, standby_temp, required_temp, false);
+        WarmUpPoint result = preheat_config.getWarmUpPointAfterCoolDown(idle_time, extruder, end_temp, standby_temp,
+                                                                        required_temp, false);
         result.heating_time = std::min(idle_time, result.heating_time + extra_preheat_time);
         return result;
     }
@@ -237,8 +238,7 @@ WarmUpPoint LayerPlanBuffer::computeStandbyTempPlan(std::vector<ExtruderPlan*>& 
     if (heating_time > idle_time)
     {
         heating_time = idle_time;
-        result.lowest_temperature =
-            required_temp - idle_time * settings.get<double>("machine_nozzle_heat_up_speed");
+        result.lowest_temperature = required_temp - idle_time * settings.get<double>("machine_nozzle_heat_up_speed");
     }
     result.heating_time = heating_time + extra_preheat_time;
     return result;
@@ -395,8 +395,8 @@ void LayerPlanBuffer::insertFinalPrintTempCommand(std::vector<ExtruderPlan*>& ex
     LAMIRA_ASSERT((time_window >= 0 || last_extruder_plan.estimates.getMaterial() == 0) &&
                   "Time window should always be positive if we actually extrude");
 
-    const CoolDownResult cool_down = preheat_config.getCoolDownPointAfterWarmUp(
-        time_window, extruder, *start_temp, average_temp, final_print_temp, true);
+    const CoolDownResult cool_down = preheat_config.getCoolDownPointAfterWarmUp(time_window, extruder, *start_temp,
+                                                                                average_temp, final_print_temp, true);
     double cool_down_time = cool_down.cooling_time;
     LAMIRA_ASSERT(cool_down_time >= 0);
 

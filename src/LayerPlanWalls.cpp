@@ -283,9 +283,10 @@ void LayerPlan::addWallLine(const Point& p0, const Point& p1, const SliceMeshSto
             {
                 segment_end = scaledTowards(cur, line_end, acceleration_segment_length, distance_to_line_end);
             }
-            const float segment_flow = speed_factor < 1.0 ? static_cast<float>(static_cast<double>(flow) *
-                                                                               (1.0 / static_cast<double>(speed_factor)))
-                                                          : flow;
+            const float segment_flow =
+                speed_factor < 1.0
+                    ? static_cast<float>(static_cast<double>(flow) * (1.0 / static_cast<double>(speed_factor)))
+                    : flow;
             if (distance_to_bridge_start > 0)
             {
                 const double flow_ratio_of_bridge = (bridge_config.getSpeed() * bridge_config.getFlowRatio()) /
@@ -321,9 +322,9 @@ void LayerPlan::addWallLine(const Point& p0, const Point& p1, const SliceMeshSto
                                  static_cast<double>(segment_flow), false, overhangSpeed(speed_factor));
             }
             const float segment_amount = static_cast<float>(length(cur - segment_end)) * segment_flow;
-            non_bridge_volume = static_cast<float>(static_cast<double>(non_bridge_volume) +
-                                                   static_cast<double>(segment_amount) * speed_factor *
-                                                       non_bridge_config.getSpeed());
+            non_bridge_volume =
+                static_cast<float>(static_cast<double>(non_bridge_volume) +
+                                   static_cast<double>(segment_amount) * speed_factor * non_bridge_config.getSpeed());
             cur = segment_end;
             speed_factor = 1.0 - (1.0 - speed_factor) * acceleration_factor;
             distance_to_line_end = length(cur - line_end);
@@ -395,9 +396,8 @@ void LayerPlan::spiralizeWallSlice(const GCodePathConfig& config, ConstPolygonRe
         return;
     }
 
-    const bool smooth_contours =
-        Application::getInstance().current_slice->scene.current_mesh_group->settings.get<bool>(
-            "smooth_spiralized_contours");
+    const bool smooth_contours = Application::getInstance().current_slice->scene.current_mesh_group->settings.get<bool>(
+        "smooth_spiralized_contours");
     Polygons last_wall_polygons;
     last_wall_polygons.add(last_wall);
     double walked_length = 0.0;

@@ -43,8 +43,7 @@ double segmentLengthMm(const Point& from, const Point& to)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-void sendLineTo(const PrintFeatureType& type, const Point& to, coord_t width, coord_t thickness,
-                const Velocity& speed)
+void sendLineTo(const PrintFeatureType& type, const Point& to, coord_t width, coord_t thickness, const Velocity& speed)
 {
     Communication* communication = Application::getInstance().communication;
     if (communication)
@@ -66,8 +65,8 @@ struct TrainWriteSettings
     explicit TrainWriteSettings(const Settings& settings)
         : max_feedrate_z_override(settings.get<Velocity>("max_feedrate_z_override")),
           retract_at_layer_change(settings.get<bool>("retract_at_layer_change")),
-          speed_travel(settings.get<Velocity>("speed_travel")),
-          coasting_enable(settings.get<bool>("coasting_enable")), cool_lift_head(settings.get<bool>("cool_lift_head")),
+          speed_travel(settings.get<Velocity>("speed_travel")), coasting_enable(settings.get<bool>("coasting_enable")),
+          cool_lift_head(settings.get<bool>("cool_lift_head")),
           end_pos_abs(settings.get<bool>("machine_extruder_end_pos_abs"))
     {
     }
@@ -178,8 +177,8 @@ void LayerPlanWriter::writeSecondLayerSettings()
     }
     for (const ExtruderTrain& train : scene.extruders)
     {
-        const std::string line = "M221 S" + train.settings.get<std::string>("material_flow") + " T" +
-                                 std::to_string(train.extruder_nr);
+        const std::string line =
+            "M221 S" + train.settings.get<std::string>("material_flow") + " T" + std::to_string(train.extruder_nr);
         gcode.writeLine(line.c_str());
     }
 }
@@ -249,9 +248,10 @@ void LayerPlanWriter::switchExtruder(size_t extruder_plan_idx)
         const int32_t layer_nr = plan.layer_nr;
         const int32_t previous_layer_of_switch = extruder_plan_idx == 0 ? layer_nr - 1 : layer_nr;
         LAMIRA_ASSERT(previous_extruder < storage.max_print_height_per_extruder.size());
-        const bool previous_is_done = storage.max_print_height_per_extruder[previous_extruder] == previous_layer_of_switch;
-        gcode.writeTemperatureCommand(previous_extruder, previous_is_done ? 0 : *extruder_plan.prev_extruder_standby_temp,
-                                      false);
+        const bool previous_is_done =
+            storage.max_print_height_per_extruder[previous_extruder] == previous_layer_of_switch;
+        gcode.writeTemperatureCommand(previous_extruder,
+                                      previous_is_done ? 0 : *extruder_plan.prev_extruder_standby_temp, false);
     }
     extruder_nr = extruder_plan.extruder_nr;
     extruder_switched = true;
@@ -268,8 +268,8 @@ void LayerPlanWriter::writeInsertsUpTo(ExtruderPlan& extruder_plan, size_t path_
 
 bool LayerPlanWriter::isTravelToCurrentPosition(const GCodePath& path) const
 {
-    return path.isTravelPath() && !path.retract && path.points.size() == 1 &&
-           path.points[0] == gcode.getPositionXY() && plan.z == gcode.getPositionZ();
+    return path.isTravelPath() && !path.retract && path.points.size() == 1 && path.points[0] == gcode.getPositionXY() &&
+           plan.z == gcode.getPositionZ();
 }
 
 void LayerPlanWriter::writeFeatureComment(const GCodePathConfig& config)
@@ -415,8 +415,8 @@ size_t LayerPlanWriter::writeSpiralRun(ExtruderPlan& extruder_plan, size_t path_
             length += static_cast<float>(segmentLengthMm(previous, point));
             previous = point;
             // A run of no length stays at the layer height.
-            const float rise = total_length > 0.0f ? static_cast<float>(plan.layer_thickness) * length / total_length
-                                                   : 0.0f;
+            const float rise =
+                total_length > 0.0f ? static_cast<float>(plan.layer_thickness) * length / total_length : 0.0f;
             gcode.setZ(static_cast<int>(static_cast<float>(plan.z) + rise));
             sendLineTo(run_config.type, point, path.getLineWidthForLayerView(), run_config.getLayerThickness(), speed);
             gcode.writeExtrusion(point, speed, path.getExtrusionMM3perMM(), run_config.type, update_extrusion_offset);
@@ -534,8 +534,7 @@ bool LayerPlan::writePathWithCoasting(GCodeExport& gcode, const size_t extruder_
     const Point& after = points[point_idx_before_start + 1];
     const coord_t residual_dist = actual_coasting_dist - accumulated_dist_per_point[split_idx - 1];
     const coord_t segment_length = length(before - after);
-    const Point start =
-        segment_length == 0 ? after : after + (before - after) * residual_dist / segment_length;
+    const Point start = segment_length == 0 ? after : after + (before - after) * residual_dist / segment_length;
 
     const double mm3_per_mm = path.getExtrusionMM3perMM();
     const coord_t view_width = path.getLineWidthForLayerView();
@@ -547,8 +546,8 @@ bool LayerPlan::writePathWithCoasting(GCodeExport& gcode, const size_t extruder_
     sendLineTo(config.type, start, view_width, config.getLayerThickness(), extrude_speed);
     gcode.writeExtrusion(start, extrude_speed, mm3_per_mm, config.type, false);
 
-    const Velocity coasting_speed = train.get<Ratio>("coasting_speed") * config.getSpeed() *
-                                    extruder_plan.extrude_speed_factor;
+    const Velocity coasting_speed =
+        train.get<Ratio>("coasting_speed") * config.getSpeed() * extruder_plan.extrude_speed_factor;
     for (size_t point_idx = point_idx_before_start + 1; point_idx < point_count; point_idx++)
     {
         gcode.writeTravel(points[point_idx], coasting_speed);

@@ -22,6 +22,22 @@ static double timePerDegree(const double rate)
     return rate > 0.0 ? 1.0 / rate : 0.0;
 }
 
+/// The time of the last phase of an excursion from a temperature towards another and back (cooling
+/// then heating, or heating then cooling) within window seconds. back_time is the last phase's time
+/// for the whole excursion; first_per_degree and last_per_degree (not 0) the phases' times per
+/// degree. Sets reaches_far_end when the whole excursion fits; otherwise the phases share the window
+/// degree for degree.
+static double lastPhaseTime(double window, double back_time, double first_per_degree, double last_per_degree,
+                            bool& reaches_far_end)
+{
+    reaches_far_end = window > back_time * (1.0 + first_per_degree / last_per_degree);
+    if (reaches_far_end)
+    {
+        return std::max(0.0, back_time);
+    }
+    return std::max(0.0, window * last_per_degree / (first_per_degree + last_per_degree));
+}
+
 double Preheat::heatingTimePerDegree(const unsigned int extruder, const bool during_printing) const
 {
     const Settings& settings = extruderSettings(extruder);
@@ -106,18 +122,12 @@ WarmUpPoint Preheat::getWarmUpPointAfterCoolDown(double time_window, const unsig
     }
     else
     {
-        const double heat_back_time = getTimeToGoFromTempToTemp(extruder, temp_mid, reference_end, during_printing);
-        if (remaining_window > heat_back_time * (1.0 + cooling_per_degree / heating_per_degree))
-        {
-            heating_time += std::max(0.0, heat_back_time);
-            result.lowest_temperature = temp_mid;
-        }
-        else
-        {
-            heating_time += std::max(0.0, remaining_window * heating_per_degree /
-                                              (heating_per_degree + cooling_per_degree));
-            result.lowest_temperature = std::max(double(temp_mid), temp_end - heating_time / heating_per_degree);
-        }
+        bool reaches_mid;
+        heating_time += lastPhaseTime(remaining_window,
+                                      getTimeToGoFromTempToTemp(extruder, temp_mid, reference_end, during_printing),
+                                      cooling_per_degree, heating_per_degree, reaches_mid);
+        result.lowest_temperature =
+            reaches_mid ? double(temp_mid) : std::max(double(temp_mid), temp_end - heating_time / heating_per_degree);
     }
     result.heating_time = heating_time;
     if (heating_time > time_window || heating_time < 0.0)
@@ -164,20 +174,13 @@ CoolDownResult Preheat::getCoolDownPointAfterWarmUp(double time_window, const un
     }
     else
     {
-        // Heating up by some degrees and cooling back by as many takes (heating + cooling time per
-        // degree) per degree, of which the cooling share comes last.
-        const double cool_back_time = getTimeToGoFromTempToTemp(extruder, temp_mid, reference_start, during_printing);
-        if (remaining_window > cool_back_time * (1.0 + heating_per_degree / cooling_per_degree))
-        {
-            cooling_time += std::max(0.0, cool_back_time);
-            result.highest_temperature = temp_mid;
-        }
-        else
-        {
-            cooling_time += std::max(0.0, remaining_window * cooling_per_degree /
-                                              (heating_per_degree + cooling_per_degree));
-            result.highest_temperature = std::min(double(temp_mid), temp_end + cooling_time / cooling_per_degree);
-        }
+        // Cooling is the last phase here: the heating time per degree comes first.
+        bool reaches_mid;
+        cooling_time += lastPhaseTime(remaining_window,
+                                      getTimeToGoFromTempToTemp(extruder, temp_mid, reference_start, during_printing),
+                                      heating_per_degree, cooling_per_degree, reaches_mid);
+        result.highest_temperature =
+            reaches_mid ? double(temp_mid) : std::min(double(temp_mid), temp_end + cooling_time / cooling_per_degree);
     }
     result.cooling_time = cooling_time;
     if (cooling_time > time_window || cooling_time < 0.0)

@@ -44,7 +44,7 @@ static const Settings& extruderSettings(int extruder_nr)
 }
 
 /// A line with the stream's general notation for doubles (6 significant digits).
-template<typename T>
+template <typename T>
 static void writeHeaderLine(std::ostream& header, const std::string& key, const T& value, const std::string& new_line)
 {
     header << key << value << new_line;

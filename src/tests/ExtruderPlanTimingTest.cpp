@@ -69,9 +69,9 @@ TEST_F(ExtruderPlanTimingTest, SlowDownToTheMinimalLayerTime)
         double extra_time;
         double fan_speed;
     } cases[] = {
-        {80, 200, 0, 1.0, 0, 40},  // 8 s + 2 s is not less than 10 s
-        {40, 200, 0, 0.5, 0, 100}, // 4 s + 2 s: extrusion slowed to 8 s
-        {40, 200, 8, 0.8, 3, 100}, // 8 mm/s at least: 5 s of extrusion, 3 s to wait
+        {80, 200, 0, 1.0, 0, 40},   // 8 s + 2 s is not less than 10 s
+        {40, 200, 0, 0.5, 0, 100},  // 4 s + 2 s: extrusion slowed to 8 s
+        {40, 200, 8, 0.8, 3, 100},  // 8 mm/s at least: 5 s of extrusion, 3 s to wait
         {40, 200, 12, 1.0, 4, 100}, // a minimum above the speed itself: no slow-down, 4 s to wait
     };
     for (const auto& c : cases)
@@ -138,7 +138,8 @@ class LayerPlanTimingTest : public PlanningFixture
 TEST_F(LayerPlanTimingTest, ExtruderPlansChainTheirStartPositions)
 {
     setUpJob(1, 1);
-    const GCodePathConfig config{PrintFeatureType::InnerWall, 400, 200, 1.0, GCodePathConfig::SpeedDerivatives{10, 1, 1}};
+    const GCodePathConfig config{PrintFeatureType::InnerWall, 400, 200, 1.0,
+                                 GCodePathConfig::SpeedDerivatives{10, 1, 1}};
     const std::unique_ptr<LayerPlan> plan = makePlan();
     plan->extruder_plans.clear();
     for (int plan_idx = 0; plan_idx < 3; plan_idx++)

@@ -449,3 +449,244 @@ TEST_F(GCodeExportTest, MachineCommandsPerDialect)
 }
 
 } // namespace lamira
+
+namespace lamira
+{
+
+// Retraction, priming and extruder switches.
+
+TEST_F(GCodeExportTest, RetractingTwiceWritesOneLineAndCountsOnce)
+{
+    setUpExport("Marlin");
+    RetractionConfig retraction = fiveMillimetreRetraction();
+    retraction.retraction_count_max = 2;
+    retraction.retraction_extrusion_window = 100;
+    gcode.writeRetraction(retraction);
+    gcode.writeRetraction(retraction);
+    EXPECT_EQ(take(), "G1 F2400 E-5\n");
+    // The second call did not enter the count: one more retraction fits in the window.
+    gcode.writeUnretractionAndPrime();
+    gcode.writeRetraction(retraction);
+    gcode.writeUnretractionAndPrime();
+    gcode.writeRetraction(retraction);
+    EXPECT_EQ(take(), "G1 F1800 E0\nG1 F2400 E-5\nG1 F1800 E0\n");
+}
+
+// At most 3 retractions within 1 mm of extruded filament; forced ones always, and they count.
+TEST_F(GCodeExportTest, RetractionCountWindow)
+{
+    setUpExport("Marlin");
+    RetractionConfig retraction = fiveMillimetreRetraction();
+    retraction.retraction_count_max = 3;
+    retraction.retraction_extrusion_window = 1;
+    gcode.setZ(200);
+    gcode.writeTravel(Point(0, 0), 100);
+    take();
+    std::vector<bool> written;
+    for (int n = 1; n <= 4; n++)
+    {
+        gcode.writeExtrusion(Point(n * 1000, 0), 10, 0.08, PrintFeatureType::Infill);
+        take();
+        gcode.writeRetraction(retraction);
+        written.push_back(take().find("G1 F2400") != std::string::npos);
+    }
+    EXPECT_EQ(written, (std::vector<bool>{true, true, true, false}));
+    gcode.writeRetraction(retraction, true);
+    EXPECT_EQ(take(), "G1 F2400 E-4.86696\n"); // 4 mm of 0.08 mm^3/mm extruded: 0.13304 mm
+
+    // A maximum count of 0 stops every unforced retraction.
+    retraction.retraction_count_max = 0;
+    gcode.writeExtrusion(Point(9000, 0), 10, 0.08, PrintFeatureType::Infill);
+    take();
+    gcode.writeRetraction(retraction);
+    EXPECT_EQ(take(), "");
+}
+
+TEST_F(GCodeExportTest, PrimeWithoutRetractionAndCoastedVolume)
+{
+    setUpExport("Marlin");
+    gcode.addPendingPrimeVolume(2.40528); // 1 mm of 1.75 mm filament
+    gcode.writeUnretractionAndPrime();
+    EXPECT_EQ(take(), "G1 F2700 E1\n"); // no retraction yet: the prime speed of the settings
+    RetractionConfig retraction = fiveMillimetreRetraction();
+    retraction.prime_volume = 2.40528;
+    gcode.writeRetraction(retraction);
+    gcode.writeUnretractionAndPrime();
+    EXPECT_EQ(take(), "G1 F2400 E-4\nG1 F1800 E2\n");
+}
+
+TEST_F(GCodeExportTest, RetractionInRelativeMode)
+{
+    global().add("relative_extrusion", "true");
+    setUpExport("Marlin");
+    gcode.writeRetraction(fiveMillimetreRetraction());
+    gcode.writeUnretractionAndPrime();
+    EXPECT_EQ(take(), "G1 F2400 E-5\nG1 F1800 E5\n");
+}
+
+// After more than 10000 mm^3 the unretraction resets the E axis (not in Makerbot; without the line
+// in relative mode), and the material used stays counted.
+TEST_F(GCodeExportTest, EAxisResetAfterTenThousandCubicMillimetres)
+{
+    const struct
+    {
+        const char* flavor;
+        bool relative;
+        bool reset_line;
+    } cases[] = {{"Marlin", false, true}, {"Marlin", true, false}, {"Makerbot", false, false}};
+    addExtruders(1);
+    for (const auto& c : cases)
+    {
+        global().add("relative_extrusion", c.relative ? "true" : "false");
+        GCodeExport exporter;
+        std::ostringstream out;
+        setUpDialect(exporter, out, c.flavor);
+        exporter.setZ(200);
+        exporter.writeTravel(Point(0, 0), 100);
+        exporter.writeExtrusion(Point(100000, 0), 10, 101, PrintFeatureType::Infill); // 10100 mm^3
+        exporter.writeRetraction(fiveMillimetreRetraction());
+        out.str("");
+        exporter.writeExtrusion(Point(100000, 1000), 10, 1, PrintFeatureType::Infill);
+        EXPECT_EQ(out.str().find("G92 E0") != std::string::npos, c.reset_line) << c.flavor << c.relative;
+        EXPECT_NEAR(exporter.getTotalFilamentUsed(0), 10101, 1e-6) << c.flavor << c.relative;
+    }
+}
+
+TEST_F(GCodeExportTest, FirmwareRetraction)
+{
+    addExtruders(2);
+    global().add("machine_firmware_retract", "true");
+    setUpDialect(gcode, output, "Marlin");
+    gcode.writeRetraction(fiveMillimetreRetraction());
+    gcode.writeUnretractionAndPrime();
+    EXPECT_EQ(take(), "G10\nG11\n");
+    gcode.switchExtruder(1, fiveMillimetreRetraction(), Point(0, 0));
+    EXPECT_EQ(take().rfind("G10 S1\n", 0), 0u);
+}
+
+TEST_F(GCodeExportTest, KestrinPrimeTrain)
+{
+    addExtruders(1);
+    setUpDialect(gcode, output, "Kestrin");
+    gcode.setZ(300);
+    gcode.writeTravel(Point(1000, 1000), 100);
+    take();
+    gcode.writePrimeTrain(100);
+    gcode.writePrimeTrain(100); // once per extruder
+    EXPECT_EQ(take(), "G280 S1\nG0 Z0.3\n");
+
+    GCodeExport blob;
+    std::ostringstream blob_out;
+    train(0).add("prime_blob_enable", "true");
+    train(0).add("extruder_prime_pos_abs", "true");
+    train(0).add("extruder_prime_pos_x", "5");
+    train(0).add("extruder_prime_pos_y", "6");
+    train(0).add("extruder_prime_pos_z", "0.3");
+    setUpDialect(blob, blob_out, "Kestrin");
+    blob.writePrimeTrain(100);
+    EXPECT_EQ(blob_out.str(), "G0 F6000 X5 Y6 Z0.3\nG280\n");
+}
+
+// Retract, hop, reset, the old extruder's end code, travel, then the new extruder with its start code.
+TEST_F(GCodeExportTest, ExtruderSwitchSequence)
+{
+    addExtruders(2);
+    train(0).add("machine_extruder_end_code", "; end 0");
+    train(1).add("machine_extruder_start_code", "; start 1");
+    setUpDialect(gcode, output, "Marlin");
+    gcode.setZ(200);
+    gcode.switchExtruder(0, fiveMillimetreRetraction(), Point(0, 0), 500);
+    EXPECT_EQ(take(), "");
+    gcode.switchExtruder(1, fiveMillimetreRetraction(), Point(10000, 0), 500);
+    EXPECT_EQ(take(), "G1 F2400 E-5\n"
+                      "G1 F600 Z0.7\n"
+                      "G92 E0\n"
+                      "; end 0\n"
+                      "G0 F9000 X10 Y0 Z0.7\n"
+                      "T1\n"
+                      "G92 E0\n"
+                      "; start 1\n");
+    EXPECT_EQ(gcode.getExtruderNr(), 1);
+    EXPECT_TRUE(gcode.getExtruderIsUsed(1));
+}
+
+// BFB has no E words: a switch switches the extruder off, and an unretraction writes nothing.
+TEST_F(GCodeExportTest, BfbRetractionIsTheExtruderSwitchOnly)
+{
+    setUpExport("BFB");
+    gcode.writeRetraction(fiveMillimetreRetraction());
+    EXPECT_EQ(take(), "");
+    gcode.writeRetraction(fiveMillimetreRetraction(), true, true);
+    gcode.writeRetraction(fiveMillimetreRetraction(), true, true);
+    gcode.addPendingPrimeVolume(1.0);
+    gcode.writeUnretractionAndPrime();
+    EXPECT_EQ(take(), "M103\r\n");
+}
+
+// Temperatures, fan, comments and the end of the body.
+
+TEST_F(GCodeExportTest, TemperatureCommandsAreSuppressedWhenNothingChanges)
+{
+    setUpExport("Marlin", 2);
+    gcode.writeTemperatureCommand(0, 200);
+    gcode.writeTemperatureCommand(0, 200);
+    gcode.writeTemperatureCommand(0, 200, true); // set, but not waited for yet
+    gcode.writeTemperatureCommand(0, 200, true);
+    gcode.writeTemperatureCommand(1, 180);
+    EXPECT_EQ(take(), "M104 S200\nM105\nM109 S200\nM104 T1 S180\n");
+    train(1).add("machine_nozzle_temp_enabled", "false");
+    gcode.writeTemperatureCommand(1, 190, true);
+    EXPECT_EQ(take(), "");
+}
+
+TEST_F(GCodeExportTest, FanCommands)
+{
+    addExtruders(2);
+    train(1).add("machine_extruder_cooling_fan_number", "1");
+    setUpDialect(gcode, output, "Marlin");
+    gcode.writeFanCommand(50);
+    gcode.writeFanCommand(50.05);
+    gcode.writeFanCommand(0);
+    EXPECT_EQ(take(), "M106 S127.5\nM107\n");
+    gcode.startExtruder(1);
+    take();
+    gcode.writeFanCommand(100);
+    EXPECT_EQ(take(), "M106 S255 P1\n");
+}
+
+TEST_F(GCodeExportTest, CommentsAndTimes)
+{
+    setUpExport("Marlin");
+    gcode.writeComment("two\nlines");
+    gcode.writeTypeComment(PrintFeatureType::SupportInfill);
+    gcode.writeTypeComment(PrintFeatureType::MoveCombing);
+    gcode.writeLayerComment(-2);
+    gcode.writeDelay(2.5);
+    EXPECT_EQ(take(), ";two\\nlines\n;TYPE:SUPPORT\n;LAYER:-2\nG4 P2500.000000\n");
+}
+
+TEST_F(GCodeExportTest, FinalizeSwitchesTheFanOffUnlessItIsOff)
+{
+    const struct
+    {
+        double fan; // -1: never set
+        const char* end_code;
+        const char* text;
+    } cases[] = {{-1, "M84", "M107\nM84\n"}, {0, "M84", "M84\n"}, {40, "", "M107\n\n"}};
+    addExtruders(1);
+    for (const auto& c : cases)
+    {
+        GCodeExport exporter;
+        std::ostringstream out;
+        setUpDialect(exporter, out, "Marlin");
+        if (c.fan >= 0)
+        {
+            exporter.writeFanCommand(c.fan);
+            out.str("");
+        }
+        exporter.finalize(c.end_code);
+        EXPECT_EQ(out.str(), c.text) << c.fan;
+    }
+}
+
+} // namespace lamira

@@ -73,10 +73,10 @@ struct GcodeReplay
     std::map<int, bool> firmware_retracted; //!< per tool
     int extrusion_count = 0;
     int retraction_count = 0;
-    std::vector<double> extrusion_z; //!< per extrusion move
-    double layer_z = -1;             //!< mm, Z of the current ";LAYER:" block's extrusions
+    std::vector<double> extrusion_z;        //!< per extrusion move
+    double layer_z = -1;                    //!< mm, Z of the current ";LAYER:" block's extrusions
     std::map<int, double> expected_layer_z; //!< mm per layer number; else the first extrusion's Z
-    std::vector<double> fan_values;  //!< every M106 S value
+    std::vector<double> fan_values;         //!< every M106 S value
 
     void run(const std::vector<GcodeLine>& lines, bool relative)
     {

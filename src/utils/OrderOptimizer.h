@@ -18,8 +18,7 @@ namespace lamira
  * comes next and its location becomes the new point. Distances are whole micrometres (the root
  * truncated), and of equally near items the one added first wins.
  */
-template<typename T>
-class OrderOptimizer
+template <typename T> class OrderOptimizer
 {
   public:
     std::vector<std::pair<Point, T>> items; //!< location and value, in the order added
