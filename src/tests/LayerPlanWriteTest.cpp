@@ -434,3 +434,49 @@ TEST_F(SingleLayerWriteTest, MinimalLayerTimeWait)
 }
 
 } // namespace lamira
+
+namespace lamira
+{
+
+// A spiralized wall rises by one layer thickness along its length: 0.4 mm to 0.6 mm over a square.
+TEST_F(SingleLayerWriteTest, SpiralizedWallRisesOneLayerAlongItsLength)
+{
+    std::unique_ptr<LayerPlan> plan = makePlan(1);
+    plan->addTravel(Point(0, 0));
+    for (const Point& corner : {Point(10000, 0), Point(10000, 10000), Point(0, 10000), Point(0, 0)})
+    {
+        plan->addExtrusionMove(corner, wall_config, SpaceFillType::Polygons, 1.0, true);
+    }
+    std::vector<double> z_values;
+    for (const GcodeLine& line : readGcode((plan->writeGCode(gcode), take())))
+    {
+        if (line.command == "G1" && line.has('X'))
+        {
+            ASSERT_TRUE(line.has('Z')) << line.text;
+            z_values.push_back(line.get('Z'));
+        }
+    }
+    EXPECT_EQ(z_values, (std::vector<double>{0.45, 0.5, 0.55, 0.6}));
+}
+
+// A prime path writes the prime train once (Kestrin: "G280 S1" and the height) and retracts.
+TEST_F(SingleLayerWriteTest, PrimeBeforeItsPath)
+{
+    GCodeExport exporter;
+    std::ostringstream out;
+    global().add("machine_gcode_flavor", "Kestrin");
+    exporter.preSetup();
+    exporter.setOutputStream(&out);
+    std::unique_ptr<LayerPlan> plan = makePlan(1);
+    plan->addTravel(Point(0, 0));
+    plan->planPrime();
+    plan->addExtrusionMove(Point(0, 20000), wall_config, SpaceFillType::Lines);
+    plan->writeGCode(exporter);
+    const std::string text = out.str();
+    const size_t prime = text.find("G280 S1\nG0 Z0.4\nG1 F1500 E-1\n");
+    ASSERT_NE(prime, std::string::npos) << text;
+    EXPECT_NE(text.find("G0 F7500 X0 Y10\n", prime), std::string::npos) << text;
+    EXPECT_NE(text.find("G1 F1200 E0\nG1 F1800 X0 Y20 E0.3326\n", prime), std::string::npos) << text;
+}
+
+} // namespace lamira
