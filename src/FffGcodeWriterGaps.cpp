@@ -53,6 +53,10 @@ void FffGcodeWriter::processPerimeterGaps(const SliceDataStorage& storage, Layer
                                           const Polygons& perimeter_gaps, const GCodePathConfig& perimeter_gap_config,
                                           bool& added_something) const
 {
+    if (perimeter_gaps.empty())
+    {
+        return;
+    }
     // The writer fills the roofing angles before any layer is planned.
     LAMIRA_ASSERT(!mesh.roofing_angles.empty() && "roofing angles are set before layers are planned");
     const double angle = wholeDegreesAt(mesh.roofing_angles, gcode_layer.getLayerNr());

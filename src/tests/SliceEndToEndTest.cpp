@@ -52,7 +52,7 @@ struct LayerRecord
     double first_move_z = NAN;              //!< Z of the block's first move, NAN when it has none
     std::vector<double> extrusion_z;        //!< Z of every extrusion
     std::vector<std::string> feature_types; //!< the ";TYPE:" comments
-    int open_loops = 0;                     //!< extrusion runs (between travels) that do not end where they began
+    int open_loops = 0; //!< wall extrusion runs (between travels) that do not end where they began
     int runs = 0;
 };
 
@@ -70,14 +70,17 @@ struct SliceReading
         double x = 0, y = 0, z = 0, e = 0;
         double run_start_x = 0, run_start_y = 0;
         bool in_run = false;
+        std::string feature;     //!< the current ";TYPE:"; skin and infill runs are open lines
         double hop_base_z = NAN; //!< the layer Z while hopped
+        bool hopped_into_layer = false; //!< a layer began while hopped: its first Z-only line puts the nozzle down
         bool relative = false;
         const auto endRun = [&]()
         {
             if (in_run && !layers.empty())
             {
                 layers.back().runs++;
-                if (std::abs(x - run_start_x) > 0.0015 || std::abs(y - run_start_y) > 0.0015)
+                const bool wall = feature.rfind("WALL", 0) == 0;
+                if (wall && (std::abs(x - run_start_x) > 0.0015 || std::abs(y - run_start_y) > 0.0015))
                 {
                     layers.back().open_loops++;
                 }
@@ -93,6 +96,7 @@ struct SliceReading
             else if (line.comment.rfind("LAYER:", 0) == 0)
             {
                 endRun();
+                hopped_into_layer = !std::isnan(hop_base_z);
                 layers.emplace_back();
                 layers.back().number = std::stoi(line.comment.substr(6));
                 lines_after_last_layer.clear();
@@ -100,7 +104,8 @@ struct SliceReading
             }
             else if (line.comment.rfind("TYPE:", 0) == 0 && !layers.empty())
             {
-                layers.back().feature_types.push_back(line.comment.substr(5));
+                feature = line.comment.substr(5);
+                layers.back().feature_types.push_back(feature);
             }
             (layers.empty() ? lines_before_first_layer : lines_after_last_layer).push_back(line.text);
             if (line.command == "M83" || line.command == "M82")
@@ -120,7 +125,16 @@ struct SliceReading
             {
                 // A Z-only line lifts the nozzle off the layer or puts it back.
                 const double new_z = line.get('Z');
-                hop_base_z = std::isnan(hop_base_z) ? z : (std::abs(new_z - hop_base_z) < 1e-9 ? NAN : hop_base_z);
+                if (hopped_into_layer)
+                {
+                    hop_base_z = NAN; // down onto the new layer, whose height may equal the hop's
+                    hopped_into_layer = false;
+                }
+                else
+                {
+                    hop_base_z =
+                        std::isnan(hop_base_z) ? z : (std::abs(new_z - hop_base_z) < 1e-9 ? NAN : hop_base_z);
+                }
                 z = new_z;
                 continue;
             }
