@@ -230,6 +230,10 @@ class FffGcodeWriter
     coord_t largestTravelAvoidDistance(const SliceDataStorage& storage) const;
     /// The largest innermost wall width of the meshes, scaled on layer 0.
     coord_t largestInnermostWallWidth(const SliceDataStorage& storage, LayerIndex layer_nr) const;
+    /// The layer's share of every mesh the extruder prints, in mesh order; true when one of them has
+    /// gyroid infill (which keeps the layer's paths as they are).
+    bool addMeshesOfExtruder(const SliceDataStorage& storage, const unsigned int extruder_nr,
+                             LayerPlan& gcode_layer) const;
     /// A mesh's share of a layer: surface mode or ordinary parts.
     void addMeshToLayer(const SliceDataStorage& storage, const SliceMeshStorage& mesh, const unsigned int extruder_nr,
                         const PathConfigStorage::MeshPathConfigs& mesh_config, LayerPlan& gcode_layer) const;

@@ -121,20 +121,9 @@ LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIn
         {
             addSupportToGCode(storage, *gcode_layer, extruder_nr);
         }
-        if (layer_nr >= 0)
+        if (layer_nr >= 0 && addMeshesOfExtruder(storage, extruder_nr, *gcode_layer))
         {
-            LAMIRA_ASSERT(extruder_nr < mesh_order_per_extruder.size());
-            for (const unsigned int mesh_idx : mesh_order_per_extruder[extruder_nr])
-            {
-                const SliceMeshStorage& mesh = storage.meshes[mesh_idx];
-                addMeshToLayer(storage, mesh, extruder_nr, gcode_layer->configs_storage.mesh_configs[mesh_idx],
-                               *gcode_layer);
-                if (!disable_path_optimisation &&
-                    mesh.settings.get<EFillMethod>("infill_pattern") == EFillMethod::Gyroid)
-                {
-                    disable_path_optimisation = true;
-                }
-            }
+            disable_path_optimisation = true;
         }
         setExtruder_addPrime(storage, *gcode_layer, extruder_nr);
     }
@@ -154,6 +143,21 @@ void FffGcodeWriter::optimizeLayerPaths(LayerPlan& gcode_layer) const
     // Merging infill lines starts from the position after the last consumed layer, not from the
     // exporter's, which the consumer writes meanwhile.
     gcode_layer.optimizePaths(getLastConsumedPositionXY());
+}
+
+bool FffGcodeWriter::addMeshesOfExtruder(const SliceDataStorage& storage, const unsigned int extruder_nr,
+                                         LayerPlan& gcode_layer) const
+{
+    LAMIRA_ASSERT(extruder_nr < mesh_order_per_extruder.size());
+    bool has_gyroid_infill = false;
+    for (const unsigned int mesh_idx : mesh_order_per_extruder[extruder_nr])
+    {
+        const SliceMeshStorage& mesh = storage.meshes[mesh_idx];
+        addMeshToLayer(storage, mesh, extruder_nr, gcode_layer.configs_storage.mesh_configs[mesh_idx], gcode_layer);
+        has_gyroid_infill =
+            has_gyroid_infill || mesh.settings.get<EFillMethod>("infill_pattern") == EFillMethod::Gyroid;
+    }
+    return has_gyroid_infill;
 }
 
 void FffGcodeWriter::addMeshToLayer(const SliceDataStorage& storage, const SliceMeshStorage& mesh,

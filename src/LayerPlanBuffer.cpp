@@ -47,6 +47,7 @@ void LayerPlanBuffer::handle(LayerPlan& layer_plan, GCodeExport& gcode)
 void LayerPlanBuffer::push(LayerPlan& layer_plan)
 {
     buffer.push_back(&layer_plan);
+    newest_has_temperatures = false;
 }
 
 LayerPlan* LayerPlanBuffer::processBuffer()
@@ -73,7 +74,10 @@ LayerPlan* LayerPlanBuffer::processBuffer()
 
 void LayerPlanBuffer::flush()
 {
-    if (!buffer.empty())
+    // Planning a layer's temperatures twice would insert its commands twice and, with an initial
+    // print temperature, give its first plans the initial temperature as if the extruder had
+    // been used before them.
+    if (!buffer.empty() && !newest_has_temperatures)
     {
         insertTempCommands();
     }

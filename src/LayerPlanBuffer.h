@@ -44,8 +44,8 @@ class LayerPlanBuffer
     /// The look-ahead work for the newest plan; the oldest plan, removed from the buffer, when more
     /// than buffer_size are held, else nullptr.
     LayerPlan* processBuffer();
-    /// End of a mesh group: finishes the newest plan's temperatures, then writes and deletes every
-    /// plan, oldest first.
+    /// End of a mesh group: finishes the newest plan's temperatures (unless that was done when it
+    /// was handled), then writes and deletes every plan, oldest first.
     void flush();
 
     /// The travel from the end of prev_layer to the first travel destination of newest_layer,
@@ -89,6 +89,7 @@ class LayerPlanBuffer
     Preheat preheat_config;
     bool extruder_used_in_buffer[MAX_EXTRUDERS]; //!< given a start temperature once; never cleared
     std::list<LayerPlan*> buffer;                //!< oldest first; owned
+    bool newest_has_temperatures = false;        //!< insertTempCommands ran since the last push
 
     /// The first extruder plan of a fresh buffer: the exporter's initial temperatures (first mesh
     /// group) or the standby temperature of the extruder it takes over from.

@@ -117,6 +117,7 @@ void LayerPlanBuffer::insertTempCommands()
             handleFirstExtruderPlan(extruder_plan);
         }
     }
+    newest_has_temperatures = true;
 }
 
 void LayerPlanBuffer::handleFirstExtruderPlan(ExtruderPlan& extruder_plan)
@@ -258,6 +259,10 @@ void LayerPlanBuffer::handleStandbyTemp(std::vector<ExtruderPlan*>& extruder_pla
     }
     logWarning("Warning: Couldn't find previous extruder plan so as to set the standby temperature. Inserting temp "
                "command in earliest available layer.\n");
+    if (standby_temp == 0)
+    {
+        return; // a nozzle switched off: that was commanded when the extruder was left
+    }
     extruder_plans[0]->inserts.emplace_back(0, static_cast<int>(extruder), standby_temp, false);
 }
 

@@ -388,3 +388,50 @@ TEST_F(LayerPlanBufferTest, LaterGroupGivesTheLeftExtruderItsOwnStandbyTemperatu
 }
 
 } // namespace lamira
+
+namespace lamira
+{
+
+// The newest layer's temperatures were planned when it arrived; flushing does not plan them again
+// (which would make extruder 1, first used there, start at its initial print temperature).
+TEST_F(LayerPlanBufferTest, FlushPlansTheNewestLayersTemperaturesOnce)
+{
+    train(1).add("material_initial_print_temperature", "190");
+    LayerPlanBuffer buffer(gcode);
+    addExtruderPlan(emptyLayer(buffer, 1), 0, {5});
+    buffer.insertTempCommands();
+    LayerPlan& second = emptyLayer(buffer, 2);
+    addExtruderPlan(second, 0, {5});
+    addExtruderPlan(second, 1, {5});
+    buffer.insertTempCommands();
+    EXPECT_DOUBLE_EQ(second.extruder_plans[1].required_start_temperature, 200);
+    buffer.flush();
+    EXPECT_NE(output.str().find("M109 S200"), std::string::npos) << output.str();
+    EXPECT_EQ(output.str().find("S190"), std::string::npos) << output.str();
+}
+
+} // namespace lamira
+
+namespace lamira
+{
+
+// A standby temperature of 0 switches an idle nozzle off at the switch away from it; an extruder
+// idle since before the buffer then needs no standby command (a command of 0 is no valid insert).
+TEST_F(LayerPlanBufferTest, StandbyOffForAnExtruderIdleSinceBeforeTheBuffer)
+{
+    train(1).add("material_standby_temperature", "0");
+    global().add("machine_min_cool_heat_time_window", "0");
+    LayerPlanBuffer buffer(gcode);
+    LayerPlan& layer = emptyLayer(buffer, 1);
+    addExtruderPlan(layer, 0, {100, 100});
+    addExtruderPlan(layer, 1, {5});
+    buffer.insertTempCommands();
+    // Heating from 0 to 200 takes 100 s (+1 s): the preheat 101 s before the switch, and no standby.
+    const std::list<NozzleTempInsert>& inserts = layer.extruder_plans[0].inserts;
+    ASSERT_EQ(inserts.size(), 1u);
+    EXPECT_DOUBLE_EQ(inserts.front().temperature, 200);
+    EXPECT_EQ(inserts.front().path_idx, 0u);
+    EXPECT_DOUBLE_EQ(inserts.front().time_after_path_start, 99);
+}
+
+} // namespace lamira

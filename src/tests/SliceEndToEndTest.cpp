@@ -192,11 +192,14 @@ class SliceEndToEndTest : public testing::Test
   protected:
     test::TemporaryDirectory directory;
 
-    /// "slice" of the sample printer with the settings (before the model) and the model.
-    std::string slice(const std::vector<std::string>& settings, const std::string& model)
+    /// "slice" with the options, the sample printer, the settings (before the model) and the model.
+    std::string slice(const std::vector<std::string>& settings, const std::string& model,
+                      const std::vector<std::string>& options = {})
     {
         const std::string output = directory.path("out.gcode");
-        std::vector<std::string> arguments{"slice", "-j", sample_printer};
+        std::vector<std::string> arguments{"slice"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"-j", sample_printer});
         for (const std::string& setting : settings)
         {
             arguments.push_back("-s");
@@ -252,6 +255,15 @@ TEST_F(SliceEndToEndTest, CubeGivesACompleteFile)
     GcodeReplay replay;
     replay.run(readGcode(text), false);
     EXPECT_TRUE(replay.faults.empty()) << replay.faults.front();
+}
+
+// Layers are planned in parallel but written in order: one thread or eight give the same file.
+TEST_F(SliceEndToEndTest, SameFileAtAnyThreadCount)
+{
+    const std::string one_thread = slice({}, sample_cube, {"-m1"});
+    const std::string eight_threads = slice({}, sample_cube, {"-m8"});
+    EXPECT_FALSE(one_thread.empty());
+    EXPECT_TRUE(one_thread == eight_threads);
 }
 
 // Spiralize: above the bottom layers a cylinder is one rising outer wall per layer.
