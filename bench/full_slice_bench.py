@@ -107,7 +107,8 @@ def run(engine, model, output, threads):
 
     wall_text = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", err).group(1)
     wall = sum(float(part) * 60 ** power for power, part in enumerate(reversed(wall_text.split(":"))))
-    stages = dict((name, float(seconds)) for name, seconds in
+    stages = {"load": number(r"Loaded from disk in ([0-9.]+)s")}
+    stages.update((name, float(seconds)) for name, seconds in
                   re.findall(r"Progress: (\S+) accomplished in ([0-9.]+)s", err))
     return {
         "wall": wall,

@@ -13,8 +13,8 @@
 #include "settings/EnumSettings.h"
 #include "settings/PathConfigStorage.h"
 #include "settings/types/AngleDegrees.h"
-#include "settings/types/Ratio.h"
 #include "settings/types/LayerIndex.h"
+#include "settings/types/Ratio.h"
 #include "utils/Coord_t.h"
 #include "utils/IntPoint.h"
 #include "utils/optional.h"
@@ -158,9 +158,8 @@ class FffGcodeWriter
                                  const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
                                  const SliceLayerPart& part) const;
     /// The infill areas printed on this layer alone, pieces under 0.32 mm2 left out.
-    bool processSingleLayerInfill(const SliceDataStorage& storage, LayerPlan& gcode_layer,
-                                  const SliceMeshStorage& mesh, const size_t extruder_nr,
-                                  const PathConfigStorage::MeshPathConfigs& mesh_config,
+    bool processSingleLayerInfill(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
+                                  const size_t extruder_nr, const PathConfigStorage::MeshPathConfigs& mesh_config,
                                   const SliceLayerPart& part) const;
     /// The layer's top surface ironed when the mesh irons this layer.
     bool processIroning(const SliceMeshStorage& mesh, const SliceLayer& layer, const GCodePathConfig& line_config,
@@ -195,8 +194,7 @@ class FffGcodeWriter
                                  double fan_speed = -1) const;
     /// Where skin lines of angle skin_angle (degrees) best start: the end of the area nearer to
     /// last_position; nothing for an empty area.
-    optional<Point> getSeamAvoidingLocation(const Polygons& filling_part, int filling_angle,
-                                            Point last_position) const;
+    optional<Point> getSeamAvoidingLocation(const Polygons& filling_part, int filling_angle, Point last_position) const;
 
     /// Gaps between walls and skin lines, filled with lines along the layer's roofing angle.
     void processPerimeterGaps(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
@@ -208,6 +206,10 @@ class FffGcodeWriter
                             const SliceLayerPart& part, bool& added_something) const;
 
   private:
+    /// Switches to the extruder and goes inside; when there are polygons, travels to the first one and
+    /// plans them all in the optimised order, each from its shortest seam.
+    void startInsideWithPolygons(const SliceDataStorage& storage, LayerPlan& gcode_layer, const size_t extruder_nr,
+                                 const Polygons& polygons, const GCodePathConfig& config) const;
     /// Gap areas filled with touching lines of the configuration's width at the given angle (degrees).
     void fillGapsWithLines(const SliceDataStorage& storage, LayerPlan& gcode_layer, const SliceMeshStorage& mesh,
                            const size_t extruder_nr, const Polygons& gaps, const GCodePathConfig& config,

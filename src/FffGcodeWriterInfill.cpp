@@ -67,8 +67,8 @@ InfillRequest infillRequest(const SliceMeshStorage& mesh, LayerIndex layer_nr)
     request.multiplier = settings.get<size_t>("infill_multiplier");
     request.angle = infillAngle(mesh, layer_nr);
     const Point3 middle = mesh.bounding_box.getMiddle();
-    request.origin = Point(middle.x + settings.get<coord_t>("infill_offset_x"),
-                           middle.y + settings.get<coord_t>("infill_offset_y"));
+    request.origin =
+        Point(middle.x + settings.get<coord_t>("infill_offset_x"), middle.y + settings.get<coord_t>("infill_offset_y"));
     request.pocket_size = settings.get<coord_t>("cross_infill_pocket_size");
     request.maximum_resolution = settings.get<coord_t>("meshfix_maximum_resolution");
     request.halve_every_step = request.pattern == EFillMethod::Cross || request.pattern == EFillMethod::Cross3D;
@@ -123,10 +123,10 @@ bool FffGcodeWriter::processInfill(const SliceDataStorage& storage, LayerPlan& g
     if (mesh.settings.get<bool>("spaghetti_infill_enabled"))
     {
         static std::once_flag warned;
-        std::call_once(warned, [] { logWarning("Spaghetti infill is not built yet: meshes get their ordinary infill.\n"); });
+        std::call_once(warned,
+                       [] { logWarning("Spaghetti infill is not built yet: meshes get their ordinary infill.\n"); });
     }
-    const bool added_multi_layer =
-        processMultiLayerInfill(storage, gcode_layer, mesh, extruder_nr, mesh_config, part);
+    const bool added_multi_layer = processMultiLayerInfill(storage, gcode_layer, mesh, extruder_nr, mesh_config, part);
     const bool added_single_layer =
         processSingleLayerInfill(storage, gcode_layer, mesh, extruder_nr, mesh_config, part);
     return added_multi_layer || added_single_layer;
@@ -137,8 +137,7 @@ bool FffGcodeWriter::processMultiLayerInfill(const SliceDataStorage& storage, La
                                              const PathConfigStorage::MeshPathConfigs& mesh_config,
                                              const SliceLayerPart& part) const
 {
-    if (extruder_nr != mesh.settings.get<ExtruderTrain&>("infill_extruder_nr").extruder_nr ||
-        !hasInfillAreas(part))
+    if (extruder_nr != mesh.settings.get<ExtruderTrain&>("infill_extruder_nr").extruder_nr || !hasInfillAreas(part))
     {
         return false;
     }
@@ -167,23 +166,15 @@ bool FffGcodeWriter::processMultiLayerInfill(const SliceDataStorage& storage, La
             Infill infill_comp(request.pattern, request.zig_zaggify, request.connect_polygons,
                                areas[density_idx][combine_idx], 0, config.getLineWidth(),
                                stepLineDistance(request, step_distance, density_idx, step_count), request.overlap,
-                               request.multiplier, request.angle, gcode_layer.z, step_distance >> 1, 0,
-                               request.origin, nullptr, false, true, false, 0, request.pocket_size,
-                               request.maximum_resolution);
+                               request.multiplier, request.angle, gcode_layer.z, step_distance >> 1, 0, request.origin,
+                               nullptr, false, true, false, 0, request.pocket_size, request.maximum_resolution);
             infill_comp.generate(infill_polygons, infill_lines, mesh.cross_fill_provider, &mesh);
         }
         if (infill_polygons.empty() && infill_lines.empty())
         {
             continue;
         }
-        setExtruder_addPrime(storage, gcode_layer, extruder_nr);
-        gcode_layer.setIsInside(true);
-        if (!infill_polygons.empty())
-        {
-            gcode_layer.addTravel(infill_polygons[0][0], false);
-            gcode_layer.addPolygonsByOptimizer(infill_polygons, config, nullptr, ZSeamConfig(), 0, false, 1.0, false,
-                                               false);
-        }
+        startInsideWithPolygons(storage, gcode_layer, extruder_nr, infill_polygons, config);
         const SpaceFillType space_fill_type = request.zig_zaggify ? SpaceFillType::Polylines : SpaceFillType::Lines;
         gcode_layer.addLinesByOptimizer(infill_lines, config, space_fill_type,
                                         mesh.settings.get<bool>("infill_enable_travel_optimization"), 0, 1.0,
@@ -198,8 +189,8 @@ bool FffGcodeWriter::processSingleLayerInfill(const SliceDataStorage& storage, L
                                               const PathConfigStorage::MeshPathConfigs& mesh_config,
                                               const SliceLayerPart& part) const
 {
-    if (extruder_nr != mesh.settings.get<ExtruderTrain&>("infill_extruder_nr").extruder_nr ||
-        !hasInfillAreas(part) || mesh_config.infill_config.empty())
+    if (extruder_nr != mesh.settings.get<ExtruderTrain&>("infill_extruder_nr").extruder_nr || !hasInfillAreas(part) ||
+        mesh_config.infill_config.empty())
     {
         return false;
     }
@@ -233,14 +224,7 @@ bool FffGcodeWriter::processSingleLayerInfill(const SliceDataStorage& storage, L
     {
         return false;
     }
-    setExtruder_addPrime(storage, gcode_layer, extruder_nr);
-    gcode_layer.setIsInside(true);
-    if (!infill_polygons.empty())
-    {
-        gcode_layer.addTravel(infill_polygons[0][0], false);
-        gcode_layer.addPolygonsByOptimizer(infill_polygons, config, nullptr, ZSeamConfig(), 0, false, 1.0, false,
-                                           false);
-    }
+    startInsideWithPolygons(storage, gcode_layer, extruder_nr, infill_polygons, config);
     // Straight-line patterns print separate lines with wipes; the others their own way, without wipes.
     SpaceFillType space_fill_type = SpaceFillType::Lines;
     int wipe_dist = 0;

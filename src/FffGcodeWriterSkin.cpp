@@ -47,7 +47,8 @@ double cyclicAngle(const std::vector<AngleDegrees>& angles, LayerIndex layer_nr,
 /// Gaps between concentric skin lines are collected only where gaps are filled at all.
 Polygons* gapOutput(const Settings& mesh_settings, Polygons& gaps)
 {
-    const bool fill_gaps = mesh_settings.get<FillPerimeterGapMode>("fill_perimeter_gaps") != FillPerimeterGapMode::Nowhere;
+    const bool fill_gaps =
+        mesh_settings.get<FillPerimeterGapMode>("fill_perimeter_gaps") != FillPerimeterGapMode::Nowhere;
     if (fill_gaps && !meshGroupSettings().get<bool>("magic_spiralize"))
     {
         return &gaps;
@@ -88,9 +89,8 @@ const SupportLayer* supportLayerAt(const SliceDataStorage& storage, int64_t supp
 bool skinRestsOnSupport(const SupportLayer& support_layer, const PolygonsPart& skin_outline)
 {
     const AABB skin_box(skin_outline);
-    const auto touches = [&](const Polygons& area) {
-        return AABB(area).hit(skin_box) && !skin_outline.intersection(area).empty();
-    };
+    const auto touches = [&](const Polygons& area)
+    { return AABB(area).hit(skin_box) && !skin_outline.intersection(area).empty(); };
     if (!support_layer.support_roof.empty())
     {
         return touches(support_layer.support_roof);
@@ -118,9 +118,9 @@ struct SkinFill
 /// The settings that decide bridge skin, read once per skin part.
 struct BridgeSkinSettings
 {
-    bool enabled;          //!< bridge configurations, densities and overlap
-    bool more_layers;      //!< bridge skin on the second and third layer too
-    Ratio threshold;       //!< supported share below which skin is bridge skin; 0 without bridge settings
+    bool enabled;     //!< bridge configurations, densities and overlap
+    bool more_layers; //!< bridge skin on the second and third layer too
+    Ratio threshold;  //!< supported share below which skin is bridge skin; 0 without bridge settings
     unsigned bottom_layers;
     coord_t more_skin_overlap;
     const GCodePathConfig* configs[bridge_layer_count];
@@ -141,9 +141,9 @@ bool isBridgeSkin(const SliceDataStorage& storage, const SliceMeshStorage& mesh,
         support_layer = supportLayerAt(storage, support_layer_nr - (bridge_layer - 1));
     }
     Polygons supported_regions;
-    const int bridge_angle = bridgeAngle(mesh.settings, skin_part.outline, storage,
-                                         static_cast<unsigned>(layer_nr - bridge_layer), support_layer,
-                                         supported_regions);
+    const int bridge_angle =
+        bridgeAngle(mesh.settings, skin_part.outline, storage, static_cast<unsigned>(layer_nr - bridge_layer),
+                    support_layer, supported_regions);
     if (bridge_angle < 0)
     {
         const double supported_share = supported_regions.area() / (skin_part.outline.area() + 1);
@@ -188,11 +188,14 @@ bool FffGcodeWriter::processSkinAndPerimeterGaps(const SliceDataStorage& storage
         settings.get<FillPerimeterGapMode>("fill_perimeter_gaps") != FillPerimeterGapMode::Nowhere &&
         extruder_nr == wall_0_extruder_nr && !meshGroupSettings().get<bool>("magic_spiralize");
 
-    PathOrderOptimizer part_order_optimizer(gcode_layer.getLastPlannedOrStartPosition(), ZSeamConfig());
+    // Skin parts in the order of their outer boundaries (a part without outline has an empty one).
+    Polygons outer_boundaries;
     for (const SkinPart& skin_part : part.skin_parts)
     {
-        part_order_optimizer.addPolygon(skin_part.outline[0]);
+        outer_boundaries.paths.push_back(skin_part.outline.empty() ? ClipperLib::Path() : skin_part.outline.paths[0]);
     }
+    PathOrderOptimizer part_order_optimizer(gcode_layer.getLastPlannedOrStartPosition(), ZSeamConfig());
+    part_order_optimizer.addPolygons(outer_boundaries);
     part_order_optimizer.optimize();
 
     bool added_something = false;
@@ -212,8 +215,8 @@ bool FffGcodeWriter::processSkinAndPerimeterGaps(const SliceDataStorage& storage
 
 void FffGcodeWriter::processSkinInsets(const SliceDataStorage& storage, LayerPlan& gcode_layer,
                                        const SliceMeshStorage& mesh, const size_t extruder_nr,
-                                       const PathConfigStorage::MeshPathConfigs& mesh_config,
-                                       const SkinPart& skin_part, bool& added_something) const
+                                       const PathConfigStorage::MeshPathConfigs& mesh_config, const SkinPart& skin_part,
+                                       bool& added_something) const
 {
     if (extruder_nr != extruderNr(mesh.settings, "top_bottom_extruder_nr"))
     {
@@ -242,8 +245,7 @@ bool FffGcodeWriter::processSkinPart(const SliceDataStorage& storage, LayerPlan&
     Polygons roofing_gaps;
     Polygons top_bottom_gaps;
     processRoofing(storage, gcode_layer, mesh, extruder_nr, mesh_config, skin_part, roofing_gaps, added_something);
-    processTopBottom(storage, gcode_layer, mesh, extruder_nr, mesh_config, skin_part, top_bottom_gaps,
-                     added_something);
+    processTopBottom(storage, gcode_layer, mesh, extruder_nr, mesh_config, skin_part, top_bottom_gaps, added_something);
 
     Polygons gaps = top_bottom_gaps;
     gaps.add(roofing_gaps);
@@ -269,15 +271,14 @@ void FffGcodeWriter::processRoofing(const SliceDataStorage& storage, LayerPlan& 
     Polygons* perimeter_gaps_output = gapOutput(settings, concentric_perimeter_gaps);
     const double roofing_angle = cyclicAngle(mesh.roofing_angles, gcode_layer.getLayerNr(), default_skin_angle);
     processSkinPrintFeature(storage, gcode_layer, mesh, extruder_nr, skin_part.roofing_fill, mesh_config.roofing_config,
-                            settings.get<EFillMethod>("roofing_pattern"), roofing_angle, 0, 1.0,
-                            perimeter_gaps_output, added_something, -1);
+                            settings.get<EFillMethod>("roofing_pattern"), roofing_angle, 0, 1.0, perimeter_gaps_output,
+                            added_something, -1);
 }
 
 void FffGcodeWriter::processTopBottom(const SliceDataStorage& storage, LayerPlan& gcode_layer,
                                       const SliceMeshStorage& mesh, const size_t extruder_nr,
-                                      const PathConfigStorage::MeshPathConfigs& mesh_config,
-                                      const SkinPart& skin_part, Polygons& concentric_perimeter_gaps,
-                                      bool& added_something) const
+                                      const PathConfigStorage::MeshPathConfigs& mesh_config, const SkinPart& skin_part,
+                                      Polygons& concentric_perimeter_gaps, bool& added_something) const
 {
     const Settings& settings = mesh.settings;
     if (extruder_nr != extruderNr(settings, "top_bottom_extruder_nr"))
@@ -329,8 +330,8 @@ void FffGcodeWriter::processTopBottom(const SliceDataStorage& storage, LayerPlan
             {
                 break;
             }
-            if (isBridgeSkin(storage, mesh, skin_part, layer_nr, bridge_layer, bridge, support_layer_nr,
-                             support_layer, fill))
+            if (isBridgeSkin(storage, mesh, skin_part, layer_nr, bridge_layer, bridge, support_layer_nr, support_layer,
+                             fill))
             {
                 break;
             }
@@ -343,9 +344,8 @@ void FffGcodeWriter::processTopBottom(const SliceDataStorage& storage, LayerPlan
             fan_speed = settings.get<Ratio>("support_supported_skin_fan_speed") * 100.0;
         }
     }
-    processSkinPrintFeature(storage, gcode_layer, mesh, extruder_nr, skin_part.inner_infill, *fill.config,
-                            fill.pattern, fill.angle, fill.overlap, fill.density, perimeter_gaps_output,
-                            added_something, fan_speed);
+    processSkinPrintFeature(storage, gcode_layer, mesh, extruder_nr, skin_part.inner_infill, *fill.config, fill.pattern,
+                            fill.angle, fill.overlap, fill.density, perimeter_gaps_output, added_something, fan_speed);
 }
 
 void FffGcodeWriter::processSkinPrintFeature(const SliceDataStorage& storage, LayerPlan& gcode_layer,
@@ -375,13 +375,7 @@ void FffGcodeWriter::processSkinPrintFeature(const SliceDataStorage& storage, La
     }
 
     added_something = true;
-    setExtruder_addPrime(storage, gcode_layer, extruder_nr);
-    gcode_layer.setIsInside(true);
-    if (!skin_polygons.empty())
-    {
-        gcode_layer.addTravel(skin_polygons[0][0], false);
-        gcode_layer.addPolygonsByOptimizer(skin_polygons, config, nullptr, ZSeamConfig(), 0, false, 1.0, false, false);
-    }
+    startInsideWithPolygons(storage, gcode_layer, extruder_nr, skin_polygons, config);
 
     // The layer's top/bottom pattern decides the line mode, whatever pattern filled this area.
     const EFillMethod layer_pattern =
@@ -389,8 +383,8 @@ void FffGcodeWriter::processSkinPrintFeature(const SliceDataStorage& storage, La
     optional<Point> near_start_location;
     if (layer_pattern == EFillMethod::Lines || layer_pattern == EFillMethod::Zigzag)
     {
-        near_start_location = getSeamAvoidingLocation(area, static_cast<int>(skin_angle),
-                                                      gcode_layer.getLastPlannedOrStartPosition());
+        near_start_location =
+            getSeamAvoidingLocation(area, static_cast<int>(skin_angle), gcode_layer.getLastPlannedOrStartPosition());
     }
     SpaceFillType space_fill_type = SpaceFillType::Lines;
     int wipe_dist = 0;
@@ -404,6 +398,20 @@ void FffGcodeWriter::processSkinPrintFeature(const SliceDataStorage& storage, La
     }
     gcode_layer.addLinesByOptimizer(skin_lines, config, space_fill_type, false, wipe_dist, 1.0, near_start_location,
                                     fan_speed);
+}
+
+void FffGcodeWriter::startInsideWithPolygons(const SliceDataStorage& storage, LayerPlan& gcode_layer,
+                                             const size_t extruder_nr, const Polygons& polygons,
+                                             const GCodePathConfig& config) const
+{
+    setExtruder_addPrime(storage, gcode_layer, extruder_nr);
+    gcode_layer.setIsInside(true);
+    if (polygons.empty())
+    {
+        return;
+    }
+    gcode_layer.addTravel(polygons[0][0], false);
+    gcode_layer.addPolygonsByOptimizer(polygons, config, nullptr, ZSeamConfig(), 0, false, 1.0, false, false);
 }
 
 optional<Point> FffGcodeWriter::getSeamAvoidingLocation(const Polygons& filling_part, int filling_angle,

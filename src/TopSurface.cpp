@@ -28,8 +28,7 @@ void TopSurface::setAreasFromMeshAndLayerNumber(SliceMeshStorage& mesh, unsigned
     areas = mesh.layers[layer_nr].getOutlines(false).difference(above);
 }
 
-bool TopSurface::ironing(const SliceMeshStorage& mesh, const GCodePathConfig& line_config,
-                         LayerPlan& layer_plan) const
+bool TopSurface::ironing(const SliceMeshStorage& mesh, const GCodePathConfig& line_config, LayerPlan& layer_plan) const
 {
     if (areas.empty())
     {
@@ -50,8 +49,8 @@ bool TopSurface::ironing(const SliceMeshStorage& mesh, const GCodePathConfig& li
     Polygons ironing_polygons;
     Polygons ironing_lines;
     Infill infill_comp(pattern, pattern == EFillMethod::Zigzag, false, areas, outline_offset, line_width, line_spacing,
-                       0, 1, direction, layer_plan.z - ironing_z_below_layer, 0, 0, Point(0, 0), nullptr, false,
-                       false, false, 0, 0, ironing_connector_resolution);
+                       0, 1, direction, layer_plan.z - ironing_z_below_layer, 0, 0, Point(0, 0), nullptr, false, false,
+                       false, 0, 0, ironing_connector_resolution);
     infill_comp.generate(ironing_polygons, ironing_lines);
 
     if (pattern == EFillMethod::Lines || pattern == EFillMethod::Zigzag)

@@ -50,8 +50,8 @@ Point centroid(ConstPolygonRef polygon)
 }
 
 /// Adds an area below the skin to below_outline and, where the skin rests on it, to supported_regions.
-void addSupportBelow(const Polygons& area, const Polygons& skin_outline, const AABB& skin_box,
-                     Polygons& below_outline, Polygons& supported_regions)
+void addSupportBelow(const Polygons& area, const Polygons& skin_outline, const AABB& skin_box, Polygons& below_outline,
+                     Polygons& supported_regions)
 {
     if (!skin_box.hit(AABB(area)))
     {
@@ -84,7 +84,8 @@ void addSupportLayer(const SupportLayer& support_layer, const Polygons& skin_out
 
 /// The direction of the longest edge piece of skin_outline that lies over air (-1 when no piece has a
 /// length); nothing when no edge lies over air.
-optional<int> longestUnsupportedEdgeAngle(const Polygons& skin_outline, const AABB& skin_box, const Polygons& below_outline)
+optional<int> longestUnsupportedEdgeAngle(const Polygons& skin_outline, const AABB& skin_box,
+                                          const Polygons& below_outline)
 {
     const coord_t grow = std::max(skin_box.max.X - skin_box.min.X, skin_box.max.Y - skin_box.min.Y);
     Polygons box_area;

@@ -163,9 +163,8 @@ bool MergeInfillLines::mergeInfillLines(std::vector<GCodePath>& paths, const Poi
     return true;
 }
 
-bool MergeInfillLines::tryMerge(bool first_was_merged, GCodePath& first_line, Point first_start,
-                                GCodePath& second_line, Point second_start, Point& merged_start,
-                                coord_t& deviation_sum) const
+bool MergeInfillLines::tryMerge(bool first_was_merged, GCodePath& first_line, Point first_start, GCodePath& second_line,
+                                Point second_start, Point& merged_start, coord_t& deviation_sum) const
 {
     const coord_t line_width = first_line.config->getLineWidth();
     const coord_t width2 = line_width * line_width;
@@ -186,8 +185,7 @@ bool MergeInfillLines::tryMerge(bool first_was_merged, GCodePath& first_line, Po
     const Point first_middle = first_was_merged ? first_end : halfway(first_start, first_end);
     const Point second_middle = halfway(second_start, second_end);
     const Point middles = second_middle - first_middle;
-    if (lengthSquared(middles) >
-            max_middle_distance_in_widths * max_middle_distance_in_widths * width2 ||
+    if (lengthSquared(middles) > max_middle_distance_in_widths * max_middle_distance_in_widths * width2 ||
         middles == Point(0, 0))
     {
         return false;

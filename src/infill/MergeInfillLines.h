@@ -36,9 +36,8 @@ class MergeInfillLines
     /// Makes first_line run through the averages of both lines with the flow that keeps their volume;
     /// merged_start receives where the merged line starts when it is new. False, changing nothing, when
     /// that flow would exceed what the nozzle can give.
-    bool mergeLinesSideBySide(bool first_was_merged, GCodePath& first_line, Point first_start,
-                              GCodePath& second_line, Point second_start, Point& merged_start,
-                              coord_t& deviation_sum) const;
+    bool mergeLinesSideBySide(bool first_was_merged, GCodePath& first_line, Point first_start, GCodePath& second_line,
+                              Point second_start, Point& merged_start, coord_t& deviation_sum) const;
 
     /// The length from through all points of path, each segment truncated to whole micrometres.
     coord_t calcPathLength(Point from, GCodePath& path) const;

@@ -71,9 +71,9 @@ TEST_F(BridgeTest, OfEqualIslandsTheEarlierRanksFirst)
 
 TEST_F(BridgeTest, TheLargestTwoIslandsDecide)
 {
-    addPartBelow({squarePath(0, 0, 1000, 1000)});       // smallest, first
-    addPartBelow({squarePath(0, 4000, 5000, 5000)});    // second largest, middle (2500, 4500)
-    addPartBelow({squarePath(15000, 0, 20000, 5000)});  // largest, middle (17500, 2500)
+    addPartBelow({squarePath(0, 0, 1000, 1000)});      // smallest, first
+    addPartBelow({squarePath(0, 4000, 5000, 5000)});   // second largest, middle (2500, 4500)
+    addPartBelow({squarePath(15000, 0, 20000, 5000)}); // largest, middle (17500, 2500)
     // From (17500, 2500) to (2500, 4500): atan2(-15000, 2000) = 277.59 degrees.
     EXPECT_EQ(angle(skin()), 277);
 }
@@ -135,7 +135,8 @@ TEST_F(BridgeTest, WithoutEdgesOverAirTheIslandsDecide)
 TEST_F(BridgeTest, SupportCountsAsSupportedButNotAsAnIsland)
 {
     addPartBelow({squarePath(0, 0, 5000, 5000)});
-    const Polygons support_area = [] {
+    const Polygons support_area = []
+    {
         Polygons area;
         area.paths.push_back(squarePath(15000, 0, 20000, 5000));
         return area;

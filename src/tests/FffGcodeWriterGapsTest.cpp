@@ -98,7 +98,8 @@ TEST_F(FffGcodeWriterGapsTest, PerimeterGapLinesTouchAndAreInside)
 
 TEST_F(FffGcodeWriterGapsTest, AnglesAreTruncatedToWholeDegrees)
 {
-    const auto lines_at = [&](std::vector<AngleDegrees> roofing, std::vector<AngleDegrees> skin) {
+    const auto lines_at = [&](std::vector<AngleDegrees> roofing, std::vector<AngleDegrees> skin)
+    {
         mesh().roofing_angles = roofing;
         mesh().skin_angles = skin;
         const std::unique_ptr<LayerPlan> plan = makePlan(1);

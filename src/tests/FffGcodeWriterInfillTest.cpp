@@ -56,14 +56,15 @@ class FffGcodeWriterInfillTest : public EmissionFixture
         return std::vector<coord_t>(positions.begin(), positions.end());
     }
 
-    static std::vector<coord_t> gaps(const std::vector<coord_t>& positions)
+    /// Neighbouring lines lie spacing apart, and there are at least min_lines of them.
+    static void expectSpacing(const LayerPlan& plan, coord_t spacing, size_t min_lines)
     {
-        std::vector<coord_t> result;
+        const std::vector<coord_t> positions = linePositions(plan);
+        ASSERT_GE(positions.size(), min_lines);
         for (size_t idx = 1; idx < positions.size(); ++idx)
         {
-            result.push_back(positions[idx] - positions[idx - 1]);
+            EXPECT_EQ(positions[idx] - positions[idx - 1], spacing) << "between lines " << idx - 1 << " and " << idx;
         }
-        return result;
     }
 };
 
@@ -85,12 +86,7 @@ TEST_F(FffGcodeWriterInfillTest, OneDensityStepFillsAtTheLineDistance)
     setAreas(square(0, 0, 20000, 20000), 1, 1);
     const std::unique_ptr<LayerPlan> plan = makePlan(2);
     EXPECT_TRUE(infill(*plan));
-    const std::vector<coord_t> spacing = gaps(linePositions(*plan));
-    ASSERT_GE(spacing.size(), 8u);
-    for (const coord_t gap : spacing)
-    {
-        EXPECT_EQ(gap, 2000);
-    }
+    expectSpacing(*plan, 2000, 9);
 }
 
 TEST_F(FffGcodeWriterInfillTest, TwoDensityStepsInterleaveWhereBothFill)
@@ -99,21 +95,13 @@ TEST_F(FffGcodeWriterInfillTest, TwoDensityStepsInterleaveWhereBothFill)
     setAreas(square(0, 0, 20000, 20000), 2, 1);
     const std::unique_ptr<LayerPlan> plan = makePlan(2);
     EXPECT_TRUE(infill(*plan));
-    const std::vector<coord_t> spacing = gaps(linePositions(*plan));
-    ASSERT_GE(spacing.size(), 8u);
-    for (const coord_t gap : spacing)
-    {
-        EXPECT_EQ(gap, 2000);
-    }
+    expectSpacing(*plan, 2000, 9);
 
     // The sparser step alone prints every 4 mm.
     part.infill_area_per_combine_per_density[0][0].clear();
     const std::unique_ptr<LayerPlan> sparse = makePlan(2);
     EXPECT_TRUE(infill(*sparse));
-    for (const coord_t gap : gaps(linePositions(*sparse)))
-    {
-        EXPECT_EQ(gap, 4000);
-    }
+    expectSpacing(*sparse, 4000, 4);
 }
 
 TEST_F(FffGcodeWriterInfillTest, SmallSingleLayerPiecesAreNotFilled)

@@ -133,8 +133,8 @@ TEST_F(FffGcodeWriterSkinTest, SkinOverTwoIslandsIsBridgeSkinAcrossTheGap)
         expectDirection(*plan, 0); // along X, from island to island
         for (const GCodePath* path : extrusions(*plan))
         {
-            EXPECT_EQ(path->config, test_case.bridge_config ? &configs(*plan).bridge_skin_config
-                                                           : &configs(*plan).skin_config);
+            EXPECT_EQ(path->config,
+                      test_case.bridge_config ? &configs(*plan).bridge_skin_config : &configs(*plan).skin_config);
         }
     }
 }

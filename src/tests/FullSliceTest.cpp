@@ -1,3 +1,4 @@
+#include <array>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -18,9 +19,8 @@ const std::string sample_model = std::string(LAMIRA_SOURCE_DIR) + "/examples/cal
 
 /// Settings that bring in roofing, ironing, combined and gradual infill besides walls, skin and infill.
 const std::vector<std::string> all_features = {
-    "-s", "roofing_layer_count=1",         "-s", "ironing_enabled=true",
-    "-s", "gradual_infill_steps=2",        "-s", "gradual_infill_step_height=2",
-    "-s", "infill_sparse_thickness=0.4",   "-s", "bridge_settings_enabled=true",
+    "-s", "roofing_layer_count=1",        "-s", "ironing_enabled=true",        "-s", "gradual_infill_steps=2",
+    "-s", "gradual_infill_step_height=2", "-s", "infill_sparse_thickness=0.4", "-s", "bridge_settings_enabled=true",
     "-s", "skin_alternate_rotation=true",
 };
 
@@ -40,6 +40,27 @@ std::string layerText(const std::string& gcode, int layer_nr)
         return "";
     }
     return gcode.substr(start, gcode.find(";LAYER:", start + mark.size()) - start);
+}
+
+/// The twelve outward faces of a box, corners in mm.
+std::vector<test::Triangle> box(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    const std::array<std::array<float, 3>, 8> c = {{{x0, y0, z0},
+                                                    {x1, y0, z0},
+                                                    {x0, y1, z0},
+                                                    {x1, y1, z0},
+                                                    {x0, y0, z1},
+                                                    {x1, y0, z1},
+                                                    {x0, y1, z1},
+                                                    {x1, y1, z1}}};
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::vector<test::Triangle> triangles;
+    for (const auto& face : faces)
+    {
+        triangles.push_back({c[face[0]], c[face[1]], c[face[2]]});
+        triangles.push_back({c[face[0]], c[face[2]], c[face[3]]});
+    }
+    return triangles;
 }
 
 size_t count(const std::string& text, const std::string& part)
@@ -109,6 +130,27 @@ TEST_F(FullSliceTest, IroningAddsLinesOnTheTopLayersOnly)
     // The top of the rim (layer 99) and the pocket's floor (the layer below 15 mm) get ironed.
     EXPECT_GT(count(layerText(ironed, 99), "\nG1 "), count(layerText(plain, 99), "\nG1 ") + 20);
     EXPECT_EQ(layerText(ironed, 40), layerText(plain, 40));
+}
+
+TEST_F(FullSliceTest, SkinOverAirIsBridgeSkin)
+{
+    // A 20 x 10 mm slab, 2 mm thick, on two 5 mm pillars 10 mm apart.
+    std::vector<test::Triangle> table = box(0, 0, 0, 5, 10, 5);
+    for (const std::vector<test::Triangle>& part : {box(15, 0, 0, 20, 10, 5), box(0, 0, 5, 20, 10, 7)})
+    {
+        table.insert(table.end(), part.begin(), part.end());
+    }
+    const std::string model = directory.write("table.stl", test::binaryStl(table));
+    const std::string output = directory.path("table.gcode");
+    const test::ProcessResult result = test::runEngine(
+        {"slice", "-j", sample_printer, "-s", "bridge_settings_enabled=true", "-l", model, "-o", output});
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    const std::string gcode = readFile(output);
+    // The first layer of the slab (z 5.3 mm) bridges at the bridge skin speed of 15 mm/s; the pillars
+    // below it do not.
+    const std::string bridge_layer = layerText(gcode, 25);
+    EXPECT_NE(bridge_layer.find(";TYPE:SKIN\n;BRIDGE\nG1 F900 "), std::string::npos) << bridge_layer.substr(0, 2000);
+    EXPECT_EQ(layerText(gcode, 20).find(";BRIDGE"), std::string::npos);
 }
 
 } // namespace lamira

@@ -52,7 +52,7 @@ struct LayerRecord
     double first_move_z = NAN;              //!< Z of the block's first move, NAN when it has none
     std::vector<double> extrusion_z;        //!< Z of every extrusion
     std::vector<std::string> feature_types; //!< the ";TYPE:" comments
-    int open_loops = 0; //!< wall extrusion runs (between travels) that do not end where they began
+    int open_loops = 0;                     //!< wall extrusion runs (between travels) that do not end where they began
     int runs = 0;
 };
 
@@ -70,8 +70,8 @@ struct SliceReading
         double x = 0, y = 0, z = 0, e = 0;
         double run_start_x = 0, run_start_y = 0;
         bool in_run = false;
-        std::string feature;     //!< the current ";TYPE:"; skin and infill runs are open lines
-        double hop_base_z = NAN; //!< the layer Z while hopped
+        std::string feature;            //!< the current ";TYPE:"; skin and infill runs are open lines
+        double hop_base_z = NAN;        //!< the layer Z while hopped
         bool hopped_into_layer = false; //!< a layer began while hopped: its first Z-only line puts the nozzle down
         bool relative = false;
         const auto endRun = [&]()
@@ -132,8 +132,7 @@ struct SliceReading
                 }
                 else
                 {
-                    hop_base_z =
-                        std::isnan(hop_base_z) ? z : (std::abs(new_z - hop_base_z) < 1e-9 ? NAN : hop_base_z);
+                    hop_base_z = std::isnan(hop_base_z) ? z : (std::abs(new_z - hop_base_z) < 1e-9 ? NAN : hop_base_z);
                 }
                 z = new_z;
                 continue;

@@ -101,41 +101,44 @@ TEST_F(MergeInfillLinesTest, PairsThatMustNotMergeStayAsTheyAre)
         const char* what;
         void (*build)(MergeInfillLinesTest&);
     };
-    const Case cases[] = {
-        {"lines of different configurations",
-         [](MergeInfillLinesTest& test) { test.twoLines(400, test.other_infill_config); }},
-        {"walls",
-         [](MergeInfillLinesTest& test) {
-             test.travel(Point(0, 0));
-             test.travel(Point(0, 0));
-             test.travel(Point(0, 0));
-             test.line(Point(0, 400), test.wall_config);
-             test.travel(Point(400, 400));
-             test.line(Point(400, 0), test.wall_config);
-             test.travel(Point(5000, 5000));
-         }},
-        {"the first two paths",
-         [](MergeInfillLinesTest& test) {
-             test.travel(Point(0, 0));
-             test.line(Point(0, 400));
-             test.travel(Point(400, 400));
-             test.line(Point(400, 0));
-             test.travel(Point(5000, 5000));
-         }},
-        {"lines pointing the same way, end to start",
-         [](MergeInfillLinesTest& test) {
-             test.travel(Point(0, 0));
-             test.travel(Point(0, 0));
-             test.travel(Point(0, 0));
-             test.line(Point(0, 400));
-             test.travel(Point(300, 0));
-             test.line(Point(300, 400));
-             test.travel(Point(5000, 5000));
-         }},
-        {"a flow above the nozzle's limit", [](MergeInfillLinesTest& test) {
-             test.twoLines(400, test.infill_config);
-             test.paths[3].flow = 1.5; // (600 + 400) / 400 = 2.5 > 2
-         }}};
+    const Case cases[] = {{"lines of different configurations",
+                           [](MergeInfillLinesTest& test) { test.twoLines(400, test.other_infill_config); }},
+                          {"walls",
+                           [](MergeInfillLinesTest& test)
+                           {
+                               test.travel(Point(0, 0));
+                               test.travel(Point(0, 0));
+                               test.travel(Point(0, 0));
+                               test.line(Point(0, 400), test.wall_config);
+                               test.travel(Point(400, 400));
+                               test.line(Point(400, 0), test.wall_config);
+                               test.travel(Point(5000, 5000));
+                           }},
+                          {"the first two paths",
+                           [](MergeInfillLinesTest& test)
+                           {
+                               test.travel(Point(0, 0));
+                               test.line(Point(0, 400));
+                               test.travel(Point(400, 400));
+                               test.line(Point(400, 0));
+                               test.travel(Point(5000, 5000));
+                           }},
+                          {"lines pointing the same way, end to start",
+                           [](MergeInfillLinesTest& test)
+                           {
+                               test.travel(Point(0, 0));
+                               test.travel(Point(0, 0));
+                               test.travel(Point(0, 0));
+                               test.line(Point(0, 400));
+                               test.travel(Point(300, 0));
+                               test.line(Point(300, 400));
+                               test.travel(Point(5000, 5000));
+                           }},
+                          {"a flow above the nozzle's limit", [](MergeInfillLinesTest& test)
+                           {
+                               test.twoLines(400, test.infill_config);
+                               test.paths[3].flow = 1.5; // (600 + 400) / 400 = 2.5 > 2
+                           }}};
     for (const Case& test_case : cases)
     {
         paths.clear();
