@@ -1,0 +1,197 @@
+// Two meshes, one per extruder, sliced by the engine binary with the two-extruder sample printer.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/GcodeReader.h"
+#include "tests/ProcessRunner.h"
+#include "tests/StlFiles.h"
+
+namespace lamira
+{
+
+static const std::string dual_printer =
+    std::string(LAMIRA_SOURCE_DIR) + "/definitions/lamira_sample_printer_dual.def.json";
+
+/// The twelve faces of the box [x0, x1] x [y0, y1] x [0, height] (mm), facing outwards.
+static std::vector<test::Triangle> box(float x0, float y0, float x1, float y1, float height)
+{
+    const std::array<std::array<float, 3>, 8> v = {{{x0, y0, 0},
+                                                    {x1, y0, 0},
+                                                    {x1, y1, 0},
+                                                    {x0, y1, 0},
+                                                    {x0, y0, height},
+                                                    {x1, y0, height},
+                                                    {x1, y1, height},
+                                                    {x0, y1, height}}};
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    std::vector<test::Triangle> faces;
+    for (const auto& q : quads)
+    {
+        faces.push_back({v[q[0]], v[q[1]], v[q[2]]});
+        faces.push_back({v[q[0]], v[q[2]], v[q[3]]});
+    }
+    return faces;
+}
+
+/// One extruding move: from where to where (mm), with which tool, on which layer.
+struct Extrusion
+{
+    int layer_nr;
+    int tool;
+    double x, y;
+    double from_x, from_y;
+};
+
+/// The extruding moves of absolute-E G-code (G92 resets the axis of the current tool).
+static std::vector<Extrusion> extrusions(const std::vector<GcodeLine>& lines)
+{
+    std::vector<Extrusion> result;
+    int layer_nr = -1000;
+    int tool = 0;
+    double e = 0, x = 0, y = 0;
+    for (const GcodeLine& line : lines)
+    {
+        if (line.comment.rfind("LAYER:", 0) == 0)
+        {
+            layer_nr = std::stoi(line.comment.substr(6));
+        }
+        else if (line.command.size() > 1 && line.command[0] == 'T')
+        {
+            tool = std::stoi(line.command.substr(1));
+        }
+        else if (line.command == "G92" && line.has('E'))
+        {
+            e = line.get('E');
+        }
+        else if (line.command == "G0" || line.command == "G1")
+        {
+            const double from_x = x;
+            const double from_y = y;
+            x = line.has('X') ? line.get('X') : x;
+            y = line.has('Y') ? line.get('Y') : y;
+            if (line.has('E'))
+            {
+                if (line.get('E') > e && (line.has('X') || line.has('Y')))
+                {
+                    result.push_back({layer_nr, tool, x, y, from_x, from_y});
+                }
+                e = line.get('E');
+            }
+        }
+    }
+    return result;
+}
+
+/// Two 20 mm boxes 4 mm high, the first printed by extruder 0, the second by extruder 1.
+class TwoExtruderSliceTest : public testing::Test
+{
+  protected:
+    test::TemporaryDirectory directory;
+
+    /// The G-code lines of the job with the extra "-s" settings; empty when the engine failed.
+    std::vector<GcodeLine> slice(const std::vector<std::string>& settings)
+    {
+        const std::string first = directory.write("first.stl", test::binaryStl(box(40, 40, 60, 60, 4)));
+        const std::string second = directory.write("second.stl", test::binaryStl(box(70, 40, 90, 60, 4)));
+        const std::string output = directory.path("out.gcode");
+        std::vector<std::string> arguments = {"slice", "-j", dual_printer};
+        for (const std::string& setting : settings)
+        {
+            arguments.insert(arguments.end(), {"-s", setting});
+        }
+        arguments.insert(arguments.end(), {"-l", first, "-l", second, "-s", "extruder_nr=1", "-o", output});
+        const test::ProcessResult result = test::runEngine(arguments);
+        EXPECT_EQ(result.exit_status, 0) << result.err.substr(result.err.size() > 2000 ? result.err.size() - 2000 : 0);
+        std::ifstream file(output);
+        return readGcode(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    }
+};
+
+// Both tools print on every layer. The prime tower (20 mm, round, at x 180-200 and y 180-200) is
+// printed on every layer by the outermost extruder (0), and by every extruder switched to on a layer
+// above the first.
+TEST_F(TwoExtruderSliceTest, ToolChangesAndPrimeTowerOnEveryLayer)
+{
+    const std::vector<GcodeLine> lines = slice({});
+    ASSERT_FALSE(lines.empty());
+    GcodeReplay replay;
+    replay.run(lines, false);
+    EXPECT_TRUE(replay.faults.empty()) << replay.faults.front();
+
+    std::map<int, std::set<int>> switched_to; // per layer
+    int layer_nr = -1000;
+    for (const GcodeLine& line : lines)
+    {
+        if (line.comment.rfind("LAYER:", 0) == 0)
+        {
+            layer_nr = std::stoi(line.comment.substr(6));
+        }
+        else if (line.command == "T0" || line.command == "T1")
+        {
+            switched_to[layer_nr].insert(std::stoi(line.command.substr(1)));
+        }
+    }
+    std::map<int, std::set<int>> model_tools;
+    std::map<int, std::set<int>> tower_tools;
+    for (const Extrusion& extrusion : extrusions(lines))
+    {
+        const bool in_tower = extrusion.x >= 180 && extrusion.x <= 200 && extrusion.y >= 180 && extrusion.y <= 200;
+        (in_tower ? tower_tools : model_tools)[extrusion.layer_nr].insert(extrusion.tool);
+    }
+    ASSERT_GE(model_tools.size(), 15u);
+    const int last_layer = model_tools.rbegin()->first;
+    EXPECT_EQ(tower_tools[0], (std::set<int>{0})) << "the dense first layer only once";
+    for (layer_nr = 1; layer_nr <= last_layer; layer_nr++)
+    {
+        EXPECT_EQ(model_tools[layer_nr], (std::set<int>{0, 1})) << layer_nr;
+        ASSERT_EQ(switched_to[layer_nr].size(), 1u) << "one tool change per layer: " << layer_nr;
+        std::set<int> expected_tower = switched_to[layer_nr];
+        expected_tower.insert(0);
+        EXPECT_EQ(tower_tools[layer_nr], expected_tower) << layer_nr;
+    }
+}
+
+/// Per layer the X (mm, rounded) where extrusions cross the line Y = 150 mm left of X = 140 mm.
+static std::map<int, std::set<int>> crossingsLeftOfTheModels(const std::vector<GcodeLine>& lines)
+{
+    std::map<int, std::set<int>> result;
+    for (const Extrusion& move : extrusions(lines))
+    {
+        if (std::min(move.from_y, move.y) > 150 || std::max(move.from_y, move.y) < 150 || move.from_y == move.y)
+        {
+            continue;
+        }
+        const double x = move.from_x + (150 - move.from_y) * (move.x - move.from_x) / (move.y - move.from_y);
+        if (x < 140)
+        {
+            result[move.layer_nr].insert(static_cast<int>(std::lround(x)));
+        }
+    }
+    return result;
+}
+
+// The models lie 100 mm further in X and Y than in their files (the bed's centre): the first box's
+// left side at X = 140 mm. The ooze shield runs 2 mm around the boxes, the draft shield 10 mm around
+// the whole print.
+TEST_F(TwoExtruderSliceTest, ShieldsWhenEnabled)
+{
+    EXPECT_TRUE(crossingsLeftOfTheModels(slice({"adhesion_type=none"})).empty()) << "nothing left of the boxes";
+
+    const std::map<int, std::set<int>> shields = crossingsLeftOfTheModels(
+        slice({"adhesion_type=none", "ooze_shield_enabled=true", "draft_shield_enabled=true"}));
+    ASSERT_GE(shields.size(), 15u);
+    for (const auto& layer : shields)
+    {
+        EXPECT_EQ(layer.second, (std::set<int>{130, 138})) << layer.first;
+    }
+}
+
+} // namespace lamira
