@@ -24,12 +24,6 @@ const std::vector<std::string> all_features = {
     "-s", "skin_alternate_rotation=true",
 };
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 /// The text of one ";LAYER:n" block of the G-code.
 std::string layerText(const std::string& gcode, int layer_nr)
 {
@@ -40,27 +34,6 @@ std::string layerText(const std::string& gcode, int layer_nr)
         return "";
     }
     return gcode.substr(start, gcode.find(";LAYER:", start + mark.size()) - start);
-}
-
-/// The twelve outward faces of a box, corners in mm.
-std::vector<test::Triangle> box(float x0, float y0, float z0, float x1, float y1, float z1)
-{
-    const std::array<std::array<float, 3>, 8> c = {{{x0, y0, z0},
-                                                    {x1, y0, z0},
-                                                    {x0, y1, z0},
-                                                    {x1, y1, z0},
-                                                    {x0, y0, z1},
-                                                    {x1, y0, z1},
-                                                    {x0, y1, z1},
-                                                    {x1, y1, z1}}};
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::vector<test::Triangle> triangles;
-    for (const auto& face : faces)
-    {
-        triangles.push_back({c[face[0]], c[face[1]], c[face[2]]});
-        triangles.push_back({c[face[0]], c[face[2]], c[face[3]]});
-    }
-    return triangles;
 }
 
 size_t count(const std::string& text, const std::string& part)
@@ -88,7 +61,7 @@ class FullSliceTest : public testing::Test
         arguments.insert(arguments.end(), options.begin(), options.end());
         const test::ProcessResult result = test::runEngine(arguments);
         EXPECT_EQ(result.exit_status, 0) << result.err;
-        return readFile(output);
+        return test::readFile(output);
     }
 };
 
@@ -135,8 +108,8 @@ TEST_F(FullSliceTest, IroningAddsLinesOnTheTopLayersOnly)
 TEST_F(FullSliceTest, SkinOverAirIsBridgeSkin)
 {
     // A 20 x 10 mm slab, 2 mm thick, on two 5 mm pillars 10 mm apart.
-    std::vector<test::Triangle> table = box(0, 0, 0, 5, 10, 5);
-    for (const std::vector<test::Triangle>& part : {box(15, 0, 0, 20, 10, 5), box(0, 0, 5, 20, 10, 7)})
+    std::vector<test::Triangle> table = test::box(0, 0, 0, 5, 10, 5);
+    for (const std::vector<test::Triangle>& part : {test::box(15, 0, 0, 20, 10, 5), test::box(0, 0, 5, 20, 10, 7)})
     {
         table.insert(table.end(), part.begin(), part.end());
     }
@@ -145,7 +118,7 @@ TEST_F(FullSliceTest, SkinOverAirIsBridgeSkin)
     const test::ProcessResult result = test::runEngine(
         {"slice", "-j", sample_printer, "-s", "bridge_settings_enabled=true", "-l", model, "-o", output});
     ASSERT_EQ(result.exit_status, 0) << result.err;
-    const std::string gcode = readFile(output);
+    const std::string gcode = test::readFile(output);
     // The first layer of the slab (z 5.3 mm) bridges at the bridge skin speed of 15 mm/s; the pillars
     // below it do not.
     const std::string bridge_layer = layerText(gcode, 25);

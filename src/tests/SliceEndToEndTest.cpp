@@ -173,12 +173,6 @@ struct SliceReading
     }
 };
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 bool contains(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -207,7 +201,7 @@ class SliceEndToEndTest : public testing::Test
         arguments.insert(arguments.end(), {"-l", model, "-o", output});
         const test::ProcessResult result = test::runEngine(arguments);
         EXPECT_EQ(result.exit_status, 0) << result.err;
-        return readFile(output);
+        return test::readFile(output);
     }
 };
 

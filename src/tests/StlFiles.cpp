@@ -15,6 +15,26 @@ std::vector<Triangle> tetrahedron()
     return {{o, y, x}, {o, x, z}, {o, z, y}, {x, y, z}};
 }
 
+std::vector<Triangle> box(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    const std::array<std::array<float, 3>, 8> c = {{{x0, y0, z0},
+                                                    {x1, y0, z0},
+                                                    {x0, y1, z0},
+                                                    {x1, y1, z0},
+                                                    {x0, y0, z1},
+                                                    {x1, y0, z1},
+                                                    {x0, y1, z1},
+                                                    {x1, y1, z1}}};
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::vector<Triangle> triangles;
+    for (const auto& face : faces)
+    {
+        triangles.push_back({c[face[0]], c[face[1]], c[face[2]]});
+        triangles.push_back({c[face[0]], c[face[2]], c[face[3]]});
+    }
+    return triangles;
+}
+
 std::string asciiStl(const std::vector<Triangle>& faces)
 {
     std::ostringstream text;
@@ -68,6 +88,14 @@ std::string binaryStl(const std::vector<Triangle>& faces, int64_t reported_count
         bytes.append(2, '\0');
     }
     return bytes;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
 }
 
 TemporaryDirectory::TemporaryDirectory()

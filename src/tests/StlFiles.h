@@ -16,12 +16,18 @@ using Triangle = std::array<std::array<float, 3>, 3>;
 /// all facing outwards.
 std::vector<Triangle> tetrahedron();
 
+/// The twelve faces of the box [x0, x1] x [y0, y1] x [z0, z1] (mm), all facing outwards.
+std::vector<Triangle> box(float x0, float y0, float z0, float x1, float y1, float z1);
+
 /// ASCII STL text: "solid", the faces with facet and loop lines, "endsolid" and a final line end.
 std::string asciiStl(const std::vector<Triangle>& faces);
 
 /// Binary STL bytes; the header holds reported_count (the real count when negative).
 std::string binaryStl(const std::vector<Triangle>& faces, int64_t reported_count = -1,
                       const std::string& header_start = "");
+
+/// The whole content of the file at path; empty when it cannot be read.
+std::string readFile(const std::string& path);
 
 /// A fresh directory below the system's temporary directory, removed with its content at the end.
 class TemporaryDirectory

@@ -20,26 +20,8 @@ namespace lamira
 static const std::string dual_printer =
     std::string(LAMIRA_SOURCE_DIR) + "/definitions/lamira_sample_printer_dual.def.json";
 
-/// The twelve faces of the box [x0, x1] x [y0, y1] x [0, height] (mm), facing outwards.
-static std::vector<test::Triangle> box(float x0, float y0, float x1, float y1, float height)
+namespace
 {
-    const std::array<std::array<float, 3>, 8> v = {{{x0, y0, 0},
-                                                    {x1, y0, 0},
-                                                    {x1, y1, 0},
-                                                    {x0, y1, 0},
-                                                    {x0, y0, height},
-                                                    {x1, y0, height},
-                                                    {x1, y1, height},
-                                                    {x0, y1, height}}};
-    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    std::vector<test::Triangle> faces;
-    for (const auto& q : quads)
-    {
-        faces.push_back({v[q[0]], v[q[1]], v[q[2]]});
-        faces.push_back({v[q[0]], v[q[2]], v[q[3]]});
-    }
-    return faces;
-}
 
 /// One extruding move: from where to where (mm), with which tool, on which layer.
 struct Extrusion
@@ -49,6 +31,8 @@ struct Extrusion
     double x, y;
     double from_x, from_y;
 };
+
+} // namespace
 
 /// The extruding moves of absolute-E G-code (G92 resets the axis of the current tool).
 static std::vector<Extrusion> extrusions(const std::vector<GcodeLine>& lines)
@@ -99,8 +83,8 @@ class TwoExtruderSliceTest : public testing::Test
     /// The G-code lines of the job with the extra "-s" settings; empty when the engine failed.
     std::vector<GcodeLine> slice(const std::vector<std::string>& settings)
     {
-        const std::string first = directory.write("first.stl", test::binaryStl(box(40, 40, 60, 60, 4)));
-        const std::string second = directory.write("second.stl", test::binaryStl(box(70, 40, 90, 60, 4)));
+        const std::string first = directory.write("first.stl", test::binaryStl(test::box(40, 40, 0, 60, 60, 4)));
+        const std::string second = directory.write("second.stl", test::binaryStl(test::box(70, 40, 0, 90, 60, 4)));
         const std::string output = directory.path("out.gcode");
         std::vector<std::string> arguments = {"slice", "-j", dual_printer};
         for (const std::string& setting : settings)
@@ -110,8 +94,7 @@ class TwoExtruderSliceTest : public testing::Test
         arguments.insert(arguments.end(), {"-l", first, "-l", second, "-s", "extruder_nr=1", "-o", output});
         const test::ProcessResult result = test::runEngine(arguments);
         EXPECT_EQ(result.exit_status, 0) << result.err.substr(result.err.size() > 2000 ? result.err.size() - 2000 : 0);
-        std::ifstream file(output);
-        return readGcode(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+        return readGcode(test::readFile(output));
     }
 };
 

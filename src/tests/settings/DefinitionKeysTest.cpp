@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/StlFiles.h"
+
 namespace lamira
 {
 
@@ -29,14 +31,6 @@ static const fs::path source_dir = LAMIRA_SOURCE_DIR;
 
 /// A read call, an optional template argument list (nested brackets allowed), then a literal key.
 static const std::regex read_call("\\b(get|has|getWithoutLimiting)\\s*(<[^;(){}\"]*>)?\\s*\\(\\s*\"([^\"\\\\]*)\"");
-
-static std::string readFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 /// Every key under a settings tree that carries a "default_value".
 static void collectDefaults(const rapidjson::Value& tree, std::set<std::string>& keys)
@@ -62,7 +56,7 @@ static void collectDefaults(const rapidjson::Value& tree, std::set<std::string>&
 
 static std::set<std::string> baseDefinitionKeys()
 {
-    const std::string text = readFile(source_dir / "definitions" / "lamira_base.def.json");
+    const std::string text = test::readFile(source_dir / "definitions" / "lamira_base.def.json");
     rapidjson::Document document;
     document.Parse(text.c_str());
     EXPECT_FALSE(document.HasParseError()) << rapidjson::GetParseError_En(document.GetParseError());
@@ -90,7 +84,7 @@ static std::map<std::string, std::string> keysReadInSources()
         {
             continue;
         }
-        const std::string content = readFile(path);
+        const std::string content = test::readFile(path);
         for (auto match = std::sregex_iterator(content.begin(), content.end(), read_call);
              match != std::sregex_iterator(); ++match)
         {
@@ -138,7 +132,7 @@ TEST(DefinitionKeysTest, DefinitionsFollowTheFileFormat)
     for (const std::string name : {"lamira_base.def.json", "lamira_base_extruder.def.json",
                                    "lamira_base_extruder_0.def.json", "lamira_sample_printer.def.json"})
     {
-        const std::string text = readFile(source_dir / "definitions" / name);
+        const std::string text = test::readFile(source_dir / "definitions" / name);
         rapidjson::Document document;
         document.Parse(text.c_str());
         ASSERT_FALSE(document.HasParseError()) << name;
@@ -146,7 +140,7 @@ TEST(DefinitionKeysTest, DefinitionsFollowTheFileFormat)
     }
     // Numbers are stored with 6 significant digits, so no integer default may reach 10^6.
     const std::regex big_integer("\"default_value\"\\s*:\\s*-?[0-9]{7,}");
-    const std::string base = readFile(source_dir / "definitions" / "lamira_base.def.json");
+    const std::string base = test::readFile(source_dir / "definitions" / "lamira_base.def.json");
     EXPECT_FALSE(std::regex_search(base, big_integer));
     const std::set<std::string> keys = baseDefinitionKeys();
     EXPECT_TRUE(keys.count("machine_extruder_count"));
