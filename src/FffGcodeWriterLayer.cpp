@@ -32,6 +32,9 @@ static unsigned int extruderNumber(const Settings& settings, const char* key)
     return static_cast<unsigned int>(settings.get<ExtruderTrain&>(key).extruder_nr);
 }
 
+namespace
+{
+
 /// Height and thickness of a layer, and whether its skirt, brim, shields, support and prime tower
 /// are planned with it.
 struct LayerHeight
@@ -40,6 +43,8 @@ struct LayerHeight
     coord_t thickness;
     bool include_helper_parts;
 };
+
+} // namespace
 
 /// Support, anti-overhang, cutting and infill meshes do not give a layer its height.
 static bool givesLayerHeight(const SliceMeshStorage& mesh)

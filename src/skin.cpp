@@ -437,6 +437,9 @@ static Polygons ownInfillOfPartsHitting(const SliceLayer& layer, const AABB& box
     return result;
 }
 
+namespace
+{
+
 /// Sampling of the layers above for gradual infill.
 struct GradualInfillSampling
 {
@@ -445,6 +448,8 @@ struct GradualInfillSampling
     float sample_spacing;    //!< layers between samples
     unsigned int first_skip; //!< layers from a layer to its first sample
 };
+
+} // namespace
 
 /// The part's density steps: for every step i the infill within i + 1 steps below a surface above,
 /// each containing the one before, and last the whole infill. Stops early where nothing of the

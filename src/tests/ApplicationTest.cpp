@@ -79,11 +79,16 @@ TEST(EngineProcessTest, CommandWordsIgnoreCase)
     EXPECT_FALSE(contains(connect.err, "Unknown command"));
 }
 
+namespace
+{
+
 struct ConnectCase
 {
     std::vector<std::string> arguments; // after "connect"
     std::string expected_line;          // the line that reports the parsed address, port and threads
 };
+
+} // namespace
 
 TEST(EngineProcessTest, ConnectArguments)
 {

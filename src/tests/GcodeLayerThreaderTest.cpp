@@ -12,10 +12,15 @@
 namespace lamira
 {
 
+namespace
+{
+
 struct Item
 {
     int index;
 };
+
+} // namespace
 
 /// Runs a threader over [start, end) with the given thread count and checks the invariants on the
 /// way: each index produced once, consumed in increasing order without gaps, by one thread at a

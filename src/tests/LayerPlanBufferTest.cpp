@@ -11,6 +11,9 @@
 namespace lamira
 {
 
+namespace
+{
+
 /// Records how much G-code had been written each time the front end was asked to pass it on.
 class FlushRecordingCommunication : public RecordingCommunication
 {
@@ -21,6 +24,8 @@ class FlushRecordingCommunication : public RecordingCommunication
     const std::ostringstream& output;
     std::vector<size_t> flushed_sizes;
 };
+
+} // namespace
 
 /// Three extruder trains, two mesh groups, combing off, an exporter writing into a string.
 class LayerPlanBufferTest : public PlanningFixture

@@ -101,11 +101,16 @@ class LayerPlanWriteTest : public PlanningFixture
     }
 };
 
+namespace
+{
+
 struct DialectCase
 {
     const char* setting;
     const char* golden; //!< file under src/tests/golden
 };
+
+} // namespace
 
 const DialectCase dialects[] = {
     {"Marlin", "layer_plans_marlin.gcode"},

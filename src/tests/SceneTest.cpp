@@ -12,6 +12,9 @@
 namespace lamira
 {
 
+namespace
+{
+
 /// A command-line front end that counts what the scene sends after a mesh group.
 class RecordingFrontEnd : public CommandLine
 {
@@ -25,6 +28,8 @@ class RecordingFrontEnd : public CommandLine
     int flush_count = 0;
     int layer_data_count = 0;
 };
+
+} // namespace
 
 /// A current job with two mesh groups and one extruder train, on a recording front end.
 class SceneTest : public testing::Test

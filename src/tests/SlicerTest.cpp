@@ -200,7 +200,7 @@ static double horizontalSag(double radius, int bands_per_turn, double rho)
 
 /// Checks every layer for which band(z, lower, upper) gives true: polygon_count polygons whose total
 /// area lies between lower and upper. Returns the number of layers checked.
-template <typename Band> size_t checkLayerAreas(const Slicer& slicer, size_t polygon_count, Band band)
+template <typename Band> static size_t checkLayerAreas(const Slicer& slicer, size_t polygon_count, Band band)
 {
     size_t checked = 0;
     for (const SlicerLayer& layer : slicer.layers)

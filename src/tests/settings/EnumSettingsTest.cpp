@@ -9,11 +9,16 @@
 namespace lamira
 {
 
+namespace
+{
+
 template <typename E> struct EnumCase
 {
     std::string text;
     int expected;
 };
+
+} // namespace
 
 /// Every key text, then texts that must give the default: a case variant, an unknown word, "".
 template <typename E>

@@ -18,11 +18,16 @@ template <typename T> static T readAs(const std::string& text)
     return settings.get<T>("key");
 }
 
+namespace
+{
+
 template <typename T> struct ReadCase
 {
     std::string text;
     T expected;
 };
+
+} // namespace
 
 TEST(TypedReadTest, Double)
 {
