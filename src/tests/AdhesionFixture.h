@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/PlanningFixture.h"
+#include "tests/utils/polygonFixtures.h"
 #include "utils/AABB.h"
 #include "utils/polygon.h"
 
@@ -13,13 +14,7 @@ namespace lamira
 /// An axis-aligned square (um), counter-clockwise.
 inline Polygons square(coord_t x0, coord_t y0, coord_t side)
 {
-    Polygons result;
-    PolygonRef poly = result.newPoly();
-    poly.emplace_back(x0, y0);
-    poly.emplace_back(x0 + side, y0);
-    poly.emplace_back(x0 + side, y0 + side);
-    poly.emplace_back(x0, y0 + side);
-    return result;
+    return rectangle(x0, y0, x0 + side, y0 + side);
 }
 
 /// A job of some extruders, mesh i printed by extruder i, every setting at the base definition's

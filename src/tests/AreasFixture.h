@@ -7,22 +7,11 @@
 #include "Application.h"
 #include "tests/settings/BaseDefinitionDefaults.h"
 #include "Slice.h"
+#include "tests/utils/polygonFixtures.h"
 #include "utils/polygon.h"
 
 namespace lamira
 {
-
-/// An axis-aligned rectangle (µm), counter-clockwise.
-inline Polygons rectangle(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
-{
-    Polygons result;
-    PolygonRef poly = result.newPoly();
-    poly.add(Point(x0, y0));
-    poly.add(Point(x1, y0));
-    poly.add(Point(x1, y1));
-    poly.add(Point(x0, y1));
-    return result;
-}
 
 /// A current job with one mesh group and one extruder train; the scene holds the bundled base
 /// definition's defaults, and tests change settings on the group.

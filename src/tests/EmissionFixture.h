@@ -71,13 +71,6 @@ class EmissionFixture : public PlanningFixture
         }
         return result;
     }
-
-    static Polygons square(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
-    {
-        Polygons result;
-        result.paths.push_back(squarePath(x0, y0, x1, y1));
-        return result;
-    }
 };
 
 } // namespace lamira

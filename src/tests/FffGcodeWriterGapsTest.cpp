@@ -19,7 +19,7 @@ class FffGcodeWriterGapsTest : public EmissionFixture
         EmissionFixture::SetUp();
         meshSettings(0).add("fill_outline_gaps", "true");
         meshSettings(0).add("skin_overlap_mm", "0");
-        part.outline_gaps = square(0, 0, 5000, 5000);
+        part.outline_gaps = rectangle(0, 0, 5000, 5000);
     }
 
     void perimeterGaps(LayerPlan& plan, const Polygons& gaps, bool& added)
@@ -80,7 +80,7 @@ TEST_F(FffGcodeWriterGapsTest, PerimeterGapLinesTouchAndAreInside)
     plan->setIsInside(false);
     bool added = false;
     mesh().roofing_angles = {AngleDegrees(0)}; // lines along Y
-    perimeterGaps(*plan, square(0, 0, 2000, 5000), added);
+    perimeterGaps(*plan, rectangle(0, 0, 2000, 5000), added);
     EXPECT_TRUE(added);
     EXPECT_TRUE(plan->is_inside);
     std::set<coord_t> positions;
@@ -104,7 +104,7 @@ TEST_F(FffGcodeWriterGapsTest, GapsOfAnOuterWallTooThinForGapLinesPlanNothing)
     const std::unique_ptr<LayerPlan> plan = makePlan(1);
     ASSERT_EQ(configs(*plan).perimeter_gap_config.getLineWidth(), 0);
     bool added = false;
-    perimeterGaps(*plan, square(0, 0, 5000, 5000), added);
+    perimeterGaps(*plan, rectangle(0, 0, 5000, 5000), added);
     writer.processOutlineGaps(*storage, *plan, mesh(), 0, configs(*plan), part, added);
     EXPECT_FALSE(added);
     EXPECT_TRUE(plan->extruder_plans[0].paths.empty());
@@ -118,7 +118,7 @@ TEST_F(FffGcodeWriterGapsTest, AnglesAreTruncatedToWholeDegrees)
         mesh().skin_angles = skin;
         const std::unique_ptr<LayerPlan> plan = makePlan(1);
         bool added = false;
-        perimeterGaps(*plan, square(0, 0, 5000, 5000), added);
+        perimeterGaps(*plan, rectangle(0, 0, 5000, 5000), added);
         writer.processOutlineGaps(*storage, *plan, mesh(), 0, configs(*plan), part, added);
         return extrudedPoints(*plan);
     };

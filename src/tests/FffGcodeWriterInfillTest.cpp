@@ -74,7 +74,7 @@ TEST_F(FffGcodeWriterInfillTest, NothingToFillOrAnotherExtruderPlansNothing)
     EXPECT_FALSE(infill(*plan)); // no areas at all
     setAreas(Polygons(), 1, 1);
     EXPECT_FALSE(infill(*plan));
-    setAreas(square(0, 0, 20000, 20000), 1, 1);
+    setAreas(rectangle(0, 0, 20000, 20000), 1, 1);
     EXPECT_FALSE(infill(*plan, 1)); // the mesh's infill extruder is 0
     ASSERT_EQ(plan->extruder_plans.size(), 1u);
     EXPECT_EQ(plan->extruder_plans[0].extruder_nr, 0u);
@@ -83,7 +83,7 @@ TEST_F(FffGcodeWriterInfillTest, NothingToFillOrAnotherExtruderPlansNothing)
 
 TEST_F(FffGcodeWriterInfillTest, OneDensityStepFillsAtTheLineDistance)
 {
-    setAreas(square(0, 0, 20000, 20000), 1, 1);
+    setAreas(rectangle(0, 0, 20000, 20000), 1, 1);
     const std::unique_ptr<LayerPlan> plan = makePlan(2);
     EXPECT_TRUE(infill(*plan));
     expectSpacing(*plan, 2000, 9);
@@ -92,7 +92,7 @@ TEST_F(FffGcodeWriterInfillTest, OneDensityStepFillsAtTheLineDistance)
 TEST_F(FffGcodeWriterInfillTest, TwoDensityStepsInterleaveWhereBothFill)
 {
     // Step 1 prints every 4 mm from its shift, step 0 every 4 mm shifted by 2 mm: together every 2 mm.
-    setAreas(square(0, 0, 20000, 20000), 2, 1);
+    setAreas(rectangle(0, 0, 20000, 20000), 2, 1);
     const std::unique_ptr<LayerPlan> plan = makePlan(2);
     EXPECT_TRUE(infill(*plan));
     expectSpacing(*plan, 2000, 9);
@@ -115,7 +115,7 @@ TEST_F(FffGcodeWriterInfillTest, SmallSingleLayerPiecesAreNotFilled)
     const Case cases[] = {{799, false}, {800, false}, {801, true}}; // 0.32 mm2 sits just below the limit
     for (const Case& test_case : cases)
     {
-        setAreas(square(0, 0, 400, test_case.height), 1, 1);
+        setAreas(rectangle(0, 0, 400, test_case.height), 1, 1);
         const std::unique_ptr<LayerPlan> plan = makePlan(2);
         EXPECT_EQ(infill(*plan), test_case.filled) << test_case.height;
     }
@@ -124,7 +124,7 @@ TEST_F(FffGcodeWriterInfillTest, SmallSingleLayerPiecesAreNotFilled)
 TEST_F(FffGcodeWriterInfillTest, LinePatternsWipeAndZigzagIsOnePolyline)
 {
     meshSettings(0).add("infill_wipe_dist", "0.5");
-    setAreas(square(0, 0, 20000, 20000), 1, 1);
+    setAreas(rectangle(0, 0, 20000, 20000), 1, 1);
     struct Case
     {
         const char* pattern;
@@ -149,7 +149,7 @@ TEST_F(FffGcodeWriterInfillTest, LinePatternsWipeAndZigzagIsOnePolyline)
 
 TEST_F(FffGcodeWriterInfillTest, CombinedLayersPrintWithTheWiderConfiguration)
 {
-    setAreas(square(0, 0, 20000, 20000), 1, 2);
+    setAreas(rectangle(0, 0, 20000, 20000), 1, 2);
     part.infill_area_per_combine_per_density[0][0].clear(); // only the combined area
     const std::unique_ptr<LayerPlan> plan = makePlan(2);
     EXPECT_TRUE(infill(*plan));
@@ -164,7 +164,7 @@ TEST_F(FffGcodeWriterInfillTest, CombinedLayersPrintWithTheWiderConfiguration)
 TEST_F(FffGcodeWriterInfillTest, IroningOnlyWhereTheMeshAsks)
 {
     SliceLayer& layer = mesh().layers[2];
-    layer.top_surface.areas = square(0, 0, 10000, 10000);
+    layer.top_surface.areas = rectangle(0, 0, 10000, 10000);
     mesh().top_filled_layer_nr = 2;
     struct Case
     {

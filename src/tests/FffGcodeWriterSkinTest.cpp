@@ -23,7 +23,7 @@ class FffGcodeWriterSkinTest : public EmissionFixture
         meshSettings(0).add("top_bottom_pattern_0", "lines");
         meshSettings(0).add("fill_perimeter_gaps", "nowhere");
         SkinPart skin_part;
-        skin_part.outline.paths = square(0, 0, 20000, 5000).paths;
+        skin_part.outline.paths = rectangle(0, 0, 20000, 5000).paths;
         skin_part.inner_infill = skin_part.outline;
         part.skin_parts.push_back(skin_part);
         // The layer below, under the whole skin.
@@ -33,7 +33,7 @@ class FffGcodeWriterSkinTest : public EmissionFixture
     void addPartBelow(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
     {
         SliceLayerPart below;
-        below.outline.paths = square(x0, y0, x1, y1).paths;
+        below.outline.paths = rectangle(x0, y0, x1, y1).paths;
         below.print_outline = below.outline;
         below.boundary_box.calculate(below.outline);
         mesh().layers[0].parts.push_back(below);
@@ -65,7 +65,7 @@ TEST_F(FffGcodeWriterSkinTest, OtherExtrudersPlanNothing)
     // The outer-wall extruder alone gets the gaps, not the skin.
     meshSettings(0).add("wall_0_extruder_nr", "1");
     meshSettings(0).add("fill_perimeter_gaps", "everywhere");
-    part.perimeter_gaps = square(30000, 0, 32000, 2000);
+    part.perimeter_gaps = rectangle(30000, 0, 32000, 2000);
     const std::unique_ptr<LayerPlan> gaps_plan = makePlan(1);
     EXPECT_TRUE(skin(*gaps_plan, 1));
     EXPECT_EQ(gaps_plan->extruder_plans.back().extruder_nr, 1u);
@@ -148,7 +148,7 @@ TEST_F(FffGcodeWriterSkinTest, SecondAndThirdBridgeLayersCrossTheFirst)
     for (const size_t layer_nr : {1, 2})
     {
         SliceLayerPart full;
-        full.outline.paths = square(0, 0, 20000, 5000).paths;
+        full.outline.paths = rectangle(0, 0, 20000, 5000).paths;
         full.boundary_box.calculate(full.outline);
         mesh().layers[layer_nr].parts.push_back(full);
     }
@@ -205,9 +205,9 @@ TEST_F(FffGcodeWriterSkinTest, TheFirstLayerIsNeverBridgeSkin)
 TEST_F(FffGcodeWriterSkinTest, SkinWallsComeBeforeRoofingAndSkin)
 {
     SkinPart& skin_part = part.skin_parts[0];
-    skin_part.insets.push_back(square(0, 0, 20000, 5000).offset(-200));
-    skin_part.inner_infill = square(0, 0, 10000, 5000).offset(-400);
-    skin_part.roofing_fill = square(10000, 0, 20000, 5000).offset(-400);
+    skin_part.insets.push_back(rectangle(0, 0, 20000, 5000).offset(-200));
+    skin_part.inner_infill = rectangle(0, 0, 10000, 5000).offset(-400);
+    skin_part.roofing_fill = rectangle(10000, 0, 20000, 5000).offset(-400);
     meshSettings(0).add("roofing_layer_count", "1");
     const std::unique_ptr<LayerPlan> plan = makePlan(1);
     EXPECT_TRUE(skin(*plan));
@@ -234,7 +234,7 @@ TEST_F(FffGcodeWriterSkinTest, SkinWallsComeBeforeRoofingAndSkin)
 
 TEST_F(FffGcodeWriterSkinTest, SeamAvoidingLocationIsTheNearerEndAcrossTheLines)
 {
-    const Polygons area = square(0, 0, 10000, 10000);
+    const Polygons area = rectangle(0, 0, 10000, 10000);
     // Lines at 45 degrees run towards (0, 10) and (10, 0) mm; their ends across are those corners.
     struct Case
     {

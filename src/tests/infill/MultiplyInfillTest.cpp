@@ -14,9 +14,7 @@ namespace
 /// A 2 x 3 mm rectangle that line infill at 1 mm fills with the one line x = 1000.
 Polygons oneLineOutline()
 {
-    Polygons outline;
-    outline.paths.push_back(squarePath(0, 0, 2000, 3000));
-    return outline;
+    return rectangle(0, 0, 2000, 3000);
 }
 
 /// Printed length per x of the vertical lines; a line that is not vertical counts under -1.

@@ -16,9 +16,7 @@ namespace lamira
 /// A 10 mm square.
 inline Polygons square10mm()
 {
-    Polygons result;
-    result.paths.push_back(squarePath(0, 0, 10000, 10000));
-    return result;
+    return rectangle(0, 0, 10000, 10000);
 }
 
 /// A 10 mm square with a 4 mm square hole in the middle.
@@ -32,9 +30,7 @@ inline Polygons squareWithHole()
 /// A strip 10 mm long and 1.5 mm wide.
 inline Polygons thinStrip()
 {
-    Polygons result;
-    result.paths.push_back(squarePath(0, 0, 10000, 1500));
-    return result;
+    return rectangle(0, 0, 10000, 1500);
 }
 
 struct OutlineCase

@@ -14,9 +14,7 @@ namespace
 
 Polygons tenSquare()
 {
-    Polygons result;
-    result.paths.push_back(squarePath(0, 0, 10, 10));
-    return result;
+    return rectangle(0, 0, 10, 10);
 }
 
 } // namespace

@@ -17,9 +17,7 @@ constexpr int64_t unlimited = std::numeric_limits<int64_t>::max();
 /// The square (0, 0) - (1000, 1000), counter-clockwise.
 Polygons unitSquare()
 {
-    Polygons result;
-    result.paths.push_back(squarePath(0, 0, 1000, 1000));
-    return result;
+    return rectangle(0, 0, 1000, 1000);
 }
 
 /// An outline (0..1000) with a clockwise hole (300..700).

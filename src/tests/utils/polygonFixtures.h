@@ -18,6 +18,14 @@ inline ClipperLib::Path squareHolePath(coord_t x0, coord_t y0, coord_t x1, coord
     return ClipperLib::Path{Point(x0, y0), Point(x0, y1), Point(x1, y1), Point(x1, y0)};
 }
 
+/// The same square as one outline.
+inline Polygons rectangle(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
+{
+    Polygons result;
+    result.paths.push_back(squarePath(x0, y0, x1, y1));
+    return result;
+}
+
 /// Three nested squares: 0 the outline (0..100), 1 a hole (20..80), 2 an island in the hole (40..60).
 inline Polygons nestedSquares()
 {
