@@ -6,6 +6,7 @@
 #include "LayerPlan.h"
 #include "settings/PathConfigs.h"
 #include "utils/assertion.h"
+#include "utils/segmentLengthMm.h"
 
 namespace lamira
 {
@@ -15,13 +16,6 @@ static constexpr double MIN_EXTRA_TIME = 0.1;
 
 /// The divisor of the slow-down factor is never below this many seconds of extrusion.
 static constexpr double MIN_EXTRUSION_TIME = 1.0;
-
-static double segmentLengthMm(const Point& from, const Point& to)
-{
-    const double dx = (to.X - from.X) / 1000.0;
-    const double dy = (to.Y - from.Y) / 1000.0;
-    return std::sqrt(dx * dx + dy * dy);
-}
 
 TimeMaterialEstimates ExtruderPlan::computeNaiveTimeEstimates(Point starting_position)
 {

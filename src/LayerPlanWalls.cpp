@@ -10,6 +10,7 @@
 #include "sliceDataStorage.h"
 #include "utils/logoutput.h"
 #include "utils/polygonUtils.h"
+#include "utils/segmentLengthMm.h"
 #include "wallOverlap.h"
 
 namespace lamira
@@ -377,18 +378,12 @@ void LayerPlan::spiralizeWallSlice(const GCodePathConfig& config, ConstPolygonRe
     const int64_t double_width = 2 * config.getLineWidth();
     const int64_t max_dist2 = double_width * double_width;
 
-    const auto lengthMM = [](const Point& a, const Point& b)
-    {
-        const double dx = static_cast<double>(b.X - a.X) / 1000.0;
-        const double dy = static_cast<double>(b.Y - a.Y) / 1000.0;
-        return std::sqrt(dx * dx + dy * dy);
-    };
     double total_length = 0.0;
     Point previous = origin;
     for (int point_idx = 1; point_idx <= n_points; point_idx++)
     {
         const Point p = wall[(seam_vertex_idx + point_idx) % n_points];
-        total_length += lengthMM(previous, p);
+        total_length += segmentLengthMm(previous, p);
         previous = p;
     }
     if (total_length == 0.0)
@@ -408,7 +403,7 @@ void LayerPlan::spiralizeWallSlice(const GCodePathConfig& config, ConstPolygonRe
         Point destination = p;
         if (smooth_contours)
         {
-            walked_length += lengthMM(previous, p);
+            walked_length += segmentLengthMm(previous, p);
             const ClosestPolygonPoint closest = PolygonUtils::findClosest(p, last_wall_polygons);
             if (closest.isValid() && lengthSquared(closest.location - p) <= max_dist2)
             {

@@ -12,6 +12,7 @@
 #include "raft.h"
 #include "sliceDataStorage.h"
 #include "utils/assertion.h"
+#include "utils/segmentLengthMm.h"
 
 namespace lamira
 {
@@ -34,13 +35,6 @@ const Scene& currentScene()
 const Settings& trainSettings(size_t extruder_nr)
 {
     return currentScene().extruders[extruder_nr].settings;
-}
-
-double segmentLengthMm(const Point& from, const Point& to)
-{
-    const double dx = (to.X - from.X) / 1000.0;
-    const double dy = (to.Y - from.Y) / 1000.0;
-    return std::sqrt(dx * dx + dy * dy);
 }
 
 void sendLineTo(const PrintFeatureType& type, const Point& to, coord_t width, coord_t thickness, const Velocity& speed)
