@@ -8,6 +8,7 @@
 #include "FffGcodeWriter.h"
 #include "LayerPlan.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "raft.h"
 #include "settings/EnumSettings.h"
 #include "sliceDataStorage.h"
@@ -15,19 +16,9 @@
 namespace lamira
 {
 
-static const Scene& currentScene()
-{
-    return Application::getInstance().current_slice->scene;
-}
-
-static const Settings& groupSettings()
-{
-    return currentScene().current_mesh_group->settings;
-}
-
 static bool brimAdhesion()
 {
-    return groupSettings().get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Brim;
+    return meshGroupSettings().get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Brim;
 }
 
 /// The extruder's prime position: absolute, or relative to the plan's last planned or start position.
@@ -158,7 +149,7 @@ void FffGcodeWriter::processSkirtBrim(const SliceDataStorage& storage, LayerPlan
 
 void FffGcodeWriter::addPrimeTower(const SliceDataStorage& storage, LayerPlan& gcode_layer, int prev_extruder) const
 {
-    if (!groupSettings().get<bool>("prime_tower_enable"))
+    if (!meshGroupSettings().get<bool>("prime_tower_enable"))
     {
         return;
     }
@@ -191,7 +182,7 @@ void FffGcodeWriter::processOozeShield(const SliceDataStorage& storage, LayerPla
 
 void FffGcodeWriter::processDraftShield(const SliceDataStorage& storage, LayerPlan& gcode_layer) const
 {
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     if (storage.draft_shield.empty() || !settings.get<bool>("draft_shield_enabled"))
     {
         return;

@@ -8,6 +8,7 @@
 #include "LayerPlan.h"
 #include "Slice.h"
 #include "communication/Communication.h"
+#include "currentScene.h"
 #include "raft.h"
 #include "sliceDataStorage.h"
 #include "utils/OrderOptimizer.h"
@@ -16,16 +17,6 @@
 
 namespace lamira
 {
-
-static const Scene& scene()
-{
-    return Application::getInstance().current_slice->scene;
-}
-
-static const Settings& groupSettings()
-{
-    return scene().current_mesh_group->settings;
-}
 
 static unsigned int extruderNumber(const Settings& settings, const char* key)
 {
@@ -63,7 +54,7 @@ static LayerHeight layerHeight(const SliceDataStorage& storage, LayerIndex layer
             Raft::getTotalThickness() + (static_cast<coord_t>(Raft::getFillerLayerCount()) + layer_nr + 1) * thickness;
         return {z, thickness, true};
     }
-    LayerHeight height{0, groupSettings().get<coord_t>("layer_height"), true};
+    LayerHeight height{0, meshGroupSettings().get<coord_t>("layer_height"), true};
     if (!storage.meshes.empty() && static_cast<size_t>(layer_nr) < storage.meshes.front().layers.size())
     {
         height.z = storage.meshes.front().layers[layer_nr].print_z;
@@ -83,7 +74,7 @@ static LayerHeight layerHeight(const SliceDataStorage& storage, LayerIndex layer
 LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIndex layer_nr, size_t total_layers) const
 {
     logDebug("GcodeWriter processing layer %i of %i\n", static_cast<int>(layer_nr), static_cast<int>(total_layers));
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     LayerHeight height = layerHeight(storage, layer_nr);
     if (layer_nr == 0 && settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Raft)
     {
@@ -95,7 +86,7 @@ LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIn
 
     const std::vector<unsigned int>& extruder_order = extruderOrderOfLayer(layer_nr);
     const unsigned int first_extruder = extruder_order.front();
-    const coord_t first_outer_wall_width = scene().extruders[first_extruder].settings.get<coord_t>("wall_line_width_0");
+    const coord_t first_outer_wall_width = currentScene().extruders[first_extruder].settings.get<coord_t>("wall_line_width_0");
 
     LayerPlan* gcode_layer = new LayerPlan(
         storage, layer_nr, height.z, height.thickness, first_extruder, fan_speed_layer_time_settings_per_extruder,
@@ -198,7 +189,7 @@ coord_t FffGcodeWriter::largestTravelAvoidDistance(const SliceDataStorage& stora
     const std::vector<bool> extruder_is_used = storage.getExtrudersUsed();
     for (size_t extruder_nr = 0; extruder_nr < extruder_is_used.size(); extruder_nr++)
     {
-        const Settings& settings = scene().extruders[extruder_nr].settings;
+        const Settings& settings = currentScene().extruders[extruder_nr].settings;
         if (extruder_is_used[extruder_nr] && settings.get<bool>("travel_avoid_other_parts"))
         {
             distance = std::max(distance, settings.get<coord_t>("travel_avoid_distance"));
@@ -229,7 +220,7 @@ coord_t FffGcodeWriter::largestInnermostWallWidth(const SliceDataStorage& storag
 
 unsigned int FffGcodeWriter::getStartExtruder(const SliceDataStorage& storage) const
 {
-    const Scene& current_scene = scene();
+    const Scene& current_scene = currentScene();
     const Settings& settings = current_scene.current_mesh_group->settings;
     unsigned int start_extruder_nr = extruderNumber(settings, "adhesion_extruder_nr");
     if (settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::None)
@@ -248,7 +239,7 @@ unsigned int FffGcodeWriter::getStartExtruder(const SliceDataStorage& storage) c
 
 void FffGcodeWriter::calculateExtruderOrderPerLayer(const SliceDataStorage& storage)
 {
-    const Scene& current_scene = scene();
+    const Scene& current_scene = currentScene();
     const bool first_group =
         !current_scene.mesh_groups.empty() && current_scene.current_mesh_group == &current_scene.mesh_groups.front();
     unsigned int active_extruder =
@@ -298,8 +289,8 @@ void FffGcodeWriter::recordFirstLayerOfExtruders(const std::vector<unsigned int>
 std::vector<unsigned int> FffGcodeWriter::getUsedExtrudersOnLayerExcludingStartingExtruder(
     const SliceDataStorage& storage, const size_t start_extruder, const LayerIndex& layer_nr) const
 {
-    const Settings& settings = groupSettings();
-    const size_t extruder_count = scene().extruders.size();
+    const Settings& settings = meshGroupSettings();
+    const size_t extruder_count = currentScene().extruders.size();
     LAMIRA_ASSERT(static_cast<int>(extruder_count) > 0);
     std::vector<unsigned int> order{static_cast<unsigned int>(start_extruder)};
     std::vector<bool> extruder_is_used = storage.getExtrudersUsed(layer_nr);
@@ -349,7 +340,7 @@ bool FffGcodeWriter::getExtruderNeedPrimeBlobDuringFirstLayer(const SliceDataSto
 std::vector<unsigned int> FffGcodeWriter::calculateMeshOrder(const SliceDataStorage& storage,
                                                              const size_t extruder_nr) const
 {
-    const std::vector<Mesh>& meshes = scene().current_mesh_group->meshes;
+    const std::vector<Mesh>& meshes = currentScene().current_mesh_group->meshes;
     OrderOptimizer<unsigned int> mesh_order;
     for (unsigned int mesh_idx = 0; mesh_idx < storage.meshes.size(); mesh_idx++)
     {
@@ -361,7 +352,7 @@ std::vector<unsigned int> FffGcodeWriter::calculateMeshOrder(const SliceDataStor
         const AABB3D box = meshes[mesh_idx].getAABB();
         mesh_order.addItem(Point((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2), mesh_idx);
     }
-    const Settings& extruder_settings = scene().extruders[extruder_nr].settings;
+    const Settings& extruder_settings = currentScene().extruders[extruder_nr].settings;
     const Point start(extruder_settings.get<coord_t>("layer_start_x"), extruder_settings.get<coord_t>("layer_start_y"));
     std::vector<unsigned int> result;
     for (const size_t item_idx : mesh_order.optimize(start))

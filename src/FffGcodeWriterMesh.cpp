@@ -4,16 +4,12 @@
 #include "FffGcodeWriter.h"
 #include "LayerPlan.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "pathOrderOptimizer.h"
 #include "sliceDataStorage.h"
 
 namespace lamira
 {
-
-static const Settings& groupSettings()
-{
-    return Application::getInstance().current_slice->scene.current_mesh_group->settings;
-}
 
 /// Anti-overhang and support meshes, and layers above the mesh's top, print nothing here.
 static bool meshPrintsLayer(const SliceMeshStorage& mesh, LayerIndex layer_nr)
@@ -92,7 +88,7 @@ void FffGcodeWriter::addMeshPartToGCode(const SliceDataStorage& storage, const S
     added_something |= processSkinAndPerimeterGaps(storage, gcode_layer, mesh, extruder_nr, mesh_config, part);
 
     const LayerIndex layer_nr = gcode_layer.getLayerNr();
-    const bool spiralized_layer = groupSettings().get<bool>("magic_spiralize") &&
+    const bool spiralized_layer = meshGroupSettings().get<bool>("magic_spiralize") &&
                                   layer_nr >= static_cast<LayerIndex>(settings.get<unsigned int>("bottom_layers"));
     if (added_something && !spiralized_layer)
     {
@@ -126,7 +122,7 @@ void FffGcodeWriter::addMeshLayerToGCode_meshSurfaceMode(const SliceDataStorage&
     }
     gcode_layer.addPolygonsByOptimizer(outlines, mesh_config.inset0_config, nullptr, meshSeamConfig(mesh),
                                        mesh.settings.get<coord_t>("wall_0_wipe_dist"),
-                                       groupSettings().get<bool>("magic_spiralize"), 1.0, false, false);
+                                       meshGroupSettings().get<bool>("magic_spiralize"), 1.0, false, false);
     addMeshOpenPolyLinesToGCode(mesh, mesh_config, gcode_layer);
 }
 

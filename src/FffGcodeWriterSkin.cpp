@@ -7,6 +7,7 @@
 #include "LayerPlan.h"
 #include "Slice.h"
 #include "bridge.h"
+#include "currentScene.h"
 #include "infill.h"
 #include "pathOrderOptimizer.h"
 #include "sliceDataStorage.h"
@@ -23,11 +24,6 @@ namespace
 constexpr double default_skin_angle = 45;
 /// How many layers above air get bridge skin.
 constexpr int bridge_layer_count = 3;
-
-const Settings& meshGroupSettings()
-{
-    return Application::getInstance().current_slice->scene.current_mesh_group->settings;
-}
 
 size_t extruderNr(const Settings& settings, const char* key)
 {

@@ -9,6 +9,7 @@
 #include "FffGcodeWriter.h"
 #include "Slice.h"
 #include "communication/Communication.h"
+#include "currentScene.h"
 #include "sliceDataStorage.h"
 
 namespace lamira
@@ -18,16 +19,6 @@ namespace lamira
 static constexpr coord_t next_mesh_group_clearance = 5000;
 /// BFB auto-retraction: the retraction amount in um times this, over 1000.
 static constexpr coord_t bfb_retraction_scale = 2560;
-
-static const Scene& scene()
-{
-    return Application::getInstance().current_slice->scene;
-}
-
-static const Settings& groupSettings()
-{
-    return scene().current_mesh_group->settings;
-}
 
 /// The extruder's first-layer print temperature; its normal one when the first-layer value is 0.
 static Temperature initialLayerTemperature(const Settings& extruder_settings)
@@ -42,7 +33,7 @@ static Temperature initialLayerTemperature(const Settings& extruder_settings)
 
 void FffGcodeWriter::processStartingCode(const SliceDataStorage& storage, const size_t start_extruder_nr)
 {
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     const EGCodeFlavor flavor = gcode.getFlavor();
     // A new job: no extruder is primed yet (the writer outlives jobs on the socket front end).
     std::fill(std::begin(extruder_prime_layer_nr), std::end(extruder_prime_layer_nr),
@@ -65,14 +56,14 @@ void FffGcodeWriter::processStartingCode(const SliceDataStorage& storage, const 
     gcode.writeExtrusionMode(false);
     gcode.writeCode(settings.get<std::string>("machine_start_gcode").c_str());
 
-    for (const ExtruderTrain& train : scene().extruders)
+    for (const ExtruderTrain& train : currentScene().extruders)
     {
         const std::string flow_line = "M221 S" + train.settings.get<std::string>("material_flow_layer_0") + " T" +
                                       std::to_string(train.extruder_nr);
         gcode.writeLine(flow_line.c_str());
     }
 
-    const Settings& start_extruder_settings = scene().extruders[start_extruder_nr].settings;
+    const Settings& start_extruder_settings = currentScene().extruders[start_extruder_nr].settings;
     const RetractionConfig& start_retraction = storage.retraction_configs[start_extruder_nr];
     if (flavor == EGCodeFlavor::BFB)
     {
@@ -109,11 +100,11 @@ void FffGcodeWriter::processNextMeshGroupCode(const SliceDataStorage& storage)
     gcode.setZ(static_cast<int>(max_object_height + next_mesh_group_clearance));
     Application::getInstance().communication->sendCurrentPosition(gcode.getPositionXY());
 
-    const Velocity travel_speed = scene().extruders[gcode.getExtruderNr()].settings.get<Velocity>("speed_travel");
+    const Velocity travel_speed = currentScene().extruders[gcode.getExtruderNr()].settings.get<Velocity>("speed_travel");
     gcode.writeTravel(gcode.getPositionXY(), travel_speed);
     gcode.writeTravel(Point(storage.model_min.x, storage.model_min.y), travel_speed);
 
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     const Temperature bed_temperature = settings.get<Temperature>("material_bed_temperature_layer_0");
     if (settings.get<bool>("machine_heated_bed") && bed_temperature != 0)
     {
@@ -125,7 +116,7 @@ void FffGcodeWriter::processNextMeshGroupCode(const SliceDataStorage& storage)
 void FffGcodeWriter::processInitialLayerTemperature(const SliceDataStorage& storage, const size_t start_extruder_nr)
 {
     const EGCodeFlavor flavor = gcode.getFlavor();
-    const Settings& start_extruder_settings = scene().extruders[start_extruder_nr].settings;
+    const Settings& start_extruder_settings = currentScene().extruders[start_extruder_nr].settings;
     if (flavor == EGCodeFlavor::Kestrin)
     {
         gcode.writeTemperatureCommand(start_extruder_nr, initialLayerTemperature(start_extruder_settings), true);
@@ -136,8 +127,8 @@ void FffGcodeWriter::processInitialLayerTemperature(const SliceDataStorage& stor
         return;
     }
 
-    const Settings& settings = groupSettings();
-    if (scene().extruders.size() > 1 || flavor == EGCodeFlavor::RepRap)
+    const Settings& settings = meshGroupSettings();
+    if (currentScene().extruders.size() > 1 || flavor == EGCodeFlavor::RepRap)
     {
         gcode.writeLine(("T" + std::to_string(start_extruder_nr)).c_str());
     }
@@ -165,7 +156,7 @@ void FffGcodeWriter::processInitialLayerTemperature(const SliceDataStorage& stor
             {
                 continue;
             }
-            const Settings& extruder_settings = scene().extruders[extruder_nr].settings;
+            const Settings& extruder_settings = currentScene().extruders[extruder_nr].settings;
             const Temperature temperature = extruder_nr == start_extruder_nr
                                                 ? initialLayerTemperature(extruder_settings)
                                                 : extruder_settings.get<Temperature>("material_standby_temperature");

@@ -8,6 +8,7 @@
 #include "InsetOrderOptimizer.h"
 #include "LayerPlan.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "sliceDataStorage.h"
 #include "utils/linearAlg2D.h"
 #include "utils/logoutput.h"
@@ -16,11 +17,6 @@
 
 namespace lamira
 {
-
-static const Settings& groupSettings()
-{
-    return Application::getInstance().current_slice->scene.current_mesh_group->settings;
-}
 
 /// Margin of the overhang mask beyond the ground (um).
 static constexpr int overhang_mask_margin = 10;
@@ -46,7 +42,7 @@ static Polygons groundBelow(const SliceDataStorage& storage, const SliceLayerPar
             }
         }
     }
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     if ((settings.get<bool>("support_enable") || settings.get<bool>("support_tree_enable")) && layer_thickness > 0)
     {
         // Signed arithmetic: a support distance of several layers must not wrap past layer 0.
@@ -135,7 +131,7 @@ bool FffGcodeWriter::processInsets(const SliceDataStorage& storage, LayerPlan& g
     const Settings& settings = mesh.settings;
     const LayerIndex layer_nr = gcode_layer.getLayerNr();
     const LayerIndex bottom_layers = static_cast<LayerIndex>(settings.get<unsigned int>("bottom_layers"));
-    const bool spiralize = groupSettings().get<bool>("magic_spiralize");
+    const bool spiralize = meshGroupSettings().get<bool>("magic_spiralize");
     const bool spiral_layer = spiralize && layer_nr >= bottom_layers;
     // Every part gets its own masks, also when it prints no walls here: the skin walls that follow
     // read them, and the masks of another part would be wrong for them.

@@ -7,6 +7,7 @@
 #include "ConicalOverhang.h"
 #include "Mold.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "layerPart.h"
 #include "multiVolumes.h"
 #include "progress/Progress.h"
@@ -20,11 +21,6 @@
 
 namespace lamira
 {
-
-static const Settings& groupSettings()
-{
-    return Application::getInstance().current_slice->scene.current_mesh_group->settings;
-}
 
 bool FffPolygonGenerator::generateAreas(SliceDataStorage& storage, MeshGroup* mesh_group, TimeKeeper& time_keeper)
 {
@@ -128,7 +124,7 @@ bool FffPolygonGenerator::sliceModel(MeshGroup* mesh_group, TimeKeeper& time_kee
     storage.model_size = has_printed_mesh ? storage.model_max - storage.model_min : Point3(0, 0, 0);
     log("Slicing model...\n");
 
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     const coord_t layer_height_0 = settings.get<coord_t>("layer_height_0");
     if (layer_height_0 <= 0)
     {

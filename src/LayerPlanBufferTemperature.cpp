@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "LayerPlanBuffer.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "gcodeExport.h"
 #include "utils/assertion.h"
 #include "utils/logoutput.h"
@@ -14,11 +15,6 @@ namespace lamira
 
 /// Lead times within this many seconds count as reached when walking back over plans.
 static constexpr double TIME_EPSILON = 1e-6;
-
-static const Scene& currentScene()
-{
-    return Application::getInstance().current_slice->scene;
-}
 
 static const Settings& extruderSettings(size_t extruder_nr)
 {

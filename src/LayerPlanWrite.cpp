@@ -8,6 +8,7 @@
 #include "LayerPlan.h"
 #include "Slice.h"
 #include "communication/Communication.h"
+#include "currentScene.h"
 #include "gcodeExport.h"
 #include "raft.h"
 #include "sliceDataStorage.h"
@@ -26,11 +27,6 @@ constexpr coord_t lift_head_height = 3000;
 constexpr coord_t lift_head_move_distance = 20000;
 /// Paths whose coasting walk covers less than this (um) are written without coasting.
 constexpr coord_t min_coasting_walk = 100;
-
-const Scene& currentScene()
-{
-    return Application::getInstance().current_slice->scene;
-}
 
 const Settings& trainSettings(size_t extruder_nr)
 {

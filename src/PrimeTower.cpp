@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "LayerPlan.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "raft.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/Ratio.h"
@@ -22,16 +23,6 @@ static constexpr coord_t minimum_tower_value = 10;
 
 /// Vertices of a circular tower.
 static constexpr int circle_vertex_count = 32;
-
-static const Scene& currentScene()
-{
-    return Application::getInstance().current_slice->scene;
-}
-
-static const Settings& groupSettings()
-{
-    return currentScene().current_mesh_group->settings;
-}
 
 static const Settings& extruderSettings(int extruder_nr)
 {
@@ -63,7 +54,7 @@ void PrimeTower::generateGroundpoly()
     {
         return;
     }
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     const coord_t size = settings.get<coord_t>("prime_tower_size");
     const coord_t x = settings.get<coord_t>("prime_tower_position_x"); // the tower's largest X
     const coord_t y = settings.get<coord_t>("prime_tower_position_y"); // the tower's smallest Y
@@ -137,7 +128,7 @@ static void addDenseRings(const Polygons& outline, coord_t w, PrimeTower::Extrus
 
 void PrimeTower::generatePaths_denseInfill()
 {
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     const coord_t layer_height = settings.get<coord_t>("layer_height");
     const bool is_raft = settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Raft;
     pattern_per_extruder.assign(extruder_count, ExtrusionMoves());

@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "ExtruderTrain.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
 #include "utils/AABB.h"
@@ -15,19 +16,14 @@
 namespace lamira
 {
 
-static const Settings& groupSettings()
-{
-    return Application::getInstance().current_slice->scene.current_mesh_group->settings;
-}
-
 static const ExtruderTrain& adhesionTrain()
 {
-    return groupSettings().get<ExtruderTrain&>("adhesion_extruder_nr");
+    return meshGroupSettings().get<ExtruderTrain&>("adhesion_extruder_nr");
 }
 
 static const ExtruderTrain& supportInfillTrain()
 {
-    return groupSettings().get<ExtruderTrain&>("support_infill_extruder_nr");
+    return meshGroupSettings().get<ExtruderTrain&>("support_infill_extruder_nr");
 }
 
 /// The first-layer line width of an extruder: its skirt/brim width times its first-layer factor.

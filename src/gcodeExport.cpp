@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "Slice.h"
 #include "communication/Communication.h"
+#include "currentScene.h"
 #include "settings/PathConfigs.h"
 #include "utils/assertion.h"
 #include "utils/logoutput.h"
@@ -18,11 +19,6 @@ namespace lamira
 static constexpr double PI = 3.141592653589793;
 
 static constexpr unsigned FEATURE_COUNT = static_cast<unsigned>(PrintFeatureType::NumPrintFeatureTypes);
-
-static Scene& currentScene()
-{
-    return Application::getInstance().current_slice->scene;
-}
 
 static double filamentArea(coord_t diameter)
 {

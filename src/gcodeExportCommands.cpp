@@ -3,21 +3,17 @@
 
 #include "Application.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "gcodeExport.h"
 #include "utils/logoutput.h"
 
 namespace lamira
 {
 
-static const Scene& scene()
-{
-    return Application::getInstance().current_slice->scene;
-}
-
 void GCodeExport::writeTemperatureCommand(const size_t extruder, const Temperature& temperature, const bool wait)
 {
     ExtruderWriteState& state = extruder_states[extruder];
-    if (!scene().extruders[extruder].settings.get<bool>("machine_nozzle_temp_enabled"))
+    if (!currentScene().extruders[extruder].settings.get<bool>("machine_nozzle_temp_enabled"))
     {
         return;
     }
@@ -86,7 +82,7 @@ void GCodeExport::setInitialTemps(const unsigned int start_extruder_nr)
 {
     for (int extruder_nr = 0; extruder_nr < extruder_count; extruder_nr++)
     {
-        const Settings& settings = scene().extruders[extruder_nr].settings;
+        const Settings& settings = currentScene().extruders[extruder_nr].settings;
         Temperature temp = settings.get<Temperature>("material_print_temperature_layer_0");
         if (temp == 0)
         {
@@ -98,7 +94,7 @@ void GCodeExport::setInitialTemps(const unsigned int start_extruder_nr)
         }
         setInitialTemp(extruder_nr, temp);
     }
-    initial_bed_temp = scene().settings.get<Temperature>("material_bed_temperature_layer_0");
+    initial_bed_temp = currentScene().settings.get<Temperature>("material_bed_temperature_layer_0");
 }
 
 void GCodeExport::writeFanCommand(double speed)

@@ -12,6 +12,7 @@
 #include "Slice.h"
 #include "TreeSupport.h"
 #include "WallsComputation.h"
+#include "currentScene.h"
 #include "progress/Progress.h"
 #include "raft.h"
 #include "skin.h"
@@ -21,11 +22,6 @@
 
 namespace lamira
 {
-
-static const Settings& groupSettings()
-{
-    return Application::getInstance().current_slice->scene.current_mesh_group->settings;
-}
 
 /// Mesh indices by ascending "infill_mesh_order"; equal orders keep ascending index.
 static std::vector<unsigned int> meshOrder(const SliceDataStorage& storage)
@@ -73,7 +69,7 @@ void FffPolygonGenerator::slices2polygons(SliceDataStorage& storage, TimeKeeper&
         tree_support_generator.generateSupportAreas(storage);
     }
 
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     if (settings.get<bool>("remove_empty_first_layers"))
     {
         removeEmptyFirstLayers(storage, storage.layer_count);
@@ -195,7 +191,7 @@ static void skinsOfEveryLayer(FffPolygonGenerator& generator, SliceMeshStorage& 
                               const SkinLayerSettings& skin_settings, ProgressStageEstimator& estimate)
 {
     const int mesh_layer_count = static_cast<int>(mesh.layers.size());
-    const bool spiralize = groupSettings().get<bool>("magic_spiralize");
+    const bool spiralize = meshGroupSettings().get<bool>("magic_spiralize");
     const int mesh_max_bottom_layer_count =
         spiralize ? static_cast<int>(mesh.settings.get<unsigned int>("bottom_layers")) : 0;
     const int skin_layer_count = spiralize ? std::min(mesh_layer_count, mesh_max_bottom_layer_count) : mesh_layer_count;
@@ -291,7 +287,7 @@ void FffPolygonGenerator::processSkinsAndInfill(SliceMeshStorage& mesh, LayerInd
 
 void FffPolygonGenerator::processPlatformAdhesion(SliceDataStorage& storage)
 {
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     const Settings& train_settings = settings.get<ExtruderTrain&>("adhesion_extruder_nr").settings;
     switch (settings.get<EPlatformAdhesion>("adhesion_type"))
     {

@@ -5,25 +5,21 @@
 
 #include "Application.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "sliceDataStorage.h"
 #include "utils/assertion.h"
 
 namespace lamira
 {
 
-static const Settings& groupSettings()
-{
-    return Application::getInstance().current_slice->scene.current_mesh_group->settings;
-}
-
 static const Settings& adhesionSettings()
 {
-    return groupSettings().get<ExtruderTrain&>("adhesion_extruder_nr").settings;
+    return meshGroupSettings().get<ExtruderTrain&>("adhesion_extruder_nr").settings;
 }
 
 static bool raftIsUsed()
 {
-    return groupSettings().get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Raft;
+    return meshGroupSettings().get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Raft;
 }
 
 /// The ring below a shield line: from half a line width outside it to the margin inside it.
@@ -68,7 +64,7 @@ coord_t Raft::getZdiffBetweenRaftAndLayer1()
     {
         return 0;
     }
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     const coord_t airgap = std::max(coord_t(0), adhesionSettings().get<coord_t>("raft_airgap"));
     const coord_t z_diff =
         settings.get<coord_t>("layer_height_0") + airgap - settings.get<coord_t>("layer_0_z_overlap");
@@ -78,7 +74,7 @@ coord_t Raft::getZdiffBetweenRaftAndLayer1()
 unsigned int Raft::getFillerLayerCount()
 {
     const uint32_t z_diff = static_cast<uint32_t>(getZdiffBetweenRaftAndLayer1());
-    const uint32_t layer_height = static_cast<uint32_t>(groupSettings().get<coord_t>("layer_height"));
+    const uint32_t layer_height = static_cast<uint32_t>(meshGroupSettings().get<coord_t>("layer_height"));
     if (layer_height == 0)
     {
         return 0;
@@ -88,7 +84,7 @@ unsigned int Raft::getFillerLayerCount()
 
 coord_t Raft::getFillerLayerHeight()
 {
-    const coord_t layer_height = groupSettings().get<coord_t>("layer_height");
+    const coord_t layer_height = meshGroupSettings().get<coord_t>("layer_height");
     if (!raftIsUsed())
     {
         return layer_height;

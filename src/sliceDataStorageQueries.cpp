@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "raft.h"
 
 namespace lamira
@@ -13,11 +14,6 @@ namespace lamira
 
 namespace
 {
-
-const Settings& groupSettings()
-{
-    return Application::getInstance().current_slice->scene.current_mesh_group->settings;
-}
 
 const std::deque<ExtruderTrain>& extruderTrains()
 {
@@ -294,7 +290,7 @@ void SupportLayer::excludeAreasFromSupportInfillAreas(const Polygons& exclude_po
 /// Marks the adhesion extruder and every extruder with skirt or brim, unless adhesion is "none".
 static void markAdhesionExtruders(const SliceDataStorage& storage, std::vector<bool>& used)
 {
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     if (settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::None)
     {
         return;
@@ -314,7 +310,7 @@ static void markAdhesionExtruders(const SliceDataStorage& storage, std::vector<b
 static void markSupportLayerExtruders(const SupportLayer& support_layer, const char* infill_extruder_key,
                                       std::vector<bool>& used)
 {
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     if (!support_layer.support_infill_parts.empty())
     {
         used[extruderOf(settings, infill_extruder_key)] = true;
@@ -350,7 +346,7 @@ std::vector<bool> SliceDataStorage::getExtrudersUsed() const
     std::vector<bool> used(extruderTrains().size(), false);
     markAdhesionExtruders(*this, used);
 
-    const Settings& settings = groupSettings();
+    const Settings& settings = meshGroupSettings();
     for (const SliceMeshStorage& mesh : meshes)
     {
         if (!mesh.settings.get<bool>("support_enable") && !mesh.settings.get<bool>("support_tree_enable") &&
@@ -395,7 +391,7 @@ std::vector<bool> SliceDataStorage::getExtrudersUsed(LayerIndex layer_nr) const
     }
     if (layer_nr == 0)
     {
-        if (groupSettings().get<EPlatformAdhesion>("adhesion_type") != EPlatformAdhesion::Raft)
+        if (meshGroupSettings().get<EPlatformAdhesion>("adhesion_type") != EPlatformAdhesion::Raft)
         {
             markAdhesionExtruders(*this, used);
         }

@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Scene.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "mesh.h"
 #include "settings/AdaptiveLayerHeights.h"
 #include "utils/assertion.h"
@@ -88,12 +89,6 @@ bool cutFace(const FaceCorners& face, int64_t z, SlicerSegment& segment, int& en
         return true;
     }
     return false;
-}
-
-/// The current mesh group's settings.
-const Settings& meshGroupSettings()
-{
-    return Application::getInstance().current_slice->scene.current_mesh_group->settings;
 }
 
 /// The low 32 bits of a height, as stored in a layer.

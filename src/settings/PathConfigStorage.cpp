@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "ExtruderTrain.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "sliceDataStorage.h"
 
 namespace lamira
@@ -13,16 +14,6 @@ namespace lamira
 
 namespace
 {
-
-Scene& currentScene()
-{
-    return Application::getInstance().current_slice->scene;
-}
-
-const Settings& meshGroupSettings()
-{
-    return currentScene().current_mesh_group->settings;
-}
 
 /// material_flow_layer_0 on layer 0, else material_flow.
 Ratio layerFlow(const Settings& settings, const LayerIndex& layer_nr)

@@ -1,0 +1,24 @@
+#ifndef CURRENTSCENE_H
+#define CURRENTSCENE_H
+
+#include "Application.h"
+#include "Slice.h"
+
+namespace lamira
+{
+
+/// The scene of the job being processed; there must be one.
+inline Scene& currentScene()
+{
+    return Application::getInstance().current_slice->scene;
+}
+
+/// The settings of the mesh group being processed; there must be one.
+inline const Settings& meshGroupSettings()
+{
+    return currentScene().current_mesh_group->settings;
+}
+
+} // namespace lamira
+
+#endif // CURRENTSCENE_H
