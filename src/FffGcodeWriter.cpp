@@ -8,6 +8,7 @@
 #include "LayerPlan.h"
 #include "Slice.h"
 #include "communication/Communication.h"
+#include "currentScene.h"
 #include "progress/Progress.h"
 #include "raft.h"
 #include "sliceDataStorage.h"
@@ -20,11 +21,6 @@ namespace lamira
 
 /// The most layer plans in production or produced and not yet written to the buffer.
 static constexpr int MAX_LAYERS_IN_FLIGHT = 30;
-
-static Scene& currentScene()
-{
-    return Application::getInstance().current_slice->scene;
-}
 
 static bool isFirstMeshGroup(const Scene& scene)
 {

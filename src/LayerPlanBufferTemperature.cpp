@@ -16,11 +16,6 @@ namespace lamira
 /// Lead times within this many seconds count as reached when walking back over plans.
 static constexpr double TIME_EPSILON = 1e-6;
 
-static const Settings& extruderSettings(size_t extruder_nr)
-{
-    return currentScene().extruders[extruder_nr].settings;
-}
-
 static double totalTime(const ExtruderPlan& extruder_plan)
 {
     return std::max(0.0, extruder_plan.estimates.getTotalTime());

@@ -28,11 +28,6 @@ constexpr coord_t lift_head_move_distance = 20000;
 /// Paths whose coasting walk covers less than this (um) are written without coasting.
 constexpr coord_t min_coasting_walk = 100;
 
-const Settings& trainSettings(size_t extruder_nr)
-{
-    return currentScene().extruders[extruder_nr].settings;
-}
-
 void sendLineTo(const PrintFeatureType& type, const Point& to, coord_t width, coord_t thickness, const Velocity& speed)
 {
     Communication* communication = Application::getInstance().communication;
@@ -184,7 +179,7 @@ void LayerPlanWriter::writeExtruderPlan(size_t extruder_plan_idx)
     {
         extruder_switched = false;
     }
-    const TrainWriteSettings train(trainSettings(extruder_nr));
+    const TrainWriteSettings train(extruderSettings(extruder_nr));
     const RetractionConfig& retraction = plan.storage.retraction_configs[extruder_plan.extruder_nr];
     if (!extruder_switched && extruder_plan_idx == 0 && plan.layer_nr != 0 && train.retract_at_layer_change &&
         !currentScene().current_mesh_group->settings.get<bool>("magic_spiralize"))
@@ -226,7 +221,7 @@ void LayerPlanWriter::switchExtruder(size_t extruder_plan_idx)
     const SliceDataStorage& storage = plan.storage;
     gcode.switchExtruder(extruder_plan.extruder_nr, storage.switch_retraction_configs[previous_extruder],
                          extruder_plan.paths[0].points[0], storage.retraction_configs[extruder_plan.extruder_nr].z_hop);
-    const Velocity max_feedrate_z = trainSettings(extruder_plan.extruder_nr).get<Velocity>("max_feedrate_z_override");
+    const Velocity max_feedrate_z = extruderSettings(extruder_plan.extruder_nr).get<Velocity>("max_feedrate_z_override");
     if (max_feedrate_z > 0)
     {
         gcode.writeMaxZFeedrate(max_feedrate_z);
@@ -456,7 +451,7 @@ bool LayerPlan::writePathWithCoasting(GCodeExport& gcode, const size_t extruder_
                                       const coord_t layer_thickness)
 {
     ExtruderPlan& extruder_plan = extruder_plans[extruder_plan_idx];
-    const Settings& train = trainSettings(extruder_plan.extruder_nr);
+    const Settings& train = extruderSettings(extruder_plan.extruder_nr);
     const double coasting_volume = train.get<double>("coasting_volume");
     const std::vector<GCodePath>& paths = extruder_plan.paths;
     if (coasting_volume <= 0 || path_idx + 1 >= paths.size())

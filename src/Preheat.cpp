@@ -4,17 +4,13 @@
 
 #include "Application.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "settings/FlowTempGraph.h"
 #include "utils/assertion.h"
 #include "utils/logoutput.h"
 
 namespace lamira
 {
-
-static const Settings& extruderSettings(const unsigned int extruder)
-{
-    return Application::getInstance().current_slice->scene.extruders[extruder].settings;
-}
 
 /// Seconds per degree at a rate in degrees per second; a rate that is not positive takes no time.
 static double timePerDegree(const double rate)

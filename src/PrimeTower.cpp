@@ -24,11 +24,6 @@ static constexpr coord_t minimum_tower_value = 10;
 /// Vertices of a circular tower.
 static constexpr int circle_vertex_count = 32;
 
-static const Settings& extruderSettings(int extruder_nr)
-{
-    return currentScene().extruders[extruder_nr].settings;
-}
-
 PrimeTower::PrimeTower() : wipe_target(0, 0), start_location_count(21), enabled(false)
 {
     const Scene& scene = currentScene();

@@ -1,6 +1,8 @@
 #ifndef CURRENTSCENE_H
 #define CURRENTSCENE_H
 
+#include <cstddef>
+
 #include "Application.h"
 #include "Slice.h"
 
@@ -17,6 +19,12 @@ inline Scene& currentScene()
 inline const Settings& meshGroupSettings()
 {
     return currentScene().current_mesh_group->settings;
+}
+
+/// The settings of the current scene's extruder train extruder_nr.
+inline const Settings& extruderSettings(size_t extruder_nr)
+{
+    return currentScene().extruders[extruder_nr].settings;
 }
 
 } // namespace lamira

@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "gcodeExport.h"
 #include "utils/Date.h"
 #include "utils/assertion.h"
@@ -35,12 +36,6 @@ std::string GCodeExport::flavorToString(const EGCodeFlavor& flavor)
     default:
         return "Marlin";
     }
-}
-
-/// The settings of the scene's extruder train extruder_nr.
-static const Settings& extruderSettings(int extruder_nr)
-{
-    return Application::getInstance().current_slice->scene.extruders[extruder_nr].settings;
 }
 
 /// A line with the stream's general notation for doubles (6 significant digits).

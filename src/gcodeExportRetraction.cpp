@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Slice.h"
 #include "communication/Communication.h"
+#include "currentScene.h"
 #include "gcodeExport.h"
 #include "settings/PathConfigs.h"
 #include "utils/assertion.h"
@@ -17,14 +18,9 @@ static constexpr double E_RESET_VOLUME = 10000.0;
 /// Speed (mm/s) at which the estimator counts firmware retractions.
 static constexpr double FIRMWARE_RETRACT_SPEED = 25.0;
 
-static const Settings& extruderSettingsOf(size_t extruder_nr)
-{
-    return Application::getInstance().current_slice->scene.extruders[extruder_nr].settings;
-}
-
 bool GCodeExport::firmwareRetracts() const
 {
-    return extruderSettingsOf(current_extruder).get<bool>("machine_firmware_retract");
+    return extruderSettings(current_extruder).get<bool>("machine_firmware_retract");
 }
 
 double GCodeExport::getCurrentExtrudedVolume() const
@@ -282,7 +278,7 @@ void GCodeExport::switchExtruder(size_t new_extruder, const RetractionConfig& re
     {
         return;
     }
-    const Settings& old_settings = extruderSettingsOf(current_extruder);
+    const Settings& old_settings = extruderSettings(current_extruder);
     writeRetraction(retraction_config_old_extruder, true, true);
     if (perform_z_hop > 0)
     {
@@ -301,7 +297,7 @@ void GCodeExport::switchExtruder(size_t new_extruder, const RetractionConfig& re
     }
     else
     {
-        const Settings& new_settings = extruderSettingsOf(new_extruder);
+        const Settings& new_settings = extruderSettings(new_extruder);
         const Point offset_old(old_settings.get<coord_t>("machine_nozzle_offset_x"),
                                old_settings.get<coord_t>("machine_nozzle_offset_y"));
         const Point offset_new(new_settings.get<coord_t>("machine_nozzle_offset_x"),
@@ -318,7 +314,7 @@ void GCodeExport::writePrimeTrain(const Velocity& travel_speed)
     {
         return;
     }
-    const Settings& settings = extruderSettingsOf(current_extruder);
+    const Settings& settings = extruderSettings(current_extruder);
     const bool prime_blob = settings.get<bool>("prime_blob_enable");
     if (prime_blob)
     {

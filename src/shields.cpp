@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "FffPolygonGenerator.h"
 #include "Slice.h"
+#include "currentScene.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/AngleDegrees.h"
 #include "settings/types/AngleRadians.h"
@@ -13,11 +14,6 @@
 
 namespace lamira
 {
-
-static const Settings& shieldSettings()
-{
-    return Application::getInstance().current_slice->scene.current_mesh_group->settings;
-}
 
 /// Shield outlines under this area (mm2) are dropped.
 static constexpr double minimum_ooze_shield_area = 1.0;
@@ -39,7 +35,7 @@ static void limitOozeShieldSlope(std::vector<Polygons>& ooze_shield, coord_t all
 
 void FffPolygonGenerator::processOozeShield(SliceDataStorage& storage)
 {
-    const Settings& settings = shieldSettings();
+    const Settings& settings = meshGroupSettings();
     if (!settings.get<bool>("ooze_shield_enabled"))
     {
         return;
@@ -76,7 +72,7 @@ void FffPolygonGenerator::processDraftShield(SliceDataStorage& storage)
     {
         return;
     }
-    const Settings& settings = shieldSettings();
+    const Settings& settings = meshGroupSettings();
     // Sample layers more than 0.5 mm apart.
     const coord_t layer_skip = 500 / settings.get<coord_t>("layer_height") + 1;
     const coord_t last_layer = std::min<coord_t>(storage.layer_count, draft_shield_layers);
@@ -90,7 +86,7 @@ void FffPolygonGenerator::processDraftShield(SliceDataStorage& storage)
 
 unsigned int FffPolygonGenerator::getDraftShieldLayerCount(unsigned int total_layers) const
 {
-    const Settings& settings = shieldSettings();
+    const Settings& settings = meshGroupSettings();
     if (!settings.get<bool>("draft_shield_enabled"))
     {
         return 0;
