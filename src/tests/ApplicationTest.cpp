@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ProcessRunner.h"
+#include "tests/TextSearch.h"
 
 namespace lamira
 {
@@ -16,11 +17,6 @@ using test::runEngine;
 static const char* const banner_line = "Lamira_Forgeline version 3.6.18\n";
 static const char* const usage_first = "\nusage:\nLamiraEngine help\n\tShow this help message\n";
 static const char* const usage_last = "delimited by a (semi-)colon.\n\n";
-
-static bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 static bool endsWith(const std::string& text, const std::string& end)
 {

@@ -8,6 +8,7 @@
 #include "gcodeExport.h"
 #include "tests/GcodeReader.h"
 #include "tests/PlanningFixture.h"
+#include "tests/TextSearch.h"
 
 namespace lamira
 {
@@ -227,11 +228,6 @@ class SingleLayerWriteTest : public LayerPlanWriteTest
             lines.push_back(line.text);
         }
         return lines;
-    }
-
-    static bool contains(const std::vector<std::string>& lines, const std::string& text)
-    {
-        return std::find(lines.begin(), lines.end(), text) != lines.end();
     }
 
     static size_t indexOf(const std::vector<std::string>& lines, const std::string& prefix)

@@ -6,16 +6,12 @@
 #include <string>
 
 #include "StlFiles.h"
+#include "tests/TextSearch.h"
 
 namespace lamira
 {
 
 using test::Triangle;
-
-static bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 TEST(MeshTest, VerticesMergeOnlyWithinOneHashCell)
 {

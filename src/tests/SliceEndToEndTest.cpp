@@ -15,6 +15,7 @@
 #include "tests/GcodeReader.h"
 #include "tests/ProcessRunner.h"
 #include "tests/StlFiles.h"
+#include "tests/TextSearch.h"
 
 namespace lamira
 {
@@ -172,11 +173,6 @@ struct SliceReading
         endRun();
     }
 };
-
-bool contains(const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include "tests/ProcessRunner.h"
 #include "tests/StlFiles.h"
+#include "tests/TextSearch.h"
 
 namespace lamira
 {
@@ -20,11 +21,6 @@ static const std::string definitions_dir = std::string(LAMIRA_SOURCE_DIR) + "/de
 static const std::string sample_printer = definitions_dir + "/lamira_sample_printer.def.json";
 static const std::string sample_model = std::string(LAMIRA_SOURCE_DIR) + "/examples/calibration_cube.stl";
 static const char* const gcode_end = ";End of Gcode\n";
-
-static bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 /// The settings dump of a job (the one warning line that starts with " -s" or " -e").
 static std::string settingsDump(const std::string& err)

@@ -6,6 +6,7 @@
 #include "Slice.h"
 #include "communication/CommandLine.h"
 #include "tests/StlFiles.h"
+#include "tests/TextSearch.h"
 
 namespace lamira
 {
@@ -44,11 +45,6 @@ class DefinitionFilesTest : public testing::Test
         return result;
     }
 };
-
-static bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 TEST_F(DefinitionFilesTest, MachineInheritsAndCreatesItsExtruderTrains)
 {
