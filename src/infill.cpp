@@ -151,6 +151,11 @@ double Infill::addAngles(double a, double b)
     return AngleDegrees(AngleDegrees(a).value + AngleDegrees(b).value).value;
 }
 
+Polygons Infill::mitredOffset(const Polygons& polygons, coord_t distance)
+{
+    return polygons.offset(static_cast<int>(distance), ClipperLib::jtMiter, 1.2);
+}
+
 bool Infill::isConnectableLinePattern() const
 {
     switch (fill_pattern)
@@ -173,7 +178,7 @@ void Infill::addExtraWalls(Polygons& result_polygons, coord_t wall_offset_base) 
     for (size_t wall_idx = 0; wall_idx < extra_wall_count; ++wall_idx)
     {
         const coord_t distance = wall_offset_base - line_width / 2 - static_cast<coord_t>(wall_idx) * line_width;
-        result_polygons.add(outline.offset(static_cast<int>(distance), ClipperLib::jtMiter, 1.2));
+        result_polygons.add(mitredOffset(outline, distance));
     }
 }
 

@@ -127,6 +127,8 @@ class Infill
     void generateLineFamilies(Polygons& result, int spacing, std::initializer_list<LineFamily> families);
     /// a + b in degrees, each term and the sum normalised into [0, 360).
     static double addAngles(double a, double b);
+    /// polygons offset by distance (um) with mitred corners.
+    static Polygons mitredOffset(const Polygons& polygons, coord_t distance);
     /// Whether the pattern is one of the scanline line families whose ends connectLines can join.
     bool isConnectableLinePattern() const;
     /// The extra walls around the infill area, starting half a line width inside wall_offset_base.

@@ -11,11 +11,6 @@ namespace
 
 constexpr coord_t gap_margin = 15; // um between a gap area and the ring next to it
 
-Polygons mitredOffset(const Polygons& polygons, coord_t distance)
-{
-    return polygons.offset(static_cast<int>(distance), ClipperLib::jtMiter, 1.2);
-}
-
 } // namespace
 
 void Infill::generateConcentricInfill(Polygons& result, int ring_spacing)

@@ -7,11 +7,6 @@ namespace lamira
 namespace
 {
 
-Polygons mitredOffset(const Polygons& polygons, coord_t distance)
-{
-    return polygons.offset(static_cast<int>(distance), ClipperLib::jtMiter, 1.2);
-}
-
 /// Every non-empty polygon closed into a polyline, clipped to the area and cut into two-point lines.
 void appendAsClippedLines(const Polygons& polygons, const Polygons& area, Polygons& result_lines)
 {
