@@ -22,11 +22,6 @@ namespace lamira
 /// The most layer plans in production or produced and not yet written to the buffer.
 static constexpr int MAX_LAYERS_IN_FLIGHT = 30;
 
-static bool isFirstMeshGroup(const Scene& scene)
-{
-    return !scene.mesh_groups.empty() && scene.current_mesh_group == &scene.mesh_groups.front();
-}
-
 /// Infill, cutting and anti-overhang meshes only change other meshes.
 static bool isPrinted(const SliceMeshStorage& mesh)
 {
@@ -69,7 +64,7 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
     Scene& scene = currentScene();
     const Settings& group_settings = scene.current_mesh_group->settings;
     gcode.preSetup();
-    if (isFirstMeshGroup(scene))
+    if (isFirstMeshGroup())
     {
         gcode.resetTotalPrintTimeAndFilament();
         gcode.setInitialTemps(getStartExtruder(storage));
@@ -79,7 +74,7 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
     setConfigFanSpeedLayerTime();
     setConfigRetraction(storage);
 
-    if (isFirstMeshGroup(scene))
+    if (isFirstMeshGroup())
     {
         processStartingCode(storage, getStartExtruder(storage));
     }

@@ -44,12 +44,6 @@ static double averageFlow(const ExtruderPlan& extruder_plan)
     return 0.0;
 }
 
-static bool isFirstMeshGroup()
-{
-    const Scene& scene = currentScene();
-    return !scene.mesh_groups.empty() && scene.current_mesh_group == &scene.mesh_groups.front();
-}
-
 void LayerPlanBuffer::insertTempCommands()
 {
     if (buffer.empty())

@@ -21,6 +21,13 @@ inline const Settings& meshGroupSettings()
     return currentScene().current_mesh_group->settings;
 }
 
+/// Whether the mesh group being processed is the scene's first.
+inline bool isFirstMeshGroup()
+{
+    const Scene& scene = currentScene();
+    return !scene.mesh_groups.empty() && scene.current_mesh_group == &scene.mesh_groups.front();
+}
+
 /// The settings of the current scene's extruder train extruder_nr.
 inline const Settings& extruderSettings(size_t extruder_nr)
 {
