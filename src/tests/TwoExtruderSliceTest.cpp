@@ -103,8 +103,7 @@ class TwoExtruderSliceTest : public testing::Test
                                  float second_height = 4)
     {
         const std::string first = directory.write("first.stl", test::binaryStl(box(40, 40, 60, 60, first_height)));
-        const std::string second =
-            directory.write("second.stl", test::binaryStl(box(70, 40, 90, 60, second_height)));
+        const std::string second = directory.write("second.stl", test::binaryStl(box(70, 40, 90, 60, second_height)));
         const std::string output = directory.path("out.gcode");
         std::vector<std::string> arguments = {"slice", "-j", dual_printer};
         for (const std::string& setting : settings)
