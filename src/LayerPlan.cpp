@@ -271,10 +271,12 @@ bool LayerPlan::setExtruder(const size_t extruder_nr)
     travelToExtruderEndPosition();
 
     const ExtruderPlan& last_plan = extruder_plans.back();
-    if (last_plan.paths.empty() && last_plan.inserts.empty())
+    // The first plan stays even when empty: a layer begins with the extruder the previous layer ended
+    // with, and the layer plan buffer connects the layers through it.
+    if (extruder_plans.size() > 1 && last_plan.paths.empty() && last_plan.inserts.empty())
     {
-        // Nothing planned for the extruder being left: its plan is taken over by the new extruder, with
-        // the new extruder's cooling and retraction records.
+        // Nothing planned for the extruder being left: its plan is replaced by one with the new
+        // extruder's cooling and retraction records.
         extruder_plans.pop_back();
     }
     extruder_plans.emplace_back(static_cast<unsigned int>(extruder_nr), layer_nr, is_initial_layer, is_raft_layer,

@@ -116,9 +116,14 @@ void LayerPlanBuffer::addConnectingTravelMove(LayerPlan* prev_layer, const Layer
     }
     const Point first_location_new_layer = first_destination->first;
     LAMIRA_ASSERT(newest_layer->extruder_plans.front().extruder_nr == prev_layer->extruder_plans.back().extruder_nr);
-    LAMIRA_ASSERT(newest_layer->extruder_plans.front().paths.size() > 0);
-    LAMIRA_ASSERT(newest_layer->extruder_plans.front().paths[0].points.size() == 1);
-    LAMIRA_ASSERT(newest_layer->extruder_plans.front().paths[0].points[0] == first_location_new_layer);
+    // The layer's first extruder stays empty when it prints nothing here; the layer then begins with a
+    // switch and its first travel lies in the first plan that has paths.
+    const std::vector<ExtruderPlan>& new_plans = newest_layer->extruder_plans;
+    const auto first_printing_plan =
+        std::find_if(new_plans.begin(), new_plans.end(), [](const ExtruderPlan& plan) { return !plan.paths.empty(); });
+    LAMIRA_ASSERT(first_printing_plan != new_plans.end());
+    LAMIRA_ASSERT(first_printing_plan->paths[0].points.size() == 1);
+    LAMIRA_ASSERT(first_printing_plan->paths[0].points[0] == first_location_new_layer);
 
     if (prev_layer->last_planned_position && *prev_layer->last_planned_position == first_location_new_layer)
     {

@@ -185,6 +185,29 @@ TEST_F(LayerPlanBufferTest, ConnectsEachLayerToThePrevious)
     EXPECT_EQ(third->extruder_plans[0].paths[1].estimates.extrude_time, 1.0);
 }
 
+// The previous layer ended with extruder 0, which prints nothing on the new layer: the new layer keeps
+// its empty plan first and switches to extruder 1, and the travel leads to extruder 1's first point.
+TEST_F(LayerPlanBufferTest, ConnectsALayerWhoseFirstExtruderPrintsNothing)
+{
+    LayerPlanBuffer buffer(gcode);
+    LayerPlan* first = lineLayer(0);
+    buffer.handle(*first, gcode);
+    LayerPlan* second = makePlan(1, 0).release();
+    second->setExtruder(1);
+    second->addTravel(Point(30000, 0));
+    second->addExtrusionMove(Point(40000, 0), extrusion_config, SpaceFillType::Lines);
+    buffer.handle(*second, gcode);
+    ASSERT_EQ(second->extruder_plans.size(), 2u);
+    EXPECT_EQ(second->extruder_plans[0].extruder_nr, 0u);
+    EXPECT_TRUE(second->extruder_plans[0].paths.empty());
+    const GCodePath& connection = first->extruder_plans.back().paths.back();
+    EXPECT_TRUE(connection.isTravelPath());
+    EXPECT_EQ(connection.points.back(), Point(30000, 0));
+
+    buffer.flush();
+    EXPECT_NE(output.str().find("\nT1\n"), std::string::npos);
+}
+
 // Flow-dependent temperature on one extruder: 200 at 1 mm^3/s, 220 at 3 mm^3/s. Heating by 20
 // degrees takes 10 s, so the command goes half of that, 5 s, before the end of the earlier plan.
 TEST_F(LayerPlanBufferTest, SingleExtruderTemperatureChangeHalfTheHeatingTimeAhead)

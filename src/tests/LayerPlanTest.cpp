@@ -44,19 +44,31 @@ TEST_F(LayerPlanTest, SwitchingToTheCurrentExtruderChangesNothing)
     EXPECT_TRUE(plan->is_inside);
 }
 
-TEST_F(LayerPlanTest, EmptyExtruderPlanIsTakenOverWithTheNewExtrudersRecords)
+// The layer's first extruder is the one the previous layer ended with; it stays first even when it
+// prints nothing on this layer.
+TEST_F(LayerPlanTest, EmptyFirstExtruderPlanStaysFirst)
 {
-    const std::unique_ptr<LayerPlan> plan = makePlan();
-    EXPECT_TRUE(plan->setExtruder(1));
-    ASSERT_EQ(plan->extruder_plans.size(), 1u);
-    const ExtruderPlan& extruder_plan = plan->extruder_plans[0];
-    EXPECT_EQ(extruder_plan.extruder_nr, 1u);
-    EXPECT_EQ(&extruder_plan.fan_speed_layer_time_settings, &plan->fan_speed_layer_time_settings_per_extruder[1]);
-    EXPECT_EQ(&extruder_plan.retraction_config, &storage->retraction_configs[1]);
-    EXPECT_FALSE(plan->is_inside);
+    const std::unique_ptr<LayerPlan> plan = makePlan(1, 1);
+    EXPECT_TRUE(plan->setExtruder(0));
+    ASSERT_EQ(plan->extruder_plans.size(), 2u);
+    const ExtruderPlan& first = plan->extruder_plans[0];
+    EXPECT_EQ(first.extruder_nr, 1u);
+    EXPECT_EQ(&first.fan_speed_layer_time_settings, &plan->fan_speed_layer_time_settings_per_extruder[1]);
+    EXPECT_EQ(&first.retraction_config, &storage->retraction_configs[1]);
     // Relative end position and nothing planned yet: no travel.
-    EXPECT_TRUE(extruder_plan.paths.empty());
-    EXPECT_EQ(plan->getLastPlannedExtruderTrain(), &slice.scene.extruders[1]);
+    EXPECT_TRUE(first.paths.empty());
+    const ExtruderPlan& second = plan->extruder_plans[1];
+    EXPECT_EQ(second.extruder_nr, 0u);
+    EXPECT_EQ(&second.fan_speed_layer_time_settings, &plan->fan_speed_layer_time_settings_per_extruder[0]);
+    EXPECT_EQ(&second.retraction_config, &storage->retraction_configs[0]);
+    EXPECT_FALSE(plan->is_inside);
+    EXPECT_EQ(plan->getLastPlannedExtruderTrain(), &slice.scene.extruders[0]);
+
+    plan->addTravel(Point(5000, 5000));
+    plan->addExtrusionMove(Point(6000, 5000), wall_config, SpaceFillType::Polygons);
+    EXPECT_TRUE(plan->extruder_plans[0].paths.empty());
+    ASSERT_EQ(plan->extruder_plans[1].paths.size(), 2u);
+    EXPECT_EQ(plan->getFirstTravelDestinationState()->first, Point(5000, 5000));
 }
 
 TEST_F(LayerPlanTest, SwitchTravelsToTheEndPositionAndStartsAtTheStartPosition)
@@ -181,6 +193,32 @@ TEST_F(LayerPlanTest, PrimeTowerFlagsPerExtruder)
     plan->setPrimeTowerIsPlanned(1);
     EXPECT_TRUE(plan->getPrimeTowerIsPlanned(1));
     EXPECT_FALSE(plan->getPrimeTowerIsPlanned(0));
+}
+
+class LayerPlanThreeExtrudersTest : public PlanningFixture
+{
+  protected:
+    void SetUp() override
+    {
+        PlanningFixture::SetUp();
+        setUpJob(3, 1);
+    }
+};
+
+// An extruder switched to and left again without printing gives its place to the next one, whose
+// plan carries that extruder's own records.
+TEST_F(LayerPlanThreeExtrudersTest, EmptyLaterExtruderPlanIsReplacedByTheNextExtruders)
+{
+    const std::unique_ptr<LayerPlan> plan = makePlan(1, 1);
+    plan->setExtruder(0);
+    plan->setExtruder(2);
+    ASSERT_EQ(plan->extruder_plans.size(), 2u);
+    EXPECT_EQ(plan->extruder_plans[0].extruder_nr, 1u);
+    const ExtruderPlan& replaced = plan->extruder_plans[1];
+    EXPECT_EQ(replaced.extruder_nr, 2u);
+    EXPECT_EQ(&replaced.fan_speed_layer_time_settings, &plan->fan_speed_layer_time_settings_per_extruder[2]);
+    EXPECT_EQ(&replaced.retraction_config, &storage->retraction_configs[2]);
+    EXPECT_EQ(plan->getLastPlannedExtruderTrain(), &slice.scene.extruders[2]);
 }
 
 using LayerPlanDeathTest = LayerPlanTest;

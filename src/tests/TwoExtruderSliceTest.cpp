@@ -30,6 +30,7 @@ struct Extrusion
     int tool;
     double x, y;
     double from_x, from_y;
+    double z;
 };
 
 } // namespace
@@ -40,7 +41,7 @@ static std::vector<Extrusion> extrusions(const std::vector<GcodeLine>& lines)
     std::vector<Extrusion> result;
     int layer_nr = -1000;
     int tool = 0;
-    double e = 0, x = 0, y = 0;
+    double e = 0, x = 0, y = 0, z = 0;
     for (const GcodeLine& line : lines)
     {
         if (line.comment.rfind("LAYER:", 0) == 0)
@@ -61,11 +62,12 @@ static std::vector<Extrusion> extrusions(const std::vector<GcodeLine>& lines)
             const double from_y = y;
             x = line.has('X') ? line.get('X') : x;
             y = line.has('Y') ? line.get('Y') : y;
+            z = line.has('Z') ? line.get('Z') : z;
             if (line.has('E'))
             {
                 if (line.get('E') > e && (line.has('X') || line.has('Y')))
                 {
-                    result.push_back({layer_nr, tool, x, y, from_x, from_y});
+                    result.push_back({layer_nr, tool, x, y, from_x, from_y, z});
                 }
                 e = line.get('E');
             }
@@ -74,17 +76,20 @@ static std::vector<Extrusion> extrusions(const std::vector<GcodeLine>& lines)
     return result;
 }
 
-/// Two 20 mm boxes 4 mm high, the first printed by extruder 0, the second by extruder 1.
+/// Two 20 mm boxes (4 mm high unless given), the first printed by extruder 0, the second by extruder 1.
 class TwoExtruderSliceTest : public testing::Test
 {
   protected:
     test::TemporaryDirectory directory;
 
     /// The G-code lines of the job with the extra "-s" settings; empty when the engine failed.
-    std::vector<GcodeLine> slice(const std::vector<std::string>& settings)
+    std::vector<GcodeLine> slice(const std::vector<std::string>& settings, float first_height = 4,
+                                 float second_height = 4)
     {
-        const std::string first = directory.write("first.stl", test::binaryStl(test::box(40, 40, 0, 60, 60, 4)));
-        const std::string second = directory.write("second.stl", test::binaryStl(test::box(70, 40, 0, 90, 60, 4)));
+        const std::string first =
+            directory.write("first.stl", test::binaryStl(test::box(40, 40, 0, 60, 60, first_height)));
+        const std::string second =
+            directory.write("second.stl", test::binaryStl(test::box(70, 40, 0, 90, 60, second_height)));
         const std::string output = directory.path("out.gcode");
         std::vector<std::string> arguments = {"slice", "-j", dual_printer};
         for (const std::string& setting : settings)
@@ -139,6 +144,66 @@ TEST_F(TwoExtruderSliceTest, ToolChangesAndPrimeTowerOnEveryLayer)
         std::set<int> expected_tower = switched_to[layer_nr];
         expected_tower.insert(0);
         EXPECT_EQ(tower_tools[layer_nr], expected_tower) << layer_nr;
+    }
+}
+
+// A 6 mm box on extruder 0 and a 3 mm box on extruder 1: above the low box the layers begin with
+// extruder 1, which has nothing left to print, so the print switches to extruder 0 once and stays there.
+TEST_F(TwoExtruderSliceTest, BoxesOfDifferentHeights)
+{
+    for (const char* prime_tower : {"prime_tower_enable=true", "prime_tower_enable=false"})
+    {
+        SCOPED_TRACE(prime_tower);
+        const std::vector<GcodeLine> lines = slice({prime_tower}, 6, 3);
+        ASSERT_FALSE(lines.empty());
+        GcodeReplay replay;
+        replay.run(lines, false);
+        EXPECT_TRUE(replay.faults.empty()) << replay.faults.front();
+
+        std::map<int, std::set<int>> model_tools; // per layer
+        std::map<int, double> top_z;              // mm per tool
+        for (const Extrusion& extrusion : extrusions(lines))
+        {
+            if (extrusion.x < 180 && extrusion.layer_nr >= 0) // not the prime tower
+            {
+                model_tools[extrusion.layer_nr].insert(extrusion.tool);
+                top_z[extrusion.tool] = std::max(top_z[extrusion.tool], extrusion.z);
+            }
+        }
+        EXPECT_NEAR(top_z[0], 6.0, 0.21);
+        EXPECT_NEAR(top_z[1], 3.0, 0.21);
+        ASSERT_FALSE(model_tools.empty());
+        const int last_layer = model_tools.rbegin()->first;
+        int last_layer_of_tool_1 = -1;
+        for (int layer_nr = 0; layer_nr <= last_layer; layer_nr++)
+        {
+            EXPECT_EQ(model_tools[layer_nr].count(0), 1u) << "the high box on every layer: " << layer_nr;
+            if (model_tools[layer_nr].count(1))
+            {
+                EXPECT_EQ(last_layer_of_tool_1, layer_nr - 1) << "the low box on consecutive layers";
+                last_layer_of_tool_1 = layer_nr;
+            }
+        }
+        EXPECT_GT(last_layer_of_tool_1, 10);
+        EXPECT_LT(last_layer_of_tool_1, last_layer - 10);
+
+        int tool = -1;
+        int changes_above_the_low_box = 0;
+        int layer_nr = -1000;
+        for (const GcodeLine& line : lines)
+        {
+            if (line.comment.rfind("LAYER:", 0) == 0)
+            {
+                layer_nr = std::stoi(line.comment.substr(6));
+            }
+            else if (line.command == "T0" || line.command == "T1")
+            {
+                changes_above_the_low_box += layer_nr > last_layer_of_tool_1 ? 1 : 0;
+                tool = std::stoi(line.command.substr(1));
+            }
+        }
+        EXPECT_EQ(tool, 0);
+        EXPECT_EQ(changes_above_the_low_box, 1) << "one switch back to extruder 0, then none";
     }
 }
 
