@@ -185,6 +185,13 @@ class LayerPlan
                             const int seam_vertex_idx, const int last_seam_vertex_idx);
 
   private:
+    /// The mesh's wall settings that every wall segment uses.
+    struct WallSettings;
+    /// addWallLine with the wall settings already read.
+    void addWallLine(const Point& p0, const Point& p1, const WallSettings& settings,
+                     const GCodePathConfig& non_bridge_config, const GCodePathConfig& bridge_config, float flow,
+                     float& non_bridge_volume, Ratio speed_factor, double distance_to_bridge_start);
+
     /// How far along the wall from vertex from_vertex_idx (no wrap-around) the first bridge piece of at
     /// least bridge_wall_min_length starts; 0 when there is none.
     int64_t distanceToBridgeStart(ConstPolygonRef wall, const size_t from_vertex_idx,

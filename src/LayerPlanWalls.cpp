@@ -30,21 +30,6 @@ constexpr float max_non_bridge_volume = 100000.0f;
 /// The coast distance is the coastable amount over this.
 constexpr double coast_divisor = 40.0;
 
-/// The wall settings read on every wall.
-struct WallSettings
-{
-    coord_t bridge_wall_min_length;
-    Ratio bridge_wall_coast;
-    Ratio wall_overhang_speed_factor;
-
-    explicit WallSettings(const Settings& settings)
-        : bridge_wall_min_length(settings.get<coord_t>("bridge_wall_min_length")),
-          bridge_wall_coast(settings.get<Ratio>("bridge_wall_coast")),
-          wall_overhang_speed_factor(settings.get<Ratio>("wall_overhang_speed_factor"))
-    {
-    }
-};
-
 /// Squared distance in single precision, as the piece choice compares them.
 float distance2Float(const Point& a, const Point& b)
 {
@@ -99,6 +84,22 @@ Point scaledTowards(const Point& from, const Point& to, double numerator, coord_
 }
 
 } // namespace
+
+/// The wall settings read on every wall segment, read once per wall.
+struct LayerPlan::WallSettings
+{
+    coord_t bridge_wall_min_length;
+    Ratio bridge_wall_coast;
+    Ratio wall_overhang_speed_factor;
+
+    explicit WallSettings(const Settings& settings)
+        : bridge_wall_min_length(settings.get<coord_t>("bridge_wall_min_length")),
+          bridge_wall_coast(settings.get<Ratio>("bridge_wall_coast")),
+          wall_overhang_speed_factor(settings.get<Ratio>("wall_overhang_speed_factor"))
+    {
+    }
+};
+
 
 unsigned int LayerPlan::locateFirstSupportedVertex(ConstPolygonRef wall, const unsigned int start_idx) const
 {
@@ -184,7 +185,8 @@ void LayerPlan::addWall(ConstPolygonRef wall, int start_idx, const SliceMeshStor
     }
     start_idx = static_cast<int>(locateFirstSupportedVertex(wall, static_cast<unsigned int>(start_idx)));
     const Settings& settings = mesh.settings;
-    const coord_t bridge_wall_min_length = settings.get<coord_t>("bridge_wall_min_length");
+    const WallSettings wall_settings(settings);
+    const coord_t bridge_wall_min_length = wall_settings.bridge_wall_min_length;
     const Ratio wall_min_flow = settings.get<Ratio>("wall_min_flow");
     const bool wall_min_flow_retract = settings.get<bool>("wall_min_flow_retract");
     float non_bridge_volume = max_non_bridge_volume;
@@ -215,7 +217,7 @@ void LayerPlan::addWall(ConstPolygonRef wall, int start_idx, const SliceMeshStor
             {
                 addTravel(p0, first_line ? always_retract : wall_min_flow_retract);
             }
-            addWallLine(p0, p1, mesh, non_bridge_config, bridge_config, flow, non_bridge_volume, 1.0,
+            addWallLine(p0, p1, wall_settings, non_bridge_config, bridge_config, flow, non_bridge_volume, 1.0,
                         static_cast<double>(distance_to_bridge_start));
             first_line = false;
             travel_required = false;
@@ -246,7 +248,7 @@ void LayerPlan::addWall(ConstPolygonRef wall, int start_idx, const SliceMeshStor
     {
         addTravel(p0, wall_min_flow_retract);
     }
-    addWallLine(p0, p1, mesh, non_bridge_config, bridge_config, flow, non_bridge_volume, 1.0,
+    addWallLine(p0, p1, wall_settings, non_bridge_config, bridge_config, flow, non_bridge_volume, 1.0,
                 static_cast<double>(distance_to_bridge_start));
     if (wall_0_wipe_dist > 0)
     {
@@ -258,7 +260,14 @@ void LayerPlan::addWallLine(const Point& p0, const Point& p1, const SliceMeshSto
                             const GCodePathConfig& non_bridge_config, const GCodePathConfig& bridge_config, float flow,
                             float& non_bridge_volume, Ratio speed_factor, double distance_to_bridge_start)
 {
-    const WallSettings settings(mesh.settings);
+    addWallLine(p0, p1, WallSettings(mesh.settings), non_bridge_config, bridge_config, flow, non_bridge_volume,
+                speed_factor, distance_to_bridge_start);
+}
+
+void LayerPlan::addWallLine(const Point& p0, const Point& p1, const WallSettings& settings,
+                            const GCodePathConfig& non_bridge_config, const GCodePathConfig& bridge_config, float flow,
+                            float& non_bridge_volume, Ratio speed_factor, double distance_to_bridge_start)
+{
     const bool overhanging =
         !overhang_mask.empty() && (overhang_mask.inside(p0, true) || overhang_mask.inside(p1, true));
     const auto overhangSpeed = [&](const Ratio& fallback)
