@@ -281,13 +281,14 @@ template <> std::vector<double> Settings::get<std::vector<double>>(const std::st
 {
     const std::string text = get<std::string>(key);
     std::vector<double> result;
+    static const std::regex bracketed("\\[([^\\]]*)\\]?");
+    static const std::regex element("\\s*([+-]?[0-9]*\\.?[0-9]+)\\s*,?");
     std::smatch brackets;
-    if (!std::regex_search(text, brackets, std::regex("\\[([^\\]]*)\\]?")))
+    if (!std::regex_search(text, brackets, bracketed))
     {
         return result;
     }
     const std::string inside = brackets[1].str();
-    const std::regex element("\\s*([+-]?[0-9]*\\.?[0-9]+)\\s*,?");
     for (auto match = std::sregex_iterator(inside.begin(), inside.end(), element); match != std::sregex_iterator();
          ++match)
     {
@@ -334,7 +335,7 @@ template <> FlowTempGraph Settings::get<FlowTempGraph>(const std::string& key) c
 {
     const std::string text = get<std::string>(key);
     FlowTempGraph result;
-    const std::regex point("(\\[([^,\\[]*),([^,\\]]*)\\])");
+    static const std::regex point("(\\[([^,\\[]*),([^,\\]]*)\\])"); // built once: matching does not change it
     for (auto match = std::sregex_iterator(text.begin(), text.end(), point); match != std::sregex_iterator(); ++match)
     {
         const std::string flow_text = (*match)[2].str();
