@@ -56,6 +56,9 @@ LayerPlan::LayerPlan(const SliceDataStorage& storage, LayerIndex layer_nr, coord
     {
         layer_start_pos_per_extruder.emplace_back(train.settings.get<coord_t>("layer_start_x"),
                                                   train.settings.get<coord_t>("layer_start_y"));
+        travel_settings_per_extruder.push_back({train.settings.get<coord_t>("meshfix_maximum_travel_resolution"),
+                                                train.settings.get<bool>("limit_support_retractions"),
+                                                train.settings.get<coord_t>("retraction_combing_max_distance")});
     }
     LAMIRA_ASSERT(start_extruder < this->fan_speed_layer_time_settings_per_extruder.size() &&
                   start_extruder < storage.retraction_configs.size());

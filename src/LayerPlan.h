@@ -48,6 +48,14 @@ class LayerPlan
     bool is_raft_layer;
     coord_t layer_thickness;
     std::vector<Point> layer_start_pos_per_extruder;
+    /// The extruder settings that every travel reads, per extruder number.
+    struct TravelSettings
+    {
+        coord_t max_travel_resolution;
+        bool limit_support_retractions;
+        coord_t max_combing_distance;
+    };
+    std::vector<TravelSettings> travel_settings_per_extruder;
     std::vector<bool> has_prime_tower_planned_per_extruder;
     optional<Point> last_planned_position; //!< empty until the first move is planned
     std::string current_mesh;              //!< the mesh new paths carry; "NONMESH" outside meshes

@@ -76,7 +76,9 @@ GCodePath& LayerPlan::addTravel(Point p, bool force_retract, bool /*unused*/)
     const ExtruderTrain* extruder = last_planned_extruder;
     LAMIRA_ASSERT(extruder != nullptr);
     const Settings& settings = extruder->settings;
-    const coord_t max_travel_resolution = settings.get<coord_t>("meshfix_maximum_travel_resolution");
+    LAMIRA_ASSERT(extruder->extruder_nr < travel_settings_per_extruder.size());
+    const TravelSettings& travel_settings = travel_settings_per_extruder[extruder->extruder_nr];
+    const coord_t max_travel_resolution = travel_settings.max_travel_resolution;
 
     const bool first_travel_after_switch =
         paths.size() == 1 && (extruder_plans.size() > 1 || extruder_nr != last_extruder_previous_layer);
@@ -110,8 +112,8 @@ GCodePath& LayerPlan::addTravel(Point p, bool force_retract, bool /*unused*/)
         {
             GCodePath& path = paths[path_idx];
             const bool retract = combedRouteRetracts(
-                comb_paths, path.retract, settings.get<bool>("limit_support_retractions"), *last_planned_position, p);
-            const coord_t max_combing_distance = settings.get<coord_t>("retraction_combing_max_distance");
+                comb_paths, path.retract, travel_settings.limit_support_retractions, *last_planned_position, p);
+            const coord_t max_combing_distance = travel_settings.max_combing_distance;
             coord_t combed_distance = 0;
             Point last_appended = *last_planned_position;
             for (const CombPath& leg : comb_paths)
