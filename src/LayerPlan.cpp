@@ -1,7 +1,6 @@
 #include "LayerPlan.h"
 
-#include "Application.h"
-#include "Slice.h"
+#include "currentScene.h"
 #include "infill/MergeInfillLines.h"
 #include "raft.h"
 #include "sliceDataStorage.h"
@@ -12,16 +11,6 @@ namespace lamira
 
 namespace
 {
-
-const Scene& currentScene()
-{
-    return Application::getInstance().current_slice->scene;
-}
-
-const Settings& meshGroupSettings()
-{
-    return currentScene().current_mesh_group->settings;
-}
 
 /// How far the raft outline is grown to give the comb boundary of raft layers (um).
 constexpr int raft_comb_boundary_margin = 100;
