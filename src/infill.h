@@ -106,14 +106,14 @@ class Infill
     /// Prints every line and polygon line_multiplier times side by side.
     void multiplyInfill(Polygons& result_polygons, Polygons& result_lines);
 
-    // Patterns built elsewhere; until they exist they log an error and produce nothing.
+    // Patterns and steps not built yet (PendingPatterns.cpp): each logs an error and produces nothing.
     void generateCubicSubDivInfill(Polygons& result, const SliceMeshStorage& mesh);
     void generateCrossInfill(const SierpinskiFillProvider& cross_fill_provider, Polygons& result_polygons,
                              Polygons& result_lines);
     void generateGyroidInfill(Polygons& result_lines);
     void generateTroctInfill(Polygons& result, double angle);
-    /// Rebuilds result_lines from edge_crossings as chains joined along the outline; frees the records
-    /// and leaves edge_crossings empty.
+    /// Meant to join the line ends recorded in edge_crossings along the outline; for now it leaves
+    /// result_lines as they are, frees the records and leaves edge_crossings empty.
     void connectLines(Polygons& result_lines);
 
   private:
@@ -135,7 +135,8 @@ class Infill
     void addExtraWalls(Polygons& result_polygons, coord_t wall_offset_base) const;
     /// Drops polygons shorter than two line widths, then joins the rest into fewer polygons.
     void joinPolygons(Polygons& result_polygons) const;
-    /// Joins polygons that come within connection_distance of each other by bridges of the given width.
+    /// Meant to join polygons that come within connection_distance of each other by bridges of the
+    /// given width; not built yet (PendingPatterns.cpp): returns the polygons as they are.
     Polygons connectPolygons(const Polygons& polygons, coord_t bridge_width, coord_t connection_distance) const;
     /// Frees every record listed in edge_crossings once and empties it.
     void releaseEdgeCrossings();
