@@ -12,8 +12,7 @@ namespace lamira
 
 /*
  * A travel route between two points that does not cross a boundary (the polygons of one part, or the
- * outside boundary of a layer). Routing around obstacles is not available yet: a route is reported
- * only when nothing is in the way.
+ * outside boundary of a layer). The routing itself is not built yet: no route is ever reported.
  */
 class LinePolygonsCrossings
 {
