@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "settings/types/AngleDegrees.h"
+#include "utils/PolygonConnector.h"
 #include "utils/logoutput.h"
 
 namespace lamira
@@ -192,7 +193,9 @@ void Infill::joinPolygons(Polygons& result_polygons) const
             long_enough.paths.push_back(path);
         }
     }
-    result_polygons = connectPolygons(long_enough, line_width - 5, line_width * 3 / 2);
+    PolygonConnector connector(line_width - 5, line_width * 3 / 2);
+    connector.add(long_enough);
+    result_polygons = connector.connect();
 }
 
 void Infill::releaseEdgeCrossings()

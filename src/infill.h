@@ -135,9 +135,6 @@ class Infill
     void addExtraWalls(Polygons& result_polygons, coord_t wall_offset_base) const;
     /// Drops polygons shorter than two line widths, then joins the rest into fewer polygons.
     void joinPolygons(Polygons& result_polygons) const;
-    /// Meant to join polygons that come within connection_distance of each other by bridges of the
-    /// given width; not built yet (PendingPatterns.cpp): returns the polygons as they are.
-    Polygons connectPolygons(const Polygons& polygons, coord_t bridge_width, coord_t connection_distance) const;
     /// Frees every record listed in edge_crossings once and empties it.
     void releaseEdgeCrossings();
 };

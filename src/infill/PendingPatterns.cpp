@@ -33,11 +33,4 @@ void Infill::connectLines(Polygons&)
     releaseEdgeCrossings();
 }
 
-Polygons Infill::connectPolygons(const Polygons& polygons, coord_t, coord_t) const
-{
-    // Without the connector the polygons stay as they are, only not joined.
-    logError("Joining infill polygons is not built yet.\n");
-    return polygons;
-}
-
 } // namespace lamira

@@ -372,6 +372,27 @@ TEST(InfillTest, JoiningDropsPolygonsShorterThanTwoLineWidths)
     EXPECT_FALSE(shortest(joined_polygons));
 }
 
+TEST(InfillTest, JoiningConnectsConcentricRingsOneLineWidthApart)
+{
+    // Rings 400 um apart with 400 um lines lie within the connector's reach of each other.
+    const Polygons outline = square10mm();
+    const coord_t line_width = 400;
+    Polygons plain_polygons;
+    Polygons plain_lines;
+    Infill plain(EFillMethod::Concentric, false, false, outline, 0, line_width, line_width, 0, 1, 0, 0, 0);
+    plain.generate(plain_polygons, plain_lines);
+    ASSERT_GT(plain_polygons.size(), 2u);
+
+    Polygons joined_polygons;
+    Polygons joined_lines;
+    Infill joined(EFillMethod::Concentric, false, true, outline, 0, line_width, line_width, 0, 1, 0, 0, 0);
+    testing::internal::CaptureStderr();
+    joined.generate(joined_polygons, joined_lines);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(joined_polygons.empty());
+    EXPECT_LT(joined_polygons.size(), plain_polygons.size());
+}
+
 TEST(InfillTest, PatternsBuiltElsewhereProduceNothingYet)
 {
     const Polygons outline = square10mm();
