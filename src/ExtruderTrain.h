@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "settings/Settings.h"
 
@@ -22,6 +23,12 @@ class ExtruderTrain
     /// Empty settings below parent_settings; extruder_nr must be below MAX_EXTRUDERS.
     ExtruderTrain(size_t extruder_nr, Settings* parent_settings);
 };
+
+/// The number of the extruder train that the setting key of settings names.
+inline uint32_t extruderNumberOf(const Settings& settings, const std::string& key)
+{
+    return settings.get<ExtruderTrain&>(key).extruder_nr;
+}
 
 } // namespace lamira
 

@@ -18,11 +18,6 @@
 namespace lamira
 {
 
-static unsigned int extruderNumber(const Settings& settings, const char* key)
-{
-    return static_cast<unsigned int>(settings.get<ExtruderTrain&>(key).extruder_nr);
-}
-
 namespace
 {
 
@@ -103,10 +98,10 @@ LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIn
         processDraftShield(storage, *gcode_layer);
     }
 
-    const unsigned int support_roof_extruder = extruderNumber(settings, "support_roof_extruder_nr");
-    const unsigned int support_bottom_extruder = extruderNumber(settings, "support_bottom_extruder_nr");
+    const unsigned int support_roof_extruder = extruderNumberOf(settings, "support_roof_extruder_nr");
+    const unsigned int support_bottom_extruder = extruderNumberOf(settings, "support_bottom_extruder_nr");
     const unsigned int support_infill_extruder =
-        extruderNumber(settings, layer_nr <= 0 ? "support_extruder_nr_layer_0" : "support_infill_extruder_nr");
+        extruderNumberOf(settings, layer_nr <= 0 ? "support_extruder_nr_layer_0" : "support_infill_extruder_nr");
 
     bool disable_path_optimisation = false;
     for (const unsigned int extruder_nr : extruder_order)
@@ -222,7 +217,7 @@ unsigned int FffGcodeWriter::getStartExtruder(const SliceDataStorage& storage) c
 {
     const Scene& current_scene = currentScene();
     const Settings& settings = current_scene.current_mesh_group->settings;
-    unsigned int start_extruder_nr = extruderNumber(settings, "adhesion_extruder_nr");
+    unsigned int start_extruder_nr = extruderNumberOf(settings, "adhesion_extruder_nr");
     if (settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::None)
     {
         // The lowest used extruder; a group that uses none keeps the adhesion extruder.

@@ -20,12 +20,6 @@ const std::deque<ExtruderTrain>& extruderTrains()
     return Application::getInstance().current_slice->scene.extruders;
 }
 
-/// The number of the extruder train that the setting names.
-unsigned int extruderOf(const Settings& settings, const char* key)
-{
-    return settings.get<ExtruderTrain&>(key).extruder_nr;
-}
-
 bool anyPart(const SliceLayer& layer, bool (*holds)(const SliceLayerPart&))
 {
     return std::any_of(layer.parts.begin(), layer.parts.end(), holds);
@@ -51,8 +45,8 @@ struct WallSettings
         : wall_line_count(settings.get<unsigned int>("wall_line_count")),
           skin_outline_count(settings.get<unsigned int>("skin_outline_count")),
           alternate_extra_perimeter(settings.get<bool>("alternate_extra_perimeter")),
-          wall_0_extruder(extruderOf(settings, "wall_0_extruder_nr")),
-          wall_x_extruder(extruderOf(settings, "wall_x_extruder_nr"))
+          wall_0_extruder(extruderNumberOf(settings, "wall_0_extruder_nr")),
+          wall_x_extruder(extruderNumberOf(settings, "wall_x_extruder_nr"))
     {
     }
 };
@@ -160,32 +154,32 @@ bool SliceMeshStorage::getExtruderIsUsed(unsigned int extruder_nr) const
 {
     if (settings.get<bool>("magic_spiralize"))
     {
-        return extruderOf(settings, "wall_0_extruder_nr") == extruder_nr;
+        return extruderNumberOf(settings, "wall_0_extruder_nr") == extruder_nr;
     }
     const unsigned int wall_line_count = settings.get<unsigned int>("wall_line_count");
-    if (wall_line_count > 0 && extruderOf(settings, "wall_0_extruder_nr") == extruder_nr)
+    if (wall_line_count > 0 && extruderNumberOf(settings, "wall_0_extruder_nr") == extruder_nr)
     {
         return true;
     }
     // "fill_perimeter_gaps" is read as a bool here: its enumeration texts count as false.
     if ((wall_line_count > 1 || settings.get<bool>("alternate_extra_perimeter") ||
          settings.get<bool>("fill_perimeter_gaps")) &&
-        extruderOf(settings, "wall_x_extruder_nr") == extruder_nr)
+        extruderNumberOf(settings, "wall_x_extruder_nr") == extruder_nr)
     {
         return true;
     }
-    if (settings.get<coord_t>("infill_line_distance") > 0 && extruderOf(settings, "infill_extruder_nr") == extruder_nr)
+    if (settings.get<coord_t>("infill_line_distance") > 0 && extruderNumberOf(settings, "infill_extruder_nr") == extruder_nr)
     {
         return true;
     }
     const bool has_skin =
         settings.get<unsigned int>("top_layers") > 0 || settings.get<unsigned int>("bottom_layers") > 0;
-    if (has_skin && extruderOf(settings, "top_bottom_extruder_nr") == extruder_nr)
+    if (has_skin && extruderNumberOf(settings, "top_bottom_extruder_nr") == extruder_nr)
     {
         return true;
     }
     return has_skin && settings.get<unsigned int>("roofing_layer_count") > 0 &&
-           extruderOf(settings, "roofing_extruder_nr") == extruder_nr;
+           extruderNumberOf(settings, "roofing_extruder_nr") == extruder_nr;
 }
 
 bool SliceMeshStorage::getExtruderIsUsed(unsigned int extruder_nr, const LayerIndex& layer_nr) const
@@ -230,17 +224,17 @@ bool SliceMeshStorage::getExtruderIsUsed(unsigned int extruder_nr, const LayerIn
         return true;
     }
     if (settings.get<coord_t>("infill_line_distance") > 0 &&
-        extruderOf(settings, "infill_extruder_nr") == extruder_nr &&
+        extruderNumberOf(settings, "infill_extruder_nr") == extruder_nr &&
         anyPart(layer, [](const SliceLayerPart& part) { return !part.getOwnInfillArea().empty(); }))
     {
         return true;
     }
-    if (extruderOf(settings, "top_bottom_extruder_nr") == extruder_nr &&
+    if (extruderNumberOf(settings, "top_bottom_extruder_nr") == extruder_nr &&
         anySkinPart(layer, [](const SkinPart& skin) { return !skin.inner_infill.empty(); }))
     {
         return true;
     }
-    return extruderOf(settings, "roofing_extruder_nr") == extruder_nr &&
+    return extruderNumberOf(settings, "roofing_extruder_nr") == extruder_nr &&
            anySkinPart(layer, [](const SkinPart& skin) { return !skin.roofing_fill.empty(); });
 }
 
@@ -295,7 +289,7 @@ static void markAdhesionExtruders(const SliceDataStorage& storage, std::vector<b
     {
         return;
     }
-    used[extruderOf(settings, "adhesion_extruder_nr")] = true;
+    used[extruderNumberOf(settings, "adhesion_extruder_nr")] = true;
     for (size_t extruder_nr = 0; extruder_nr < used.size() && extruder_nr < storage.skirt_brim.size(); ++extruder_nr)
     {
         if (!storage.skirt_brim[extruder_nr].empty())
@@ -313,15 +307,15 @@ static void markSupportLayerExtruders(const SupportLayer& support_layer, const c
     const Settings& settings = meshGroupSettings();
     if (!support_layer.support_infill_parts.empty())
     {
-        used[extruderOf(settings, infill_extruder_key)] = true;
+        used[extruderNumberOf(settings, infill_extruder_key)] = true;
     }
     if (!support_layer.support_bottom.empty())
     {
-        used[extruderOf(settings, "support_bottom_extruder_nr")] = true;
+        used[extruderNumberOf(settings, "support_bottom_extruder_nr")] = true;
     }
     if (!support_layer.support_roof.empty())
     {
-        used[extruderOf(settings, "support_roof_extruder_nr")] = true;
+        used[extruderNumberOf(settings, "support_roof_extruder_nr")] = true;
     }
 }
 
@@ -354,15 +348,15 @@ std::vector<bool> SliceDataStorage::getExtrudersUsed() const
         {
             continue;
         }
-        used[extruderOf(settings, "support_extruder_nr_layer_0")] = true;
-        used[extruderOf(settings, "support_infill_extruder_nr")] = true;
+        used[extruderNumberOf(settings, "support_extruder_nr_layer_0")] = true;
+        used[extruderNumberOf(settings, "support_infill_extruder_nr")] = true;
         if (settings.get<bool>("support_roof_enable"))
         {
-            used[extruderOf(settings, "support_roof_extruder_nr")] = true;
+            used[extruderNumberOf(settings, "support_roof_extruder_nr")] = true;
         }
         if (settings.get<bool>("support_bottom_enable"))
         {
-            used[extruderOf(settings, "support_bottom_extruder_nr")] = true;
+            used[extruderNumberOf(settings, "support_bottom_extruder_nr")] = true;
         }
     }
     markMeshExtruders(*this, used,

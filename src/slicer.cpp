@@ -91,12 +91,6 @@ bool cutFace(const FaceCorners& face, int64_t z, SlicerSegment& segment, int& en
     return false;
 }
 
-/// The low 32 bits of a height, as stored in a layer.
-int32_t lowBits(int64_t height)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(height));
-}
-
 } // namespace
 
 Slicer::Slicer(Mesh* mesh, coord_t layer_thickness, size_t slice_layer_count, bool use_adaptive_heights,

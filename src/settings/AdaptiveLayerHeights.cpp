@@ -22,11 +22,6 @@ const MeshGroup& currentMeshGroup()
     return *Application::getInstance().current_slice->scene.current_mesh_group;
 }
 
-int32_t lowBits(int64_t value)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
-}
-
 /// A vertex in millimetres, single precision.
 struct VertexMM
 {

@@ -34,11 +34,6 @@ coord_t scaleWidth(const coord_t width, const Ratio factor)
     return static_cast<coord_t>(static_cast<double>(width) * static_cast<double>(factor));
 }
 
-size_t extruderNumberOf(const Settings& settings, const std::string& extruder_key)
-{
-    return settings.get<ExtruderTrain&>(extruder_key).extruder_nr;
-}
-
 /// A mesh feature's width scaled by the factor of the extruder that prints it.
 coord_t scaledMeshWidth(const Settings& mesh_settings, const std::string& width_key, const std::string& extruder_key,
                         const std::vector<Ratio>& line_width_factor_per_extruder)

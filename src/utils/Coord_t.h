@@ -1,6 +1,7 @@
 #ifndef UTILS_COORD_T_H
 #define UTILS_COORD_T_H
 
+#include <cstdint>
 #include <polyclipping/clipper.hpp>
 
 namespace lamira
@@ -9,6 +10,12 @@ namespace lamira
 /// A length or coordinate in micrometres; the same integer type as Clipper's coordinates.
 using coord_t = ClipperLib::cInt;
 static_assert(sizeof(coord_t) == 8, "coord_t is a signed 64-bit integer");
+
+/// The low 32 bits of a length, as the 32-bit height fields of layers store it.
+inline constexpr int32_t lowBits(int64_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
 
 /// Micrometres to millimetres.
 inline constexpr double INT2MM(coord_t micrometres)
