@@ -123,6 +123,29 @@ TEST(HashTable, GrowsToTheNextPrimeByTheGrowthFactor)
     EXPECT_EQ(hash_lookup(t.get(), entry(61)), nullptr);
 }
 
+TEST(HashTable, GrowsOnlyOnceTheUsedBucketsExceedTheThreshold)
+{
+    // 9/11 as a float times 11 buckets is exactly 9: nine used buckets are at the threshold, not
+    // above it, so the tenth entry still goes into the 11 buckets and only the eleventh grows them.
+    hash_tuning tuning;
+    hash_reset_tuning(&tuning);
+    tuning.growth_threshold = 9.0f / 11.0f;
+    tuning.is_n_buckets = true;
+    ASSERT_EQ(tuning.growth_threshold * 11.0f, 9.0f);
+    Table t(hash_initialize(11, &tuning, by_value, nullptr, nullptr));
+    ASSERT_NE(t, nullptr);
+    for (uintptr_t v = 1; v <= 10; v++)
+    {
+        ASSERT_EQ(hash_insert_if_absent(t.get(), entry(v), nullptr), 1);
+        EXPECT_EQ(hash_get_n_buckets(t.get()), 11u) << "after entry " << v;
+    }
+    EXPECT_EQ(hash_get_n_buckets_used(t.get()), 10u);
+    ASSERT_EQ(hash_insert_if_absent(t.get(), entry(11), nullptr), 1);
+    EXPECT_EQ(hash_get_n_buckets(t.get()), 17u); // 11 x 1.414 = 15.55, next prime 17
+    EXPECT_EQ(hash_get_n_entries(t.get()), 11u);
+    EXPECT_TRUE(hash_table_ok(t.get()));
+}
+
 TEST(HashTable, GrowthKeepsChainedEntries)
 {
     // Values that share buckets before and after growth.

@@ -2,6 +2,7 @@
 // simulated chip through the core's exported operations.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -599,6 +600,67 @@ TEST_F(NicbaseTest, FrameWrapsAroundTheRingEnd)
     EXPECT_EQ(kh::received()[0], frame(1000, 9));
     EXPECT_EQ(ei()->ring_next, kRingStart + 2);
     EXPECT_EQ(kh::chip().bnry, kRingStart + 1);
+}
+
+// The next-page check at the end of the ring: with E = this page + 1 +
+// (count >> 8), a header may name E, E + 1, E - ring size or E + 1 - ring
+// size; anything else resets the walk to the chip's page.  A named page at or
+// beyond the ring's end is taken as the ring's start.
+TEST_F(NicbaseTest, NextPageCheckAtTheRingEnd)
+{
+    struct Case {
+        const char *name;
+        u8 start;
+        size_t length;  // frame bytes; the count adds the 4-byte header
+        int next;       // the header's next page
+        bool accepted;
+        u8 ring_next;   // after the walk, when accepted
+    } cases[] = {
+        // 0x7e, 511 bytes: the two last pages exactly, E = 0x80
+        {"ends on the last page, E - ring size", 0x7e, 507, 0x4c, true, 0x4c},
+        {"ends on the last page, E + 1 - ring size", 0x7e, 507, 0x4d, true, 0x4d},
+        {"ends on the last page, E itself beyond the ring", 0x7e, 507, 0x80, true, kRingStart},
+        {"ends on the last page, one page short", 0x7e, 507, 0x4b, false, 0},
+        // 0x7d, 764 bytes: three pages up to the ring's end, E = 0x80
+        {"three pages to the end, E - ring size", 0x7d, 760, 0x4c, true, 0x4c},
+        // 0x7f, 300 bytes: wraps into the ring's first page, E = 0x81
+        {"wraps, E - ring size", 0x7f, 296, 0x4d, true, 0x4d},
+        {"wraps, E + 1 - ring size", 0x7f, 296, 0x4e, true, 0x4e},
+        {"wraps, E + 1 beyond the ring", 0x7f, 296, 0x82, true, kRingStart},
+        {"wraps, two pages too far", 0x7f, 296, 0x4f, false, 0},
+        {"wraps, one page short", 0x7f, 296, 0x4c, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (dev_) {  // a fresh chip and device for every case
+            TearDown();
+            SetUp();
+        }
+        openDevice();
+        kh::chip().curr = c.start;
+        kh::chip().bnry = static_cast<u8>(c.start - 1);
+        ei()->ring_next = c.start;
+        kh::chip().injectFrame(frame(c.length, 3), 0x01, c.next);
+        if (c.accepted)  // the chip agrees with the header
+            kh::chip().curr = c.ring_next;
+        const u8 chip_page = kh::chip().curr;
+        interrupt();
+        if (c.accepted) {
+            ASSERT_EQ(kh::received().size(), 1u);
+            EXPECT_EQ(kh::received()[0], frame(c.length, 3));
+            EXPECT_EQ(dev_->stats.rx_errors, 0u);
+            EXPECT_EQ(ei()->ring_next, c.ring_next);
+            EXPECT_EQ(kh::chip().bnry, static_cast<u8>(c.ring_next - 1));
+            char notice[64];
+            std::snprintf(notice, sizeof(notice), "next frame inconsistency, %#2x\n", c.next);
+            EXPECT_EQ(kh::logged(notice), c.next >= kRingStop);
+        } else {
+            EXPECT_TRUE(kh::received().empty());
+            EXPECT_EQ(dev_->stats.rx_errors, 1u);
+            EXPECT_EQ(ei()->ring_next, chip_page);
+            EXPECT_EQ(kh::chip().bnry, static_cast<u8>(chip_page - 1));
+        }
+    }
 }
 
 TEST_F(NicbaseTest, FramesOfBadLengthAreSkipped)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FffGcodeWriter.h"
@@ -64,6 +65,21 @@ class FffGcodeWriterLayerTest : public PlanningFixture
     std::unique_ptr<LayerPlan> processLayer(LayerIndex layer_nr)
     {
         return std::unique_ptr<LayerPlan>(writer.processLayer(*storage, layer_nr, storage->layer_count));
+    }
+
+    /// The plan's flat and spiralized extrusion paths of the first extruder.
+    static std::pair<int, int> spiralPaths(const LayerPlan& plan)
+    {
+        int flat = 0;
+        int spiral = 0;
+        for (const GCodePath& path : plan.extruder_plans[0].paths)
+        {
+            if (!path.isTravelPath())
+            {
+                (path.spiralize ? spiral : flat)++;
+            }
+        }
+        return std::make_pair(flat, spiral);
     }
 
     /// The configurations of the plan's extrusion paths in order, one entry per change.
@@ -361,24 +377,51 @@ TEST_F(FffGcodeWriterLayerTest, SpiralizedLayers)
     writer.findLayerSeamsForSpiralize(*storage, 4);
     EXPECT_EQ(storage->spiralize_seam_vertex_indices[0], 1);
 
-    const auto spiralPaths = [](const LayerPlan& plan)
-    {
-        int flat = 0;
-        int spiral = 0;
-        for (const GCodePath& path : plan.extruder_plans[0].paths)
-        {
-            if (!path.isTravelPath())
-            {
-                (path.spiralize ? spiral : flat)++;
-            }
-        }
-        return std::make_pair(flat, spiral);
-    };
     EXPECT_EQ(spiralPaths(*processLayer(1)).second, 0);
     const std::pair<int, int> transition = spiralPaths(*processLayer(2));
     EXPECT_GE(transition.first, 1);
     EXPECT_EQ(transition.second, 1);
     EXPECT_EQ(spiralPaths(*processLayer(3)), std::make_pair(0, 1));
+}
+
+// The spiral starts on the layer right after the bottom layers, for odd counts as for even ones:
+// below it every layer is flat, on it the flat outer wall is followed by the first spiral, above it
+// only the spiral prints.
+TEST_F(FffGcodeWriterLayerTest, SpiralStartsRightAfterTheBottomLayers)
+{
+    const LayerIndex layer_count = 6;
+    setUpLayers(1, 1, layer_count);
+    group().add("magic_spiralize", "true");
+    for (LayerIndex layer_nr = 0; layer_nr < layer_count; layer_nr++)
+    {
+        addPart(0, layer_nr, 0, 0, 10000, 10000);
+    }
+    calculateOrders();
+    for (const LayerIndex bottom_layers : {1, 2, 3, 4})
+    {
+        meshSettings(0).add("bottom_layers", std::to_string(bottom_layers));
+        writer.findLayerSeamsForSpiralize(*storage, layer_count);
+        for (LayerIndex layer_nr = 0; layer_nr < layer_count; layer_nr++)
+        {
+            const std::pair<int, int> paths = spiralPaths(*processLayer(layer_nr));
+            const std::string where =
+                "bottom layers " + std::to_string(bottom_layers) + ", layer " + std::to_string(layer_nr);
+            if (layer_nr < bottom_layers)
+            {
+                EXPECT_GE(paths.first, 2) << where; // both walls flat
+                EXPECT_EQ(paths.second, 0) << where;
+            }
+            else if (layer_nr == bottom_layers)
+            {
+                EXPECT_GE(paths.first, 1) << where;
+                EXPECT_EQ(paths.second, 1) << where;
+            }
+            else
+            {
+                EXPECT_EQ(paths, std::make_pair(0, 1)) << where;
+            }
+        }
+    }
 }
 
 } // namespace lamira

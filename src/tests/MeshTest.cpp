@@ -1,5 +1,6 @@
 #include "mesh.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -27,6 +28,11 @@ TEST(MeshTest, VerticesMergeOnlyWithinOneHashCell)
         {{14, 0, 0}, {16, 0, 0}, false},        // 2 apart, across a cell border
         {{0, 0, 0}, {0, 0, 0}, true},           // the same point
         {{-10, -10, -10}, {10, 10, 10}, false}, // each axis 20, but 34.6 apart
+        {{-16, 0, 0}, {14, 0, 0}, true},        // exactly the merge distance on one axis
+        {{-17, 0, 0}, {13, 0, 0}, true},        // the same, elsewhere in the cell
+        {{-17, 0, 0}, {14, 0, 0}, false},       // one micrometre more
+        {{-10, -10, 0}, {8, 14, 0}, true},      // 18 and 24: exactly 30 apart
+        {{-11, -10, 0}, {8, 14, 0}, false},     // 19 and 24: 30.6 apart
     };
     for (const Case& c : cases)
     {
@@ -40,12 +46,28 @@ TEST(MeshTest, VerticesMergeOnlyWithinOneHashCell)
 
 TEST(MeshTest, DegenerateFaceIsDroppedButItsVerticesStay)
 {
-    Mesh mesh;
-    Point3 p0(0, 0, 0), p1(10, 0, 0), p2(5000, 0, 0);
-    mesh.addFace(p0, p1, p2);
-    EXPECT_TRUE(mesh.faces.empty());
-    EXPECT_EQ(mesh.vertices.size(), 2u);
-    EXPECT_EQ(mesh.max(), Point3(5000, 0, 0));
+    // Any two corners that merge make the face degenerate: first and second, second and third,
+    // first and third.
+    const Point3 far_corner(5000, 0, 0);
+    const Point3 corner(0, 0, 0);
+    const Point3 merging_corner(10, 0, 0);
+    const std::array<Point3, 3> triangles[] = {
+        {corner, merging_corner, far_corner},
+        {far_corner, corner, merging_corner},
+        {corner, far_corner, merging_corner},
+    };
+    for (std::array<Point3, 3> triangle : triangles)
+    {
+        Mesh mesh;
+        mesh.addFace(triangle[0], triangle[1], triangle[2]);
+        EXPECT_TRUE(mesh.faces.empty()) << triangle[0] << " " << triangle[1] << " " << triangle[2];
+        EXPECT_EQ(mesh.vertices.size(), 2u);
+        EXPECT_EQ(mesh.max(), far_corner);
+        for (const MeshVertex& vertex : mesh.vertices)
+        {
+            EXPECT_TRUE(vertex.connected_faces.empty());
+        }
+    }
 }
 
 /// A mesh from triangles in micrometres, finished.

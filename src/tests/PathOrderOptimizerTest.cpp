@@ -28,6 +28,16 @@ const ClipperLib::Path square_with_edge_midpoint{Point(0, 0), Point(500, 0), Poi
 // Counter-clockwise L shape: vertex 3 (1000, 1000) is the one inner (reflex) corner.
 const ClipperLib::Path l_shape{Point(0, 0),       Point(2000, 0),    Point(2000, 1000),
                                Point(1000, 1000), Point(1000, 2000), Point(0, 2000)};
+// Counter-clockwise L shape with flat stretches: outer corners 0, 2, 3, 6, 7; flat (straight) vertices
+// 1, 4, 8; the inner (reflex) corner 5. Start points next to a flat vertex tell the preferences apart.
+const ClipperLib::Path l_shape_with_flats{Point(0, 0),       Point(1000, 0),    Point(2000, 0),
+                                          Point(2000, 1000), Point(1500, 1000), Point(1000, 1000),
+                                          Point(1000, 2000), Point(0, 2000),    Point(0, 1000)};
+// Nearest: flat 4, then the inner corner 5, then the outer corner 3.
+const Point near_the_notch(1400, 1010);
+// Nearest: flat 1, then the outer corners 0 and 2 (equally near), then the inner corner 5.
+const Point below_the_bottom(1000, -10);
+
 // Counter-clockwise thin triangle: vertex 0 is the sharpest outer corner (about 11 degrees).
 const ClipperLib::Path thin_triangle{Point(0, 0), Point(10000, 0), Point(10000, 2000)};
 
@@ -61,6 +71,29 @@ TEST(PathOrderOptimizerTest, SeamByTypeAndCornerPreference)
          ZSeamConfig(EZSeamType::SharpestCorner, Point(0, 0), EZSeamCornerPrefType::None), 1},
         {"back: the vertex nearest the user position", squarePath(0, 0, 1000, 1000), Point(0, 0),
          ZSeamConfig(EZSeamType::UserSpecified, Point(2000, 2000), EZSeamCornerPrefType::None), 2},
+        // Every corner preference on one outline with inner and outer corners and flat stretches.
+        {"flats, shortest, none: the nearest vertex is flat", l_shape_with_flats, near_the_notch,
+         ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::None), 4},
+        {"flats, shortest, inner: the inner corner beats the nearer flat vertex", l_shape_with_flats, near_the_notch,
+         ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::Inner), 5},
+        {"flats, shortest, outer: the nearest outer corner, not the nearer inner one", l_shape_with_flats,
+         near_the_notch, ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::Outer), 3},
+        {"flats, shortest, any: the nearest corner, here the inner one", l_shape_with_flats, near_the_notch,
+         ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::Any), 5},
+        {"flats, shortest, none, from below: the flat vertex", l_shape_with_flats, below_the_bottom,
+         ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::None), 1},
+        {"flats, shortest, inner, from below: the far inner corner", l_shape_with_flats, below_the_bottom,
+         ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::Inner), 5},
+        {"flats, shortest, outer, from below: the first of two equally near outer corners", l_shape_with_flats,
+         below_the_bottom, ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::Outer), 0},
+        {"flats, shortest, any, from below: the nearest corner, here an outer one", l_shape_with_flats,
+         below_the_bottom, ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::Any), 0},
+        {"flats, sharpest, inner: the inner corner wherever the start is", l_shape_with_flats, below_the_bottom,
+         ZSeamConfig(EZSeamType::SharpestCorner, Point(0, 0), EZSeamCornerPrefType::Inner), 5},
+        {"flats, sharpest, outer: the first of the equal outer corners wherever the start is", l_shape_with_flats,
+         near_the_notch, ZSeamConfig(EZSeamType::SharpestCorner, Point(0, 0), EZSeamCornerPrefType::Outer), 0},
+        {"flats, sharpest, none: the nearest vertex", l_shape_with_flats, near_the_notch,
+         ZSeamConfig(EZSeamType::SharpestCorner, Point(0, 0), EZSeamCornerPrefType::None), 4},
     };
     for (const Case& test_case : cases)
     {

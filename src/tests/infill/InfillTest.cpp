@@ -229,17 +229,23 @@ TEST(InfillTest, DegenerateRequestsProduceNothing)
     }
 }
 
-TEST(InfillTest, ZeroLineWidthDoesNotHang)
+TEST(InfillTest, ZeroLineWidthGivesNothing)
 {
     const Polygons outline = squareWithHole();
-    for (int pattern = 0; pattern <= 9; ++pattern)
+    for (const coord_t line_width : {0, -400})
     {
-        Infill infill = makeInfill(static_cast<EFillMethod>(pattern), outline, 0, 1000);
-        Polygons polygons;
-        Polygons lines;
-        testing::internal::CaptureStderr();
-        infill.generate(polygons, lines);
-        testing::internal::GetCapturedStderr();
+        for (int pattern = 0; pattern <= 13; ++pattern)
+        {
+            Infill infill = makeInfill(static_cast<EFillMethod>(pattern), outline, line_width, 1000);
+            infill.extra_wall_count = 1;
+            Polygons polygons;
+            Polygons lines;
+            testing::internal::CaptureStderr();
+            infill.generate(polygons, lines);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "pattern " << pattern;
+            EXPECT_TRUE(polygons.empty()) << "pattern " << pattern << ", width " << line_width;
+            EXPECT_TRUE(lines.empty()) << "pattern " << pattern << ", width " << line_width;
+        }
     }
 }
 

@@ -117,13 +117,29 @@ TEST(LinearAlg2DTest, LineSegmentsCollide)
         bool collides;
     };
     const Case cases[] = {
-        {Point(50, -10), Point(50, 10), true},    {Point(150, -10), Point(150, 10), false},
-        {Point(30, 0), Point(30, 20), true},      {Point(30, 1), Point(30, 20), false},
-        {Point(30, -20), Point(30, -1), false},   {Point(90, 0), Point(200, 0), true},
-        {Point(101, 0), Point(200, 0), false},    {Point(100, 0), Point(200, 0), true},
-        {Point(0, -10), Point(10, 10), true},     {Point(-10, -10), Point(-1, 10), false},
+        {Point(50, -10), Point(50, 10), true},
+        {Point(150, -10), Point(150, 10), false},
+        {Point(30, 0), Point(30, 20), true},
+        {Point(30, 1), Point(30, 20), false},
+        {Point(30, -20), Point(30, -1), false},
+        {Point(90, 0), Point(200, 0), true},
+        {Point(101, 0), Point(200, 0), false},
+        {Point(100, 0), Point(200, 0), true},
+        {Point(0, -10), Point(10, 10), true},
+        {Point(-10, -10), Point(-1, 10), false},
         {Point(100, 10), Point(110, -10), false}, // crosses at x = 105
         {Point(-50, 0), Point(-1, 0), false},
+        // Touching exactly at a's start or end point counts; one micrometre beyond does not.
+        {Point(0, 0), Point(0, 50), true},
+        {Point(0, 0), Point(-10, 10), true},
+        {Point(100, 0), Point(100, -50), true},
+        {Point(100, 0), Point(130, 40), true},
+        {Point(0, -10), Point(0, 10), true},
+        {Point(100, -10), Point(100, 10), true},
+        {Point(-1, -10), Point(-1, 10), false},
+        {Point(101, -10), Point(101, 10), false},
+        {Point(-10, 0), Point(0, 0), true},
+        {Point(100, 0), Point(100, 0), true},
     };
     for (const Case& c : cases)
     {

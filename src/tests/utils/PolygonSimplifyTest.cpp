@@ -30,6 +30,30 @@ TEST(PolygonSimplifyTest, VertexNearTheMiddleOfASide)
               squarePath(0, 0, 10000, 10000));
     const ClipperLib::Path six_off{Point(0, 0), Point(5000, -6), Point(10000, 0), Point(10000, 10000), Point(0, 10000)};
     EXPECT_EQ(simplified(six_off), six_off);
+    // A squared deviation exactly equal to the allowed error is not below it: the vertex stays.
+    const ClipperLib::Path five_off{Point(0, 0), Point(5000, -5), Point(10000, 0), Point(10000, 10000),
+                                    Point(0, 10000)};
+    EXPECT_EQ(simplified(five_off), five_off);
+    EXPECT_EQ(simplified({Point(0, 0), Point(5000, -4), Point(10000, 0), Point(10000, 10000), Point(0, 10000)}),
+              squarePath(0, 0, 10000, 10000));
+}
+
+TEST(PolygonSimplifyTest, SmallStepKeepsItsCornersWhenOneLegIsLong)
+{
+    // A step of h micrometres at (0, 0): the corners (0, h) and (0, 0) each have one leg of h (short)
+    // and one of 10 mm. Point 0 is looked at again in the second pass, with the short leg to the last
+    // point: one short leg is no reason to drop a corner, only its deviation h from the line between
+    // its neighbours is. h = 9 and h = 5 (squared 25, exactly the allowed error) keep both corners;
+    // h = 4 drops (0, 4) in the first pass and then (0, 0), 2 off the line from (-10000, 4).
+    const auto step = [](coord_t h)
+    {
+        return ClipperLib::Path{Point(0, 0),          Point(10000, 0),  Point(10000, 10000),
+                                Point(-10000, 10000), Point(-10000, h), Point(0, h)};
+    };
+    EXPECT_EQ(simplified(step(9)), step(9));
+    EXPECT_EQ(simplified(step(5)), step(5));
+    EXPECT_EQ(simplified(step(4)),
+              (ClipperLib::Path{Point(10000, 0), Point(10000, 10000), Point(-10000, 10000), Point(-10000, 4)}));
 }
 
 TEST(PolygonSimplifyTest, TinyAndShortPolygonsAreCleared)

@@ -90,6 +90,10 @@ TEST(PolygonUtilsGridTest, SegmentCollisionWithOutlines)
     } cases[] = {
         {"crosses an edge", Point(500, -100), Point(500, 100), true},
         {"ends exactly on an edge", Point(500, -100), Point(500, 0), true},
+        {"starts exactly on an edge, going out", Point(500, 0), Point(500, -100), true},
+        {"starts exactly on an edge, going in", Point(1000, 500), Point(900, 500), true},
+        {"starts exactly at a vertex", Point(0, 0), Point(-100, -300), true},
+        {"starts 1 um outside an edge", Point(500, -1), Point(500, -100), false},
         {"passes exactly through a vertex", Point(-100, 100), Point(100, -100), true},
         {"stays 1 um away from an edge", Point(-100, -1), Point(1100, -1), false},
         {"lies wholly inside", Point(100, 100), Point(900, 900), false},
