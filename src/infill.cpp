@@ -32,11 +32,6 @@ Infill::~Infill()
 void Infill::generate(Polygons& result_polygons, Polygons& result_lines,
                       const SierpinskiFillProvider* cross_fill_provider, const SliceMeshStorage* mesh)
 {
-    // Lines without width lay down nothing: no pattern and no walls.
-    if (line_width <= 0)
-    {
-        return;
-    }
     const coord_t wall_offset_base = area_offset;
     area_offset -= line_width * static_cast<coord_t>(extra_wall_count);
 

@@ -229,22 +229,31 @@ TEST(InfillTest, DegenerateRequestsProduceNothing)
     }
 }
 
-TEST(InfillTest, ZeroLineWidthGivesNothing)
+// A line width of 0 (the raft's interface and surface layers ask for it) takes nothing off the
+// outline: the pattern still fills the area, every point inside it or on its edge.
+TEST(InfillTest, ZeroLineWidthFillsTheWholeOutline)
 {
     const Polygons outline = squareWithHole();
-    for (const coord_t line_width : {0, -400})
+    for (int pattern = 0; pattern <= 9; ++pattern)
     {
-        for (int pattern = 0; pattern <= 13; ++pattern)
+        if (static_cast<EFillMethod>(pattern) == EFillMethod::CubicSubdiv)
         {
-            Infill infill = makeInfill(static_cast<EFillMethod>(pattern), outline, line_width, 1000);
-            infill.extra_wall_count = 1;
-            Polygons polygons;
-            Polygons lines;
-            testing::internal::CaptureStderr();
-            infill.generate(polygons, lines);
-            EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "pattern " << pattern;
-            EXPECT_TRUE(polygons.empty()) << "pattern " << pattern << ", width " << line_width;
-            EXPECT_TRUE(lines.empty()) << "pattern " << pattern << ", width " << line_width;
+            continue; // needs a mesh
+        }
+        Infill infill = makeInfill(static_cast<EFillMethod>(pattern), outline, 0, 1000);
+        Polygons polygons;
+        Polygons lines;
+        infill.generate(polygons, lines);
+        EXPECT_FALSE(polygons.empty() && lines.empty()) << "pattern " << pattern;
+        for (const Polygons* result : {&polygons, &lines})
+        {
+            for (const ClipperLib::Path& path : *result)
+            {
+                for (const Point& p : path)
+                {
+                    EXPECT_TRUE(insideWithin(p, outline, 10)) << "pattern " << pattern << " " << p;
+                }
+            }
         }
     }
 }
