@@ -269,10 +269,6 @@ void FffGcodeWriter::setConfigFanSpeedLayerTime()
     }
 }
 
-// The raft's own layers are written by raft emission, which is not built yet.
-
-void FffGcodeWriter::processRaft(const SliceDataStorage& /*storage*/) {}
-
 bool FffGcodeWriter::fillerLayersUseAnExtruder(const SliceDataStorage& storage) const
 {
     const std::vector<bool> used = storage.getExtrudersUsed(-1);

@@ -224,7 +224,12 @@ class FffGcodeWriter
     /// The first layer to produce: below 0 when raft filler layers carry an extruder.
     LayerIndex firstLayerToProduce(SliceDataStorage& storage);
 
+    /// Plans the raft's base, interface and surface layers and hands each to the layer-plan buffer.
     void processRaft(const SliceDataStorage& storage);
+    /// A new raft layer plan for the adhesion extruder, its fan speed that of the raft layer (a ratio),
+    /// announced to the front end.
+    LayerPlan& startRaftLayer(const SliceDataStorage& storage, LayerIndex layer_nr, coord_t z, coord_t thickness,
+                              coord_t line_spacing, coord_t line_width, Ratio fan_speed, size_t extruder_nr) const;
 
     /// The extruder order of a layer (raft and filler layers below 0).
     const std::vector<unsigned int>& extruderOrderOfLayer(LayerIndex layer_nr) const;

@@ -280,6 +280,8 @@ void GCodeExport::writeExtrusion(const Point3& p, const Velocity& speed, double 
 {
     if (flavor == EGCodeFlavor::BFB)
     {
+        // Every move of this dialect carries Z: a hop still up would otherwise be left while extruding.
+        writeZhopEnd();
         writeMoveBFB(p.x, p.y, p.z, speed, extrusion_mm3_per_mm, feature);
         return;
     }

@@ -1,5 +1,4 @@
-// The G-code header and the BFB dialect's move writer of GCodeExport.
-// BFB moves are provisional: they only update the remembered position.
+// The G-code header of GCodeExport.
 #include <sstream>
 
 #include "Application.h"
@@ -139,12 +138,6 @@ void GCodeExport::writeKestrinHeader(std::ostream& header, const std::vector<boo
     writeHeaderLine(header, ";PRINT.SIZE.MAX.Y:", static_cast<double>(max.y) / 1000.0, new_line);
     writeHeaderLine(header, ";PRINT.SIZE.MAX.Z:", static_cast<double>(max.z) / 1000.0, new_line);
     header << ";END_OF_HEADER" << new_line;
-}
-
-void GCodeExport::writeMoveBFB(const int x, const int y, const int z, const Velocity& /*speed*/,
-                               double /*extrusion_mm3_per_mm*/, PrintFeatureType /*feature*/)
-{
-    current_position = Point3(x, y, z);
 }
 
 } // namespace lamira

@@ -191,6 +191,57 @@ struct GcodeReplay
     }
 };
 
+/// One extruding move: from where to where (mm), with which tool, on which layer.
+struct GcodeExtrusion
+{
+    int layer_nr;
+    int tool;
+    double x, y;
+    double from_x, from_y;
+    double z;
+};
+
+/// The extruding moves of absolute-E G-code (G92 resets the axis of the current tool).
+inline std::vector<GcodeExtrusion> extrusionMoves(const std::vector<GcodeLine>& lines)
+{
+    std::vector<GcodeExtrusion> result;
+    int layer_nr = -1000;
+    int tool = 0;
+    double e = 0, x = 0, y = 0, z = 0;
+    for (const GcodeLine& line : lines)
+    {
+        if (line.comment.rfind("LAYER:", 0) == 0)
+        {
+            layer_nr = std::stoi(line.comment.substr(6));
+        }
+        else if (line.command.size() > 1 && line.command[0] == 'T')
+        {
+            tool = std::stoi(line.command.substr(1));
+        }
+        else if (line.command == "G92" && line.has('E'))
+        {
+            e = line.get('E');
+        }
+        else if (line.command == "G0" || line.command == "G1")
+        {
+            const double from_x = x;
+            const double from_y = y;
+            x = line.has('X') ? line.get('X') : x;
+            y = line.has('Y') ? line.get('Y') : y;
+            z = line.has('Z') ? line.get('Z') : z;
+            if (line.has('E'))
+            {
+                if (line.get('E') > e && (line.has('X') || line.has('Y')))
+                {
+                    result.push_back({layer_nr, tool, x, y, from_x, from_y, z});
+                }
+                e = line.get('E');
+            }
+        }
+    }
+    return result;
+}
+
 } // namespace lamira
 
 #endif // TESTS_GCODEREADER_H

@@ -20,62 +20,6 @@ namespace lamira
 static const std::string dual_printer =
     std::string(LAMIRA_SOURCE_DIR) + "/definitions/lamira_sample_printer_dual.def.json";
 
-namespace
-{
-
-/// One extruding move: from where to where (mm), with which tool, on which layer.
-struct Extrusion
-{
-    int layer_nr;
-    int tool;
-    double x, y;
-    double from_x, from_y;
-    double z;
-};
-
-} // namespace
-
-/// The extruding moves of absolute-E G-code (G92 resets the axis of the current tool).
-static std::vector<Extrusion> extrusions(const std::vector<GcodeLine>& lines)
-{
-    std::vector<Extrusion> result;
-    int layer_nr = -1000;
-    int tool = 0;
-    double e = 0, x = 0, y = 0, z = 0;
-    for (const GcodeLine& line : lines)
-    {
-        if (line.comment.rfind("LAYER:", 0) == 0)
-        {
-            layer_nr = std::stoi(line.comment.substr(6));
-        }
-        else if (line.command.size() > 1 && line.command[0] == 'T')
-        {
-            tool = std::stoi(line.command.substr(1));
-        }
-        else if (line.command == "G92" && line.has('E'))
-        {
-            e = line.get('E');
-        }
-        else if (line.command == "G0" || line.command == "G1")
-        {
-            const double from_x = x;
-            const double from_y = y;
-            x = line.has('X') ? line.get('X') : x;
-            y = line.has('Y') ? line.get('Y') : y;
-            z = line.has('Z') ? line.get('Z') : z;
-            if (line.has('E'))
-            {
-                if (line.get('E') > e && (line.has('X') || line.has('Y')))
-                {
-                    result.push_back({layer_nr, tool, x, y, from_x, from_y, z});
-                }
-                e = line.get('E');
-            }
-        }
-    }
-    return result;
-}
-
 /// Two 20 mm boxes (4 mm high unless given), the first printed by extruder 0, the second by extruder 1.
 class TwoExtruderSliceTest : public testing::Test
 {
@@ -129,7 +73,7 @@ TEST_F(TwoExtruderSliceTest, ToolChangesAndPrimeTowerOnEveryLayer)
     }
     std::map<int, std::set<int>> model_tools;
     std::map<int, std::set<int>> tower_tools;
-    for (const Extrusion& extrusion : extrusions(lines))
+    for (const GcodeExtrusion& extrusion : extrusionMoves(lines))
     {
         const bool in_tower = extrusion.x >= 180 && extrusion.x <= 200 && extrusion.y >= 180 && extrusion.y <= 200;
         (in_tower ? tower_tools : model_tools)[extrusion.layer_nr].insert(extrusion.tool);
@@ -162,7 +106,7 @@ TEST_F(TwoExtruderSliceTest, BoxesOfDifferentHeights)
 
         std::map<int, std::set<int>> model_tools; // per layer
         std::map<int, double> top_z;              // mm per tool
-        for (const Extrusion& extrusion : extrusions(lines))
+        for (const GcodeExtrusion& extrusion : extrusionMoves(lines))
         {
             if (extrusion.x < 180 && extrusion.layer_nr >= 0) // not the prime tower
             {
@@ -211,7 +155,7 @@ TEST_F(TwoExtruderSliceTest, BoxesOfDifferentHeights)
 static std::map<int, std::set<int>> crossingsLeftOfTheModels(const std::vector<GcodeLine>& lines)
 {
     std::map<int, std::set<int>> result;
-    for (const Extrusion& move : extrusions(lines))
+    for (const GcodeExtrusion& move : extrusionMoves(lines))
     {
         if (std::min(move.from_y, move.y) > 150 || std::max(move.from_y, move.y) < 150 || move.from_y == move.y)
         {
