@@ -108,6 +108,29 @@ TEST_F(CombTest, TravelInsideOnePartIsOneLegThatStaysInside)
     }
 }
 
+// Raft layers give their line spacing as the comb boundary offset; a spacing of 0 must still give
+// usable segment grids.
+TEST_F(CombTest, ZeroBoundaryOffsetStillCombsRoundAHole)
+{
+    SliceLayerPart part;
+    part.outline.add(rectangle(0, 0, 20000, 20000));
+    part.outline.paths.push_back(squareHolePath(5000, 5000, 15000, 15000));
+    part.print_outline = part.outline;
+    storage->meshes[0].layers[1].parts.push_back(part);
+    minimum = part.outline.offset(-400);
+    preferred = part.outline.offset(-800);
+    Comb comb(*storage, 1, minimum, preferred, 0, 0, move_inside_distance);
+    const Result result = calc(comb, Point(10000, 2500), Point(10000, 17500));
+    ASSERT_TRUE(result.combed);
+    ASSERT_EQ(result.paths.size(), 1u);
+    const CombPath& leg = result.paths[0];
+    ASSERT_GT(leg.size(), 2u) << "round the hole";
+    for (size_t idx = 1; idx < leg.size(); idx++)
+    {
+        EXPECT_FALSE(test::crossesOutline(preferred, leg[idx - 1], leg[idx])) << idx;
+    }
+}
+
 TEST_F(CombTest, PartsJoinedOnlyInTheMinimumBoundaryAreCombedThroughTheNeck)
 {
     // Two squares joined by a 2 mm neck: one part of the minimum boundary, two of the preferred one.
