@@ -14,8 +14,6 @@ namespace lamira
 namespace
 {
 
-/// How far crossing and detour points keep off a boundary polygon (um).
-constexpr coord_t polygon_clearance = 40;
 /// How deep a travel end point is put inside a boundary (um).
 constexpr int inside_margin = 100;
 /// The grid cell size (um) used when the layer plan gives no positive comb boundary offset.

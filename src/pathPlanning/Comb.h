@@ -101,6 +101,9 @@ class Comb
                             CombPath& output) const;
 
   private:
+    /// How far crossing and detour points keep off a boundary polygon (um).
+    static constexpr coord_t polygon_clearance = 40;
+
     const SliceDataStorage& storage;
     const LayerIndex layer_nr;
     const coord_t outline_offset;

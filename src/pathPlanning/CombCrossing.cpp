@@ -12,9 +12,6 @@ namespace lamira
 namespace
 {
 
-/// How far crossing points keep off the boundary they cross (um).
-constexpr int crossing_clearance = 40;
-
 /// A squared length as a penalty of the closest-point searches, saturated to their 32-bit range.
 int32_t penaltyOf(const Point& offset)
 {
@@ -82,7 +79,7 @@ void Comb::Crossing::findCrossingInOrMid(const PartsView& parts_view_inside, con
     Point candidate = best.isValid() ? best.location : dest_point;
     const Point from = dest_point;
     const ClosestPolygonPoint crossing = PolygonUtils::ensureInsideOrOutside(
-        dest_part, candidate, best, crossing_clearance, &boundary, loc_to_line_grid,
+        dest_part, candidate, best, static_cast<int>(polygon_clearance), &boundary, loc_to_line_grid,
         [from](Point tested) { return penaltyOf(Point((tested.X - from.X) / 10, (tested.Y - from.Y) / 10)); });
     if (crossing.isValid())
     {
@@ -108,11 +105,12 @@ bool Comb::Crossing::findOutside(const Polygons& outside, const Point close_to,
             { return penaltyOf(Point((tested.X - preferred_outside.X) / 2, (tested.Y - preferred_outside.Y) / 2)); });
         if (crossing_out)
         {
-            outside_point = PolygonUtils::moveOutside(*crossing_out, crossing_clearance);
+            outside_point = PolygonUtils::moveOutside(*crossing_out, static_cast<int>(polygon_clearance));
         }
         else
         {
-            PolygonUtils::moveOutside(outside, outside_point, crossing_clearance, std::numeric_limits<int64_t>::max());
+            PolygonUtils::moveOutside(outside, outside_point, static_cast<int>(polygon_clearance),
+                                      std::numeric_limits<int64_t>::max());
         }
     }
     if (!dest_is_inside)
@@ -126,8 +124,8 @@ bool Comb::Crossing::findOutside(const Polygons& outside, const Point close_to,
             findBestCrossing(outside, **dest_crossing_poly, dest_point, close_to, comber);
         if (best)
         {
-            in_or_mid = PolygonUtils::moveInside(best->first, crossing_clearance);
-            outside_point = PolygonUtils::moveOutside(best->second, crossing_clearance);
+            in_or_mid = PolygonUtils::moveInside(best->first, static_cast<int>(polygon_clearance));
+            outside_point = PolygonUtils::moveOutside(best->second, static_cast<int>(polygon_clearance));
         }
         if (fail_on_unavoidable_obstacles && lengthSquared(in_or_mid - outside_point) > comber.max_crossing_dist2)
         {
