@@ -91,7 +91,9 @@ Polygons& Comb::getBoundaryOutside()
 
 LocToLineGrid& Comb::getOutsideLocToLine()
 {
-    return *outside_loc_to_line.get();
+    const std::unique_ptr<LocToLineGrid>& grid = outside_loc_to_line.get();
+    LAMIRA_ASSERT(grid && "Instance should be instantiated!");
+    return *grid;
 }
 
 bool Comb::avoidsOtherParts()
