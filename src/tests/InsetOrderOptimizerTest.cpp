@@ -150,12 +150,17 @@ class InsetOrderOptimizerTest : public EmissionFixture
         }
     }
 
-    /// The walls of the part on the layer in the order planned; every wall edge must be extruded once.
-    std::vector<std::string> planWalls(LayerIndex layer_nr)
+    /// The walls of the part on the layer in the order planned by the extruders one after the other;
+    /// every wall edge must be extruded once.
+    std::vector<std::string> planWalls(LayerIndex layer_nr, const std::vector<size_t>& extruders = {0})
     {
         const std::unique_ptr<LayerPlan> plan = makePlan(layer_nr);
         const SliceLayerPart& part = mesh().layers[layer_nr].parts[0];
-        EXPECT_TRUE(writer.processInsets(*storage, *plan, mesh(), 0, configs(*plan), part));
+        for (const size_t extruder_nr : extruders)
+        {
+            EXPECT_TRUE(writer.processInsets(*storage, *plan, mesh(), extruder_nr, configs(*plan), part))
+                << extruder_nr;
+        }
         std::map<Edge, int> edge_counts;
         const std::vector<std::string> order = printedWalls(*plan, walls, edge_counts);
         size_t wall_edges = 0;
@@ -242,6 +247,25 @@ TEST_F(InsetOrderOptimizerTest, SeamAtTheBackVisitsTheHoleNearestTheSeamLast)
     setWalls(twoHoleWalls());
     EXPECT_EQ(planWalls(1),
               (std::vector<std::string>{"H2_2", "H2_1", "H2_0", "H1_2", "H1_1", "H1_0", "O_2", "O_1", "O_0"}));
+}
+
+// Outer and inner walls by different extruders: each plans its own walls in the same order, and an
+// extruder that prints no wall plans nothing.
+TEST_F(InsetOrderOptimizerTest, EachExtruderPlansOnlyItsOwnWalls)
+{
+    setWalls(twoHoleWalls());
+    meshSettings(0).add("wall_x_extruder_nr", "1");
+    // The second extruder starts where the first left off, next to hole 2.
+    EXPECT_EQ(planWalls(1, {0, 1}),
+              (std::vector<std::string>{"H1_0", "H2_0", "O_0", "H2_2", "H2_1", "H1_2", "H1_1", "O_2", "O_1"}));
+
+    meshSettings(0).add("wall_x_extruder_nr", "0");
+    const std::unique_ptr<LayerPlan> plan = makePlan(1);
+    EXPECT_FALSE(writer.processInsets(*storage, *plan, mesh(), 1, configs(*plan), mesh().layers[1].parts[0]));
+    for (const ExtruderPlan& extruder_plan : plan->extruder_plans)
+    {
+        EXPECT_TRUE(extruder_plan.paths.empty());
+    }
 }
 
 } // namespace lamira
