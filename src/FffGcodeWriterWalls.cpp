@@ -1,5 +1,5 @@
-// Wall emission: the bridge and overhang masks of a part, the plain wall order, spiralized outer
-// walls and the seam of every spiral layer.
+// Wall emission: the bridge and overhang masks of a part, the optimised or plain wall order,
+// spiralized outer walls and the seam of every spiral layer.
 #include <cmath>
 #include <memory>
 
@@ -185,8 +185,9 @@ bool FffGcodeWriter::processInsets(const SliceDataStorage& storage, LayerPlan& g
 
     if (InsetOrderOptimizer::optimizingInsetsIsWorthwhile(mesh, part))
     {
-        // The optimised wall order is not built yet; optimizingInsetsIsWorthwhile never asks for it.
-        return added_something;
+        InsetOrderOptimizer inset_order(*this, storage, gcode_layer, mesh, extruder_nr, mesh_config, part, layer_nr);
+        // The flat outer walls of a spiral transition layer count as planned as well.
+        return inset_order.processInsetsWithOptimizedOrdering() || added_something;
     }
 
     bool outer_wall_first = settings.get<bool>("outer_inset_first");
@@ -261,8 +262,7 @@ void FffGcodeWriter::findLayerSeamsForSpiralize(SliceDataStorage& storage, size_
             {
                 const SliceMeshStorage& mesh = storage.meshes[mesh_idx];
                 if (mesh.layers.size() > layer_nr && !mesh.layers[layer_nr].parts.empty() &&
-                    !mesh.layers[layer_nr].parts[0].insets.empty() &&
-                    !mesh.layers[layer_nr].parts[0].insets[0].empty())
+                    !mesh.layers[layer_nr].parts[0].insets.empty() && !mesh.layers[layer_nr].parts[0].insets[0].empty())
                 {
                     seam_mesh = &mesh;
                     break;

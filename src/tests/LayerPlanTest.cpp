@@ -73,6 +73,7 @@ TEST_F(LayerPlanTest, EmptyFirstExtruderPlanStaysFirst)
 
 TEST_F(LayerPlanTest, SwitchTravelsToTheEndPositionAndStartsAtTheStartPosition)
 {
+    group().add("retraction_combing", "off"); // one straight travel point to the end position
     train(0).add("machine_extruder_end_pos_abs", "true");
     train(0).add("machine_extruder_end_pos_x", "50");
     train(0).add("machine_extruder_end_pos_y", "60");
