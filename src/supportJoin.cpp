@@ -96,8 +96,9 @@ Polygons narrowParts(const Polygons& layer, coord_t min_width)
     return layer.difference(layer.offset(-half_width).offset(half_width + small_part_margin));
 }
 
-/// Cuts corners sharper than smoothing_angle outward over at most smoothing_distance. The polygon
-/// core has no outward smoothing yet, so the joined support keeps its corners.
+/// The point where the joined support's corners sharper than max_angle would be cut outward over at
+/// most smoothing_distance; the polygon core offers no outward corner cutting, so the joined support
+/// is returned with its corners as they are.
 Polygons smoothOutward(const Polygons& support, AngleDegrees /*max_angle*/, coord_t /*smoothing_distance*/)
 {
     return support;

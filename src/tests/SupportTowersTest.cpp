@@ -157,7 +157,10 @@ TEST_F(SupportTowersTest, TowerRoofDetection)
         }
         SliceDataStorage& store = makeStorage();
         std::vector<Polygons> support_areas(20);
-        support_areas[c.layer_idx + 6] = small;
+        if (c.layer_idx + 6 < 20)
+        {
+            support_areas[c.layer_idx + 6] = small; // the part stood there 6 layers higher
+        }
         std::vector<Polygons> tower_roofs;
         AreaSupport::detectTowerRoofs(store, small, support_areas, 3000, c.layer_idx, 1, 20, tower_roofs);
         EXPECT_EQ(tower_roofs.size(), c.becomes_roof ? 1u : 0u) << c.layer_idx << " " << c.model_below;
