@@ -282,7 +282,9 @@ bool FffGcodeWriter::addSupportRoofsToGCode(const SliceDataStorage& storage, Lay
                             static_cast<double>(angle), gcode_layer.z, 0, 0, Point(0, 0), nullptr, false, true, false,
                             0, 0, settings.get<coord_t>("meshfix_maximum_resolution"));
     roof_computation.generate(polygons, lines, nullptr, nullptr);
-    if ((layer_nr == 0 && wall.empty()) || (layer_nr > 0 && polygons.empty() && lines.empty()))
+    // The first layer's roof prints at least its wall; on every other layer (raft filler layers
+    // too) an empty pattern plans nothing and switches no extruder.
+    if (layer_nr == 0 ? wall.empty() : polygons.empty() && lines.empty())
     {
         return false;
     }

@@ -249,6 +249,26 @@ TEST_F(FffGcodeWriterSupportTest, RoofsAndBottoms)
     EXPECT_EQ(configs.support_infill_config[0].type, PrintFeatureType::Support);
 }
 
+// A roof too small for a single line plans nothing and switches to no extruder, on raft filler
+// layers too; on the first layer its wall alone is still printed.
+TEST_F(FffGcodeWriterSupportTest, RoofTooSmallForALine)
+{
+    group().add("support_roof_extruder_nr", "1");
+    group().add("support_roof_line_distance", "5");
+    supportLayer(0).support_roof = rectangle(0, 0, 1200, 1200);
+    for (const LayerIndex layer_nr : {-1, 1})
+    {
+        supportLayer(1).support_roof = supportLayer(0).support_roof;
+        const std::unique_ptr<LayerPlan> plan = makePlan(layer_nr);
+        EXPECT_FALSE(writer.addSupportRoofsToGCode(*storage, *plan)) << layer_nr;
+        EXPECT_EQ(plan->extruder_plans.back().extruder_nr, 0u) << layer_nr;
+    }
+    const std::unique_ptr<LayerPlan> first_layer = makePlan(0);
+    EXPECT_TRUE(writer.addSupportRoofsToGCode(*storage, *first_layer));
+    EXPECT_EQ(first_layer->extruder_plans.back().extruder_nr, 1u);
+    EXPECT_EQ(allExtrusions(*first_layer)[0]->points.size(), 4u) << "the wall";
+}
+
 // Concentric interfaces at 0 degrees, triangles at 90; other patterns alternate 45 and 135 when
 // some mesh's interface is at least two layers thick, else 90.
 TEST_F(FffGcodeWriterSupportTest, InterfaceFillAngle)
