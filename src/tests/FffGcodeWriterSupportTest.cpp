@@ -182,6 +182,43 @@ TEST_F(FffGcodeWriterSupportTest, WallsAndLineDistanceZero)
     EXPECT_FALSE(writer.processSupportInfill(*storage, *makePlan(1)));
 }
 
+// The infill overlap reaches into the walls of a part; a part without walls keeps its lines within
+// its outline whatever the overlap.
+TEST_F(FffGcodeWriterSupportTest, OverlapOnlyWithWalls)
+{
+    group().add("support_pattern", "grid");
+    for (const int wall_count : {0, 1})
+    {
+        std::vector<coord_t> reach;
+        for (const char* overlap : {"0", "0.3"})
+        {
+            group().add("infill_overlap_mm", overlap);
+            supportLayer(1).support_infill_parts.clear();
+            addPart(1, wall_count);
+            const std::unique_ptr<LayerPlan> plan = makePlan(1);
+            ASSERT_TRUE(writer.processSupportInfill(*storage, *plan));
+            coord_t max_x = 0;
+            const std::vector<const GCodePath*> paths = allExtrusions(*plan);
+            for (size_t path_idx = wall_count; path_idx < paths.size(); path_idx++) // the wall first
+            {
+                for (const Point& point : paths[path_idx]->points)
+                {
+                    max_x = std::max(max_x, point.X);
+                }
+            }
+            reach.push_back(max_x);
+        }
+        if (wall_count == 0)
+        {
+            EXPECT_EQ(reach[0], reach[1]);
+        }
+        else
+        {
+            EXPECT_GT(reach[1], reach[0]);
+        }
+    }
+}
+
 // Infill combined over c + 1 layers uses entry c of the support configs, whose lines are c + 1
 // times as wide.
 TEST_F(FffGcodeWriterSupportTest, CombinedInfillUsesItsConfig)
