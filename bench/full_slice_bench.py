@@ -3,8 +3,9 @@
 
 Models: a 20 mm cube (12 triangles), a sphere of about 100 thousand triangles and a (2, 3) torus knot
 of about 1 million triangles. Each is sliced with the sample printer at 0.2 mm layers with walls,
-skin and 20 % grid infill, once on one thread (-m1) and once on all threads, under /usr/bin/time -v.
-Prints wall time, CPU time and peak memory per run, then the engine's own stage times ("-v").
+skin and 20 % grid infill, without and with area support (everywhere, zig-zag support infill), once on
+one thread (-m1) and once on all threads, under /usr/bin/time -v. Prints wall time, CPU time and peak
+memory per run, then the engine's own stage times ("-v").
 
 Usage: bench/full_slice_bench.py [--quick] [BUILD_DIR]   (default build/; --quick skips the knot)
 """
@@ -92,10 +93,13 @@ def torus_knot(along=2000, around=250, p=2, q=3, major=30.0, minor=12.0, tube=5.
     return grid_triangles(along, around, point)
 
 
-def run(engine, model, output, threads):
+SUPPORT = ["-s", "support_enable=true", "-s", "support_type=everywhere"]
+
+
+def run(engine, model, output, threads, support):
     command = ["/usr/bin/time", "-v", engine, "slice", "-v", "-j",
-               os.path.join(ROOT, "definitions", "lamira_sample_printer.def.json"), "-l", model, "-o", output]
-    command += SETTINGS + threads
+               os.path.join(ROOT, "definitions", "lamira_sample_printer.def.json")]
+    command += SETTINGS + (SUPPORT if support else []) + threads + ["-l", model, "-o", output]
     result = subprocess.run(command, capture_output=True, text=True)
     if result.returncode != 0:
         sys.exit("engine failed:\n" + result.stderr[-3000:])
@@ -134,24 +138,28 @@ def main():
             triangles = make()
             model = os.path.join(work, name.replace(" ", "_") + ".stl")
             write_stl(model, triangles)
-            for label, threads in (("1", ["-m1"]), ("all", [])):
-                result = run(engine, model, os.path.join(work, "out.gcode"), threads)
-                rows.append((name, len(triangles), result["layers"], label, result["wall"], result["cpu"],
-                             result["peak_mib"]))
-                stage_rows.append((name, label, result["stages"]))
-    print("| model | triangles | layers | threads | wall s | CPU s | peak MiB |")
-    print("|---|---:|---:|---|---:|---:|---:|")
-    for name, triangles, layers, label, wall, cpu, peak in rows:
-        print("| %s | %d | %d | %s | %.2f | %.2f | %.0f |" % (name, triangles, layers, label, wall, cpu, peak))
+            for support in (False, True):
+                for label, threads in (("1", ["-m1"]), ("all", [])):
+                    result = run(engine, model, os.path.join(work, "out.gcode"), threads, support)
+                    support_label = "on" if support else "off"
+                    rows.append((name, len(triangles), result["layers"], support_label, label, result["wall"],
+                                 result["cpu"], result["peak_mib"]))
+                    stage_rows.append((name, support_label, label, result["stages"]))
+    print("| model | triangles | layers | support | threads | wall s | CPU s | peak MiB |")
+    print("|---|---:|---:|---|---|---:|---:|---:|")
+    for name, triangles, layers, support_label, label, wall, cpu, peak in rows:
+        print("| %s | %d | %d | %s | %s | %.2f | %.2f | %.0f |"
+              % (name, triangles, layers, support_label, label, wall, cpu, peak))
     stage_names = []
-    for _, _, stages in stage_rows:
+    for _, _, _, stages in stage_rows:
         stage_names += [stage for stage in stages if stage not in stage_names]
     print()
     print("Engine stage times (s, from -v):")
-    print("| model | threads | " + " | ".join(stage_names) + " |")
-    print("|---|---|" + "---:|" * len(stage_names))
-    for name, label, stages in stage_rows:
-        print("| %s | %s | " % (name, label) + " | ".join("%.2f" % stages.get(stage, 0) for stage in stage_names) + " |")
+    print("| model | support | threads | " + " | ".join(stage_names) + " |")
+    print("|---|---|---|" + "---:|" * len(stage_names))
+    for name, support_label, label, stages in stage_rows:
+        print("| %s | %s | %s | " % (name, support_label, label)
+              + " | ".join("%.2f" % stages.get(stage, 0) for stage in stage_names) + " |")
 
 
 if __name__ == "__main__":

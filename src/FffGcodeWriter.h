@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "ExtruderTrain.h"
@@ -135,7 +136,21 @@ class FffGcodeWriter
 
     // Support (FffGcodeWriterSupport.cpp).
 
+    /// The support features of the layer that the extruder prints: infill, then roofs, then bottoms.
+    /// True when anything was planned.
     bool addSupportToGCode(const SliceDataStorage& storage, LayerPlan& gcode_layer, const size_t extruder_nr) const;
+    /// The layer's support infill parts in optimised order, each with its walls and infill.
+    bool processSupportInfill(const SliceDataStorage& storage, LayerPlan& gcode_layer) const;
+    /// The layer's support roof; on layer 0 with a wall around it.
+    bool addSupportRoofsToGCode(const SliceDataStorage& storage, LayerPlan& gcode_layer) const;
+    /// The layer's support bottom.
+    bool addSupportBottomsToGCode(const SliceDataStorage& storage, LayerPlan& gcode_layer) const;
+    /// The line angle of a support interface pattern: 0 for concentric, 90 for triangles; else 45 and
+    /// 135 on alternate layers when a mesh's interface (height key) spans at least two layers, 90
+    /// when none does.
+    AngleDegrees supportInterfaceFillAngle(const SliceDataStorage& storage, const EFillMethod pattern,
+                                           const std::string& interface_height_setting,
+                                           const LayerIndex layer_number) const;
 
     // Extruder switches, skirt, brim, prime tower and shields (FffGcodeWriterAuxiliary.cpp).
 

@@ -1,17 +1,32 @@
 #ifndef SUPPORT_H
 #define SUPPORT_H
 
+#include <utility>
+#include <vector>
+
+#include "settings/types/LayerIndex.h"
+#include "utils/Coord_t.h"
+#include "utils/polygon.h"
+
 namespace lamira
 {
 
 class Settings;
 class SliceDataStorage;
+class SliceMeshStorage;
 class Slicer;
 
-/// Area support: overhangs, support areas below them and the support infill parts.
+/*
+ * Area support: the overhangs of every mesh, the support below them at the configured distances
+ * from the model (with towers, wall struts, conical growth, roofs and bottoms), split into support
+ * infill parts. Only static operations; every result goes into the mesh group's storage.
+ * Lengths are micrometres.
+ */
 class AreaSupport
 {
   public:
+    // ---- Pipeline (support.cpp) ----
+
     /// Puts the slices of a support mesh, drop-down support mesh or anti-overhang mesh into the
     /// matching area of the support layers and returns true; false, touching nothing, for any
     /// other mesh. Only closed polygons are taken; slicer layers beyond the support layers are
@@ -19,14 +34,122 @@ class AreaSupport
     static bool handleSupportModifierMesh(SliceDataStorage& storage, const Settings& mesh_settings,
                                           const Slicer* slicer);
 
-    /// Overhang areas and points of every mesh that may need support.
+    /// Overhang areas and points of every mesh that may need support (not infill or anti-overhang
+    /// meshes).
     static void generateOverhangAreas(SliceDataStorage& storage);
 
-    /// Support areas, roofs and bottoms of every layer, split into support infill parts.
+    /// Support areas, roofs and bottoms of every layer, split into support infill parts. Runs once
+    /// per mesh group, while the support layers hold no support infill parts yet.
     static void generateSupportAreas(SliceDataStorage& storage);
 
-    /// Walls, infill areas, density steps and combined layers of every support infill part.
+    /// Walls, infill areas, density steps and combined layers of every support infill part, made
+    /// by area or tree support.
     static void generateSupportInfillFeatures(SliceDataStorage& storage);
+
+    // ---- Overhangs (supportOverhang.cpp) ----
+
+    /// The overhang data of one mesh: basic and full overhang per layer (layer 0 stays empty) and
+    /// the overhang points. Nothing for meshes without support, tree support or support mesh.
+    static void generateOverhangAreasForMesh(SliceDataStorage& storage, SliceMeshStorage& mesh);
+
+    /// (basic, full) overhang of layer layer_idx >= 1: the part of the mesh's layer not carried by
+    /// any printed mesh one layer below within the support angle, and the mesh's layer area within
+    /// that distance (plus 0.1 mm) of it.
+    static std::pair<Polygons, Polygons>
+    computeBasicAndFullOverhang(const SliceDataStorage& storage, const SliceMeshStorage& mesh, unsigned int layer_idx);
+
+    /// Fills overhang_points: per layer the areas of the mesh's tiny parts that float with nothing
+    /// of the mesh below them.
+    static void detectOverhangPoints(const SliceDataStorage& storage, SliceMeshStorage& mesh);
+
+    // ---- Support areas of one mesh (supportAreas.cpp) ----
+
+    /// The support of mesh mesh_idx per layer into support_areas (layer_count empty entries in).
+    /// The settings are the mesh's own, or for a support mesh the support extruder trains'.
+    static void generateSupportAreasForMesh(SliceDataStorage& storage, const Settings& infill_settings,
+                                            const Settings& roof_settings, const Settings& bottom_settings,
+                                            unsigned int mesh_idx, unsigned int layer_count,
+                                            std::vector<Polygons>& support_areas);
+
+    /// A layer's support merged with the support of the layer above: united (with conical support
+    /// the upper layer shrunk or grown first and the machine border applied), gaps narrower than
+    /// twice the join distance closed, sharp corners cut outward over at most smoothing_distance.
+    static Polygons join(const SliceDataStorage& storage, const Polygons& supportLayer_up, Polygons& supportLayer_this,
+                         coord_t smoothing_distance);
+
+    /// Removes the part of a layer's support that lies too close above the model, with stair steps
+    /// of bottom_stair_step_layer_count layers; stair_removal is carried from layer to layer while
+    /// walking down.
+    static void moveUpFromModel(const SliceDataStorage& storage, Polygons& stair_removal, Polygons& support_areas,
+                                int layer_idx, int bottom_empty_layer_count, unsigned int bottom_stair_step_layer_count,
+                                coord_t bottom_stair_step_width);
+
+    // ---- Towers and wall struts (supportTowers.cpp) ----
+
+    /// Adds a square strut of support_tower_diameter under every thin (fewer than 6 points) support
+    /// area whose width across its longest edge is below support_minimal_diameter.
+    static void handleWallStruts(const Settings& settings, Polygons& supportLayer_this);
+
+    /// Starts towers under the overhang points of the layer above, grows the towers along their roof
+    /// angle and adds them to the layer's support.
+    static void handleTowers(const Settings& settings, Polygons& supportLayer_this, std::vector<Polygons>& towerRoofs,
+                             std::vector<std::vector<Polygons>>& overhang_points, LayerIndex layer_idx,
+                             unsigned int layer_count);
+
+    /// Appends to tower_roofs every small part of the layer's support that has stood for 6 layers
+    /// with no model under it, so that it grows into a tower from the next layer down.
+    static void detectTowerRoofs(const SliceDataStorage& storage, const Polygons& supportLayer_this,
+                                 const std::vector<Polygons>& support_areas, coord_t max_tower_supported_diameter,
+                                 int layer_idx, int bottom_empty_layer_count, unsigned int layer_count,
+                                 std::vector<Polygons>& tower_roofs);
+
+    // ---- Roofs, bottoms and interface (supportInterface.cpp) ----
+
+    /// Moves the group support lying under the mesh within support_roof_height into the support
+    /// layers' roofs.
+    static void generateSupportRoof(SliceDataStorage& storage, const SliceMeshStorage& mesh,
+                                    std::vector<Polygons>& global_support_areas_per_layer);
+
+    /// Moves the group support lying on the mesh within support_bottom_height into the support
+    /// layers' bottoms.
+    static void generateSupportBottom(SliceDataStorage& storage, const SliceMeshStorage& mesh,
+                                      std::vector<Polygons>& global_support_areas_per_layer);
+
+    /// The support over the model, widened by safety_offset within the support and without pieces
+    /// under 1 mm2, into interface_polygons; it is cut out of support_areas.
+    static void generateSupportInterfaceLayer(Polygons& support_areas, Polygons mesh_outlines, coord_t safety_offset,
+                                              Polygons& interface_polygons);
+
+    // ---- Support infill parts (supportInfillParts.cpp) ----
+
+    /// Walls of outline, outermost first: the first half a width inside, the others a width apart;
+    /// stops at the first wall that does not fit.
+    static void generateOutlineInsets(std::vector<Polygons>& insets, Polygons& outline, unsigned int inset_count,
+                                      coord_t wall_line_width);
+
+    /// One support infill part per connected area of every layer but the top one.
+    static void
+    splitGlobalSupportAreasIntoSupportInfillParts(SliceDataStorage& storage,
+                                                  const std::vector<Polygons>& global_support_areas_per_layer,
+                                                  unsigned int total_layer_count);
+
+    /// Walls and infill area of every support infill part; parts where not even one wall fits are
+    /// removed.
+    static void prepareInsetsAndInfillAreasForForSupportInfillParts(SliceDataStorage& storage);
+
+    // ---- Infill steps of the support infill parts (supportInfillSteps.cpp) ----
+
+    /// Infill areas per density step of every support infill part.
+    static void generateGradualSupport(SliceDataStorage& storage);
+
+    /// Support infill printed once for several layers.
+    static void combineSupportInfillLayers(SliceDataStorage& storage);
+
+    /// Removes support infill parts that have nothing left to print.
+    static void cleanup(SliceDataStorage& storage);
+
+    /// The space-filling fractal of the cross support patterns.
+    static void precomputeCrossInfillTree(SliceDataStorage& storage);
 };
 
 } // namespace lamira

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,74 @@ struct SliceReading
     }
 };
 
+/// An extruded segment (mm) of one ";TYPE:" feature, with its feed rate (mm/min).
+struct Segment
+{
+    double x0, y0, x1, y1, z, feed;
+};
+
+/// The extruded segments of a file per layer number and feature (absolute extrusion).
+std::map<int, std::map<std::string, std::vector<Segment>>> segmentsByFeature(const std::string& text)
+{
+    std::map<int, std::map<std::string, std::vector<Segment>>> result;
+    int layer_nr = -1000;
+    std::string feature;
+    double x = 0, y = 0, z = 0, e = 0, feed = 0;
+    for (const GcodeLine& line : readGcode(text))
+    {
+        if (line.comment.rfind("LAYER:", 0) == 0)
+        {
+            layer_nr = std::stoi(line.comment.substr(6));
+        }
+        else if (line.comment.rfind("TYPE:", 0) == 0)
+        {
+            feature = line.comment.substr(5);
+        }
+        if (line.command == "G92" && line.has('E'))
+        {
+            e = line.get('E');
+        }
+        if (line.command != "G0" && line.command != "G1")
+        {
+            continue;
+        }
+        const double new_x = line.has('X') ? line.get('X') : x;
+        const double new_y = line.has('Y') ? line.get('Y') : y;
+        const double new_e = line.has('E') ? line.get('E') : e;
+        z = line.has('Z') ? line.get('Z') : z;
+        feed = line.has('F') ? line.get('F') : feed;
+        if (new_e > e + 1e-9 && (new_x != x || new_y != y))
+        {
+            result[layer_nr][feature].push_back({x, y, new_x, new_y, z, feed});
+        }
+        x = new_x;
+        y = new_y;
+        e = new_e;
+    }
+    return result;
+}
+
+/// Distance (mm) from (x, y) to the rectangle [x0, x1] x [y0, y1]; negative inside, by the depth.
+double distanceToRectangle(double x, double y, double x0, double y0, double x1, double y1)
+{
+    const double dx = std::max({x0 - x, 0.0, x - x1});
+    const double dy = std::max({y0 - y, 0.0, y - y1});
+    if (dx == 0 && dy == 0)
+    {
+        return -std::min({x - x0, x1 - x, y - y0, y1 - y});
+    }
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+/// A T: a 10 x 10 x 10 mm stem under a 40 x 10 x 3 mm slab, centred on (0, 0).
+std::vector<test::Triangle> tShape()
+{
+    std::vector<test::Triangle> faces = test::box(-5, -5, 0, 5, 5, 10);
+    const std::vector<test::Triangle> slab = test::box(-20, -5, 10, 20, 5, 13);
+    faces.insert(faces.end(), slab.begin(), slab.end());
+    return faces;
+}
+
 } // namespace
 
 class SliceEndToEndTest : public testing::Test
@@ -281,6 +350,98 @@ TEST_F(SliceEndToEndTest, SpiralizedCylinderIsAVase)
     for (const double z : reading.layers[1].extrusion_z)
     {
         EXPECT_NEAR(z, reading.layers[1].extrusion_z.front(), 1e-9);
+    }
+}
+
+// Support of a T: under the slab's overhangs only, kept off the stem by the horizontal distance and
+// below the slab by the top distance; roofs, when asked for, at their own speed. One thread or
+// eight give the same file.
+TEST_F(SliceEndToEndTest, SupportUnderAnOverhang)
+{
+    const std::string model = directory.write("t.stl", test::asciiStl(tShape()));
+    for (const bool roofs : {false, true})
+    {
+        const std::vector<std::string> settings{"support_enable=true",
+                                                "adhesion_type=none",
+                                                std::string("support_roof_enable=") + (roofs ? "true" : "false"),
+                                                "speed_support_infill=60",
+                                                "speed_support_roof=40",
+                                                "cool_min_layer_time=0"};
+        const std::string text = slice(settings, model, {"-m8"});
+        EXPECT_TRUE(text == slice(settings, model, {"-m1"})) << "roofs " << roofs;
+        const double centre = 100; // the model is centred on the 200 mm plate
+        double lowest_distance = 1e9;
+        double highest_top = 0;
+        std::set<double> feeds;
+        int interface_layers = 0;
+        for (const auto& layer : segmentsByFeature(text))
+        {
+            for (const auto& feature : layer.second)
+            {
+                if (feature.first.rfind("SUPPORT", 0) != 0)
+                {
+                    continue;
+                }
+                interface_layers += feature.first == "SUPPORT-INTERFACE" ? 1 : 0;
+                for (const Segment& segment : feature.second)
+                {
+                    if (layer.first >= 2) // above the slower first layers
+                    {
+                        feeds.insert(segment.feed);
+                    }
+                    highest_top = std::max(highest_top, segment.z);
+                    for (const double t : {0.0, 0.25, 0.5, 0.75, 1.0})
+                    {
+                        const double x = segment.x0 + t * (segment.x1 - segment.x0) - centre;
+                        const double y = segment.y0 + t * (segment.y1 - segment.y0) - centre;
+                        EXPECT_LE(std::abs(x), 20.01) << "under the slab";
+                        EXPECT_LE(std::abs(y), 5.01) << "under the slab";
+                        lowest_distance = std::min(lowest_distance, distanceToRectangle(x, y, -5, -5, 5, 5));
+                    }
+                }
+            }
+        }
+        // Support lines keep the horizontal distance (0.7 mm) and half a line (0.2 mm) off the stem;
+        // roof lines end on the support's border, so their edges keep at least 0.5 mm.
+        EXPECT_GE(lowest_distance, 0.7 - 0.2 - 0.01) << "roofs " << roofs;
+        if (!roofs)
+        {
+            EXPECT_NEAR(lowest_distance, 0.7 + 0.2, 0.02);
+        }
+        EXPECT_NEAR(highest_top, 9.9, 1e-6) << "the top distance (0.1 mm) below the slab at 10 mm";
+        EXPECT_EQ(interface_layers, roofs ? 5 : 0) << "1 mm of roof";
+        EXPECT_EQ(feeds, roofs ? (std::set<double>{2400, 3600}) : (std::set<double>{3600}));
+    }
+}
+
+// Support only on the build plate: an overhang over a lower part of the model gets none there.
+TEST_F(SliceEndToEndTest, SupportOnTheBuildPlateOnly)
+{
+    // A block with a ledge at 10 mm reaching over a low step (x 5..12) and beyond it onto the plate.
+    std::vector<test::Triangle> faces = test::box(-5, -5, 0, 5, 5, 12);
+    for (const std::vector<test::Triangle>& part : {test::box(5, -5, 0, 12, 5, 2), test::box(5, -5, 10, 20, 5, 12)})
+    {
+        faces.insert(faces.end(), part.begin(), part.end());
+    }
+    const std::string model = directory.write("ledge.stl", test::asciiStl(faces));
+    for (const char* type : {"everywhere", "buildplate"})
+    {
+        const std::string text =
+            slice({"support_enable=true", "adhesion_type=none", std::string("support_type=") + type}, model);
+        double lowest_x = 1e9;
+        for (const auto& layer : segmentsByFeature(text))
+        {
+            for (const Segment& segment :
+                 layer.second.count("SUPPORT") ? layer.second.at("SUPPORT") : std::vector<Segment>())
+            {
+                if (segment.z > 3) // above the step
+                {
+                    lowest_x = std::min({lowest_x, segment.x0, segment.x1});
+                }
+            }
+        }
+        // The model (x -5..20) is centred: the block's side is at x 97.5, the step's end at 104.5.
+        EXPECT_NEAR(lowest_x, std::string(type) == "buildplate" ? 104.5 + 0.9 : 97.5 + 0.9, 0.02) << type;
     }
 }
 

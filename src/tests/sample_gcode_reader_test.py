@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Slices the bundled sample and reads its G-code back with printrun's parser, an independent reader.
+"""Slices the bundled sample, and a T that needs support, and reads their G-code back with printrun's
+parser, an independent reader.
 
 Usage: sample_gcode_reader_test.py ENGINE SOURCE_DIR WORK_DIR
 
@@ -84,13 +85,39 @@ def logged_number(log, pattern):
     return float(match.group(1))
 
 
+def write_t_shape(path):
+    """An ASCII STL of a T: a 10 x 10 x 10 mm stem under a 40 x 10 x 3 mm slab that needs support."""
+    corners = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 1, 1)]
+    faces = [(0, 2, 1), (0, 3, 2), (4, 5, 6), (4, 6, 7), (0, 1, 5), (0, 5, 4),
+             (1, 2, 6), (1, 6, 5), (2, 3, 7), (2, 7, 6), (3, 0, 4), (3, 4, 7)]
+    with open(path, "w") as stl:
+        stl.write("solid t\n")
+        for low, high in (((-5, -5, 0), (5, 5, 10)), ((-20, -5, 10), (20, 5, 13))):
+            points = [tuple(high[axis] if corner[axis] else low[axis] for axis in range(3)) for corner in corners]
+            for face in faces:
+                stl.write(" facet normal 0 0 0\n  outer loop\n")
+                for index in face:
+                    stl.write("   vertex %g %g %g\n" % points[index])
+                stl.write("  endloop\n endfacet\n")
+        stl.write("endsolid t\n")
+
+
 def main():
     engine, source_dir, work_dir = sys.argv[1:4]
     os.makedirs(work_dir, exist_ok=True)
-    output = os.path.join(work_dir, "calibration_cube.gcode")
-    model = os.path.join(source_dir, "examples", "calibration_cube.stl")
+    cube = os.path.join(source_dir, "examples", "calibration_cube.stl")
+    t_shape = os.path.join(work_dir, "t_shape.stl")
+    write_t_shape(t_shape)
+    status = check_slice(engine, source_dir, work_dir, cube, [])
+    return check_slice(engine, source_dir, work_dir, t_shape, ["support_enable=true"]) or status
+
+
+def check_slice(engine, source_dir, work_dir, model, extra_settings):
+    """Slices the model with the extra settings and checks the file; 1 on any failure."""
+    output = os.path.join(work_dir, os.path.splitext(os.path.basename(model))[0] + ".gcode")
     printer = os.path.join(source_dir, "definitions", "lamira_sample_printer.def.json")
-    run = subprocess.run([engine, "slice", "-v", "-j", printer, "-l", model, "-o", output],
+    setting_arguments = [word for setting in extra_settings for word in ("-s", setting)]
+    run = subprocess.run([engine, "slice", "-v", "-j", printer] + setting_arguments + ["-l", model, "-o", output],
                          capture_output=True, text=True)
     if run.returncode != 0:
         sys.exit("engine failed with status %d:\n%s" % (run.returncode, run.stderr[-2000:]))
@@ -139,6 +166,8 @@ def main():
     print("%d lines, %d layers, box x %.3f..%.3f y %.3f..%.3f z ..%.3f, filament %.2f mm (engine %.2f mm)"
           % (len(gcode.lines), gcode.layers_count, gcode.xmin, gcode.xmax, gcode.ymin, gcode.ymax,
              gcode.zmax, gcode.filament_length, expected_length))
+    if extra_settings and ";TYPE:SUPPORT" not in text:
+        failures.append("no support printed with %s" % " ".join(extra_settings))
     for failure in failures[:20]:
         print("FAIL:", failure)
     return 1 if failures else 0

@@ -1,0 +1,273 @@
+// The support areas of one mesh: grown down from its overhangs, kept at distance from the model.
+#include <algorithm>
+#include <cmath>
+
+#include "currentScene.h"
+#include "progress/Progress.h"
+#include "settings/EnumSettings.h"
+#include "settings/types/AngleRadians.h"
+#include "sliceDataStorage.h"
+#include "support.h"
+#include "supportDistances.h"
+
+namespace lamira
+{
+
+namespace
+{
+
+/// What one mesh's support computation reads from its settings, read once.
+struct MeshSupportSettings
+{
+    bool is_support_mesh;
+    bool drop_down;                   //!< a support mesh whose areas are supported further down
+    coord_t layer_height;             //!< of the mesh group
+    coord_t z_distance_top;           //!< the roof's when the mesh has roofs
+    coord_t z_distance_bottom;        //!< the bottom's when the mesh has bottoms
+    unsigned layer_z_distance_top;    //!< layers from the support's top to the overhang it carries
+    unsigned layer_z_distance_bottom; //!< empty layers between the model and support standing on it
+    unsigned bottom_stair_step_layer_count;
+    coord_t bottom_stair_step_width;
+    coord_t xy_distance;
+    coord_t xy_distance_overhang;
+    bool use_xy_distance_overhang; //!< the z distance decides next to overhangs
+    double tan_angle;              //!< tan(support angle) - 0.01
+    coord_t extension_offset;
+    bool use_towers;
+    coord_t max_tower_supported_diameter;
+    coord_t max_line_width; //!< the widest support line: how far join cuts corners
+    ESupportType support_type;
+
+    MeshSupportSettings(const Settings& mesh, const Settings& infill, const Settings& roof, const Settings& bottom)
+    {
+        const Settings& group = meshGroupSettings();
+        is_support_mesh = mesh.get<bool>("support_mesh");
+        drop_down = is_support_mesh && mesh.get<bool>("support_mesh_drop_down");
+        const bool roof_enabled = mesh.get<bool>("support_roof_enable");
+        const bool bottom_enabled = mesh.get<bool>("support_bottom_enable");
+        support_type = group.get<ESupportType>("support_type");
+        layer_height = group.get<coord_t>("layer_height");
+        z_distance_top = (roof_enabled ? roof : infill).get<coord_t>("support_top_distance");
+        layer_z_distance_top = layersRoundedUp(z_distance_top, layer_height) + 1;
+        xy_distance = infill.get<coord_t>("support_xy_distance");
+        xy_distance_overhang = infill.get<coord_t>("support_xy_distance_overhang");
+        use_xy_distance_overhang =
+            infill.get<SupportDistPriority>("support_xy_overrides_z") == SupportDistPriority::ZOverridesXy;
+        const AngleRadians angle = (roof_enabled ? roof : infill).get<AngleRadians>("support_angle");
+        tan_angle = std::tan(static_cast<double>(angle)) - 0.01;
+        bottom_stair_step_width = std::max(coord_t(0), mesh.get<coord_t>("support_bottom_stair_step_width"));
+        extension_offset = infill.get<coord_t>("support_offset");
+        max_tower_supported_diameter = infill.get<coord_t>("support_minimal_diameter");
+        use_towers = infill.get<bool>("support_use_towers") && max_tower_supported_diameter > 0;
+        max_line_width = maxLineWidth(group, roof_enabled, bottom_enabled);
+        z_distance_bottom = (bottom_enabled ? bottom : infill).get<coord_t>("support_bottom_distance");
+        layer_z_distance_bottom = layersRoundedUp(z_distance_bottom, layer_height);
+        const uint32_t stair_height = nonNegativeDistance(mesh.get<coord_t>("support_bottom_stair_step_height"));
+        bottom_stair_step_layer_count = stair_height / static_cast<uint32_t>(layer_height) + 1;
+    }
+
+    static coord_t maxLineWidth(const Settings& group, bool roof_enabled, bool bottom_enabled)
+    {
+        coord_t width =
+            group.get<ExtruderTrain&>("support_infill_extruder_nr").settings.get<coord_t>("support_line_width");
+        if (roof_enabled)
+        {
+            width = std::max(
+                width,
+                group.get<ExtruderTrain&>("support_roof_extruder_nr").settings.get<coord_t>("support_roof_line_width"));
+        }
+        if (bottom_enabled)
+        {
+            width = std::max(width, group.get<ExtruderTrain&>("support_bottom_extruder_nr")
+                                        .settings.get<coord_t>("support_bottom_line_width"));
+        }
+        return width;
+    }
+};
+
+/// The entry of a per-layer list, or an empty area past its end.
+const Polygons& layerEntry(const std::vector<Polygons>& per_layer, size_t layer_idx)
+{
+    static const Polygons empty;
+    return layer_idx < per_layer.size() ? per_layer[layer_idx] : empty;
+}
+
+/// Where support may not be on one layer because the model is too close horizontally.
+Polygons xyDisallowedArea(const SliceDataStorage& storage, const SliceMeshStorage& mesh,
+                          const MeshSupportSettings& config, int layer_idx)
+{
+    const Polygons outlines = storage.getLayerOutlines(layer_idx, false, false);
+    if (layer_idx == 0 || config.is_support_mesh || !config.use_xy_distance_overhang)
+    {
+        return outlines.offset(supportOffset(static_cast<double>(config.xy_distance)));
+    }
+    // Next to overhangs only the smaller overhang distance applies; the z distance keeps support
+    // off the overhang itself.
+    const Polygons& overhang = layerEntry(mesh.overhang_areas, layer_idx);
+    const Polygons below_overhang =
+        overhang.offset(supportOffset(static_cast<double>(config.z_distance_top) * config.tan_angle));
+    const int xy_distance = supportOffset(static_cast<double>(config.xy_distance));
+    const Polygons away_from_overhang = outlines.difference(overhang.offset(xy_distance)).offset(xy_distance);
+    const Polygons near_overhang = outlines.offset(supportOffset(static_cast<double>(config.xy_distance_overhang)));
+    return below_overhang.unionPolygons(away_from_overhang).unionPolygons(near_overhang);
+}
+
+std::vector<Polygons> xyDisallowedAreas(const SliceDataStorage& storage, const SliceMeshStorage& mesh,
+                                        const MeshSupportSettings& config, unsigned int layer_count)
+{
+    std::vector<Polygons> disallowed(layer_count);
+    const int last_layer = static_cast<int>(layer_count);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int layer_idx = 0; layer_idx < last_layer; layer_idx++)
+    {
+        disallowed[layer_idx] = xyDisallowedArea(storage, mesh, config, layer_idx);
+    }
+    return disallowed;
+}
+
+/// Keeps, from layer 1 up, only the support that stands on the kept support of the layer below
+/// (grown by the conical step with conical support).
+void keepSupportOnBuildPlate(const SliceDataStorage& storage, const Settings& infill_settings, coord_t layer_height,
+                             std::vector<Polygons>& support_areas)
+{
+    const AngleRadians conical_angle = infill_settings.get<AngleRadians>("support_conical_angle");
+    const bool conical = infill_settings.get<bool>("support_conical_enabled") && conical_angle != 0;
+    const int conical_growth =
+        supportOffset(std::fabs(static_cast<double>(conicalOffset(conical_angle, layer_height))) + 10);
+    Polygons touching = support_areas[0];
+    const size_t layer_end = std::min(support_areas.size(), storage.support.supportLayers.size());
+    for (size_t layer_idx = 1; layer_idx < layer_end; layer_idx++)
+    {
+        if (conical)
+        {
+            touching = touching.offset(conical_growth, ClipperLib::jtMiter, 10.0);
+        }
+        touching = support_areas[layer_idx].intersection(touching);
+        support_areas[layer_idx] = touching;
+    }
+}
+
+/// Removes the model of the layer just below the carried overhang from each layer's support.
+void removeModelBelowOverhangs(const SliceDataStorage& storage, unsigned int layer_z_distance_top,
+                               unsigned int layer_count, std::vector<Polygons>& support_areas)
+{
+    const int64_t end = std::min<int64_t>(int64_t(layer_count) - layer_z_distance_top + 1,
+                                          static_cast<int64_t>(storage.support.supportLayers.size()));
+    const int layer_end = static_cast<int>(std::max<int64_t>(0, end));
+    const int offset = static_cast<int>(layer_z_distance_top) - 1;
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int layer_idx = 0; layer_idx < layer_end; layer_idx++)
+    {
+        support_areas[layer_idx] =
+            support_areas[layer_idx].difference(storage.getLayerOutlines(layer_idx + offset, false, false));
+    }
+}
+
+/// Raises the storage's highest support layer to the highest non-empty layer of support_areas.
+void raiseMaxFilledLayer(SupportStorage& support, const std::vector<Polygons>& support_areas)
+{
+    const int64_t known = std::max(-1, support.max_filled_layer_nr);
+    for (int64_t layer_idx = static_cast<int64_t>(support_areas.size()) - 1; layer_idx > known; layer_idx--)
+    {
+        if (!support_areas[layer_idx].empty())
+        {
+            support.max_filled_layer_nr = static_cast<int32_t>(layer_idx);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const Settings& infill_settings,
+                                              const Settings& roof_settings, const Settings& bottom_settings,
+                                              unsigned int mesh_idx, unsigned int layer_count,
+                                              std::vector<Polygons>& support_areas)
+{
+    SliceMeshStorage& mesh = storage.meshes[mesh_idx];
+    if (!mesh.settings.get<bool>("support_mesh") && !mesh.settings.get<bool>("support_enable"))
+    {
+        return;
+    }
+    const MeshSupportSettings config(mesh.settings, infill_settings, roof_settings, bottom_settings);
+    if (config.support_type == ESupportType::None && !config.is_support_mesh)
+    {
+        return;
+    }
+    if (layer_count < config.layer_z_distance_top + 1)
+    {
+        return;
+    }
+    const std::vector<Polygons> xy_disallowed = xyDisallowedAreas(storage, mesh, config, layer_count);
+    if (config.use_towers && mesh.overhang_points.size() < layer_count)
+    {
+        mesh.overhang_points.resize(layer_count);
+    }
+
+    const std::vector<SupportLayer>& support_layers = storage.support.supportLayers;
+    const int top_support_layer = static_cast<int>(layer_count - config.layer_z_distance_top) - 1;
+    const int progress_total = static_cast<int>(storage.meshes.size() * layer_count);
+    std::vector<Polygons> tower_roofs;
+    const Polygons nothing_above;
+    for (int layer_idx = top_support_layer; layer_idx >= 0; layer_idx--)
+    {
+        Polygons layer_this = layerEntry(mesh.full_overhang_areas, layer_idx + config.layer_z_distance_top);
+        if (config.extension_offset != 0 && !config.is_support_mesh)
+        {
+            layer_this = layer_this.offset(supportOffset(static_cast<double>(config.extension_offset)));
+        }
+        if (!config.is_support_mesh && config.use_towers)
+        {
+            handleWallStruts(infill_settings, layer_this);
+            handleTowers(infill_settings, layer_this, tower_roofs, mesh.overhang_points, layer_idx, layer_count);
+        }
+        if (static_cast<unsigned int>(layer_idx) + 1 < layer_count)
+        {
+            const Polygons* layer_above = &support_areas[layer_idx + 1];
+            if (config.is_support_mesh && !config.drop_down)
+            {
+                // A support mesh without drop-down is support on its own layers only.
+                layer_this = layer_this.unionPolygons(support_layers[layer_idx].support_mesh);
+                layer_above = &nothing_above;
+            }
+            layer_this = join(storage, *layer_above, layer_this, config.max_line_width);
+        }
+        if (config.use_towers)
+        {
+            detectTowerRoofs(storage, layer_this, support_areas, config.max_tower_supported_diameter, layer_idx,
+                             static_cast<int>(config.layer_z_distance_bottom), layer_count, tower_roofs);
+        }
+        if (config.drop_down && !support_layers[layer_idx].support_mesh_drop_down.empty())
+        {
+            layer_this = layer_this.unionPolygons(support_layers[layer_idx].support_mesh_drop_down);
+        }
+        support_areas[layer_idx] = std::move(layer_this);
+        Progress::messageProgress(Progress::Stage::SUPPORT, static_cast<int>((mesh_idx + 1) * layer_count) - layer_idx,
+                                  progress_total);
+    }
+
+    Polygons stair_removal;
+    for (int layer_idx = top_support_layer; layer_idx >= 0; layer_idx--)
+    {
+        Polygons& layer = support_areas[layer_idx];
+        if (!layer.empty())
+        {
+            layer = layer.difference(xy_disallowed[layer_idx]);
+        }
+        moveUpFromModel(storage, stair_removal, layer, layer_idx, static_cast<int>(config.layer_z_distance_bottom),
+                        config.bottom_stair_step_layer_count, config.bottom_stair_step_width);
+    }
+
+    if (config.support_type == ESupportType::PlatformOnly)
+    {
+        keepSupportOnBuildPlate(storage, infill_settings, config.layer_height, support_areas);
+    }
+    if (config.layer_z_distance_top > 1)
+    {
+        removeModelBelowOverhangs(storage, config.layer_z_distance_top, layer_count, support_areas);
+    }
+    raiseMaxFilledLayer(storage.support, support_areas);
+    storage.support.generated = true;
+}
+
+} // namespace lamira

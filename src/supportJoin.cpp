@@ -1,0 +1,178 @@
+// Merging a layer's support with the layer above, and keeping support off the model below it.
+#include <cmath>
+
+#include "currentScene.h"
+#include "settings/EnumSettings.h"
+#include "settings/types/AngleDegrees.h"
+#include "settings/types/AngleRadians.h"
+#include "settings/types/Ratio.h"
+#include "sliceDataStorage.h"
+#include "support.h"
+#include "supportDistances.h"
+
+namespace lamira
+{
+
+namespace
+{
+
+/// Points of the elliptic machine border.
+constexpr int ellipse_point_count = 50;
+/// Extra width by which the narrow parts of the upper layer are found (um).
+constexpr int small_part_margin = 20;
+/// Corners sharper than this (degrees) are cut outward after joining.
+constexpr double smoothing_angle = 135;
+
+/// The build plate's outline: a 50-point ellipse in the machine box for an elliptic plate, else the
+/// box's rectangle.
+Polygons machineBorder(const SliceDataStorage& storage)
+{
+    const AABB3D& box = storage.machine_box;
+    Polygons border;
+    if (meshGroupSettings().get<BuildPlateShape>("machine_shape") != BuildPlateShape::Elliptic)
+    {
+        border.add(box.flatten().toPolygon());
+        return border;
+    }
+    const Point3 centre = box.getMiddle();
+    const double width = static_cast<double>(box.max.x - box.min.x);
+    const double depth = static_cast<double>(box.max.y - box.min.y);
+    PolygonRef ellipse = border.newPoly();
+    for (int point_idx = 0; point_idx < ellipse_point_count; point_idx++)
+    {
+        const double angle = 2 * M_PI * point_idx / ellipse_point_count;
+        ellipse.add(Point(static_cast<coord_t>(width * std::cos(angle) * 0.5 + static_cast<double>(centre.x)),
+                          static_cast<coord_t>(depth * std::sin(angle) * 0.5 + static_cast<double>(centre.y))));
+    }
+    return border;
+}
+
+/// The first-layer line width of a skirt or brim line of the extruder train (um, unrounded).
+double firstLayerSkirtBrimWidth(const Settings& settings)
+{
+    return static_cast<double>(settings.get<coord_t>("skirt_brim_line_width")) *
+           settings.get<Ratio>("initial_layer_line_width_factor");
+}
+
+/// How far skirt, brim or raft reach around the model: the support of conical support keeps that
+/// far inside the machine border.
+coord_t adhesionSize(const SliceDataStorage& storage)
+{
+    const Settings& group = meshGroupSettings();
+    const ExtruderTrain& adhesion_train = group.get<ExtruderTrain&>("adhesion_extruder_nr");
+    const std::vector<bool> used = storage.getExtrudersUsed();
+    coord_t extra = 0;
+    for (const ExtruderTrain& train : currentScene().extruders)
+    {
+        if (train.extruder_nr != adhesion_train.extruder_nr && train.extruder_nr < used.size() &&
+            used[train.extruder_nr])
+        {
+            extra = static_cast<coord_t>(firstLayerSkirtBrimWidth(train.settings) + static_cast<double>(extra));
+        }
+    }
+    const Settings& adhesion = adhesion_train.settings;
+    const double line_width = firstLayerSkirtBrimWidth(adhesion);
+    switch (group.get<EPlatformAdhesion>("adhesion_type"))
+    {
+    case EPlatformAdhesion::Skirt:
+        return static_cast<coord_t>(static_cast<double>(adhesion.get<coord_t>("skirt_gap")) +
+                                    adhesion.get<unsigned int>("skirt_line_count") * line_width +
+                                    static_cast<double>(extra));
+    case EPlatformAdhesion::Brim:
+        return static_cast<coord_t>(adhesion.get<unsigned int>("brim_line_count") * line_width +
+                                    static_cast<double>(extra));
+    case EPlatformAdhesion::Raft:
+        return adhesion.get<coord_t>("raft_margin");
+    case EPlatformAdhesion::None:
+        break;
+    }
+    return 0;
+}
+
+/// The parts of layer narrower than min_width.
+Polygons narrowParts(const Polygons& layer, coord_t min_width)
+{
+    const int half_width = static_cast<int>(min_width / 2);
+    return layer.difference(layer.offset(-half_width).offset(half_width + small_part_margin));
+}
+
+/// The point where the joined support's corners sharper than max_angle would be cut outward over at
+/// most smoothing_distance; the polygon core offers no outward corner cutting, so the joined support
+/// is returned with its corners as they are.
+Polygons smoothOutward(const Polygons& support, AngleDegrees /*max_angle*/, coord_t /*smoothing_distance*/)
+{
+    return support;
+}
+
+} // namespace
+
+Polygons AreaSupport::join(const SliceDataStorage& storage, const Polygons& supportLayer_up,
+                           Polygons& supportLayer_this, coord_t smoothing_distance)
+{
+    const Settings& support_settings = meshGroupSettings().get<ExtruderTrain&>("support_infill_extruder_nr").settings;
+    const AngleRadians conical_angle = support_settings.get<AngleRadians>("support_conical_angle");
+    const bool conical = support_settings.get<bool>("support_conical_enabled") && conical_angle != 0;
+
+    Polygons joined;
+    if (conical)
+    {
+        const int conical_offset = conicalOffset(conical_angle, support_settings.get<coord_t>("layer_height"));
+        const Polygons border =
+            machineBorder(storage).offset(-supportOffset(static_cast<double>(adhesionSize(storage))));
+        const Polygons small_parts =
+            narrowParts(supportLayer_up, support_settings.get<coord_t>("support_conical_min_width"));
+        joined = supportLayer_this.unionPolygons(supportLayer_up.offset(conical_offset))
+                     .unionPolygons(small_parts)
+                     .intersection(border);
+    }
+    else
+    {
+        joined = supportLayer_this.unionPolygons(supportLayer_up);
+    }
+
+    const coord_t join_distance = support_settings.get<coord_t>("support_join_distance");
+    if (join_distance > 0)
+    {
+        const int distance = supportOffset(static_cast<double>(join_distance));
+        joined = joined.offset(distance).offset(-distance);
+    }
+    return smoothOutward(joined, AngleDegrees(smoothing_angle), smoothing_distance);
+}
+
+void AreaSupport::moveUpFromModel(const SliceDataStorage& storage, Polygons& stair_removal, Polygons& support_areas,
+                                  int layer_idx, int bottom_empty_layer_count,
+                                  unsigned int bottom_stair_step_layer_count, coord_t bottom_stair_step_width)
+{
+    if (layer_idx < bottom_empty_layer_count || (bottom_empty_layer_count == 0 && bottom_stair_step_layer_count <= 1))
+    {
+        return;
+    }
+    const int bottom_layer_nr = layer_idx - bottom_empty_layer_count;
+    const Polygons bottom_outline = storage.getLayerOutlines(bottom_layer_nr, false, false);
+    if (bottom_stair_step_layer_count < 2)
+    {
+        support_areas = support_areas.difference(bottom_outline);
+        return;
+    }
+    const Polygons to_be_removed = stair_removal.unionPolygons(bottom_outline);
+    if (static_cast<unsigned int>(layer_idx) % bottom_stair_step_layer_count == 0)
+    {
+        // A new stair step: from the next (lower) layer on, support stays off the model that lies
+        // under this layer's support, widened by the step width.
+        const Polygons step = support_areas.intersection(storage.getLayerOutlines(bottom_layer_nr - 1, false, false))
+                                  .offset(supportOffset(static_cast<double>(bottom_stair_step_width)));
+        const int64_t step_bottom_layer_nr = int64_t(bottom_layer_nr) - bottom_stair_step_layer_count + 1;
+        if (step_bottom_layer_nr < 0)
+        {
+            stair_removal = step;
+        }
+        else
+        {
+            stair_removal =
+                storage.getLayerOutlines(static_cast<int>(step_bottom_layer_nr), false, false).intersection(step);
+        }
+    }
+    support_areas = support_areas.difference(to_be_removed);
+}
+
+} // namespace lamira

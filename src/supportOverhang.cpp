@@ -1,0 +1,114 @@
+// Overhang detection: what of a mesh's layer the layer below does not carry.
+#include <cmath>
+
+#include "currentScene.h"
+#include "settings/types/AngleRadians.h"
+#include "sliceDataStorage.h"
+#include "support.h"
+#include "supportDistances.h"
+
+namespace lamira
+{
+
+/// Extra width of the full overhang beyond the support angle's reach (um).
+static constexpr int full_overhang_margin = 100;
+
+void AreaSupport::generateOverhangAreasForMesh(SliceDataStorage& storage, SliceMeshStorage& mesh)
+{
+    const Settings& settings = mesh.settings;
+    const bool is_support_mesh = settings.get<bool>("support_mesh");
+    if (!settings.get<bool>("support_enable") && !settings.get<bool>("support_tree_enable") && !is_support_mesh)
+    {
+        return;
+    }
+    const unsigned int layer_count = storage.layer_count;
+    mesh.full_overhang_areas.resize(layer_count);
+    mesh.overhang_areas.resize(layer_count);
+    if (is_support_mesh)
+    {
+        return;
+    }
+    const coord_t layer_height = meshGroupSettings().get<coord_t>("layer_height");
+    if (layer_count < layersRoundedUp(settings.get<coord_t>("support_top_distance"), layer_height) + 2)
+    {
+        return;
+    }
+    if (settings.get<coord_t>("support_minimal_diameter") > 0 && settings.get<bool>("support_use_towers"))
+    {
+        detectOverhangPoints(storage, mesh);
+    }
+    const int last_layer = static_cast<int>(layer_count);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int layer_idx = 1; layer_idx < last_layer; layer_idx++)
+    {
+        std::pair<Polygons, Polygons> overhang = computeBasicAndFullOverhang(storage, mesh, layer_idx);
+        mesh.overhang_areas[layer_idx] = std::move(overhang.first);
+        mesh.full_overhang_areas[layer_idx] = std::move(overhang.second);
+    }
+}
+
+std::pair<Polygons, Polygons> AreaSupport::computeBasicAndFullOverhang(const SliceDataStorage& storage,
+                                                                       const SliceMeshStorage& mesh,
+                                                                       unsigned int layer_idx)
+{
+    const Polygons outlines = mesh.layers[layer_idx].getOutlines(false);
+    const Polygons below = storage.getLayerOutlines(static_cast<int>(layer_idx) - 1, false, false);
+    const double layer_height = static_cast<double>(mesh.settings.get<coord_t>("layer_height"));
+    const double tan_angle = std::tan(static_cast<double>(mesh.settings.get<AngleRadians>("support_angle"))) - 0.01;
+    const int max_dist = supportOffset(tan_angle * layer_height);
+
+    Polygons basic = outlines.difference(below.offset(max_dist));
+    const Polygons& anti_overhang = storage.support.supportLayers[layer_idx].anti_overhang;
+    if (!anti_overhang.empty())
+    {
+        basic = basic.difference(anti_overhang.unionPolygons());
+    }
+    const Polygons full =
+        basic.offset(supportOffset(static_cast<double>(max_dist) + full_overhang_margin)).intersection(outlines);
+    return {basic, full};
+}
+
+/// The area of a tiny part that may need a tower: its outer wall, or without walls its outline half
+/// a support line inside.
+static Polygons overhangPointArea(const SliceLayerPart& part, coord_t support_line_width)
+{
+    if (!part.insets.empty())
+    {
+        return part.insets[0];
+    }
+    return part.outline.offset(static_cast<int>(-support_line_width / 2));
+}
+
+void AreaSupport::detectOverhangPoints(const SliceDataStorage& storage, SliceMeshStorage& mesh)
+{
+    const ExtruderTrain& support_train = mesh.settings.get<ExtruderTrain&>("support_infill_extruder_nr");
+    const coord_t support_line_width = support_train.settings.get<coord_t>("support_line_width");
+    const coord_t diameter = mesh.settings.get<coord_t>("support_minimal_diameter");
+    const double max_area = static_cast<double>(diameter * diameter);
+    const unsigned int layer_count = storage.layer_count;
+    mesh.overhang_points.resize(layer_count);
+    for (unsigned int layer_idx = 1; layer_idx < layer_count && layer_idx < mesh.layers.size(); layer_idx++)
+    {
+        const Polygons outlines_below = mesh.layers[layer_idx - 1].getOutlines(false);
+        const Polygons& anti_overhang = storage.support.supportLayers[layer_idx].anti_overhang;
+        for (const SliceLayerPart& part : mesh.layers[layer_idx].parts)
+        {
+            if (part.outline[0].area() >= max_area || !outlines_below.intersection(part.outline).empty())
+            {
+                continue;
+            }
+            const Polygons area = overhangPointArea(part, support_line_width);
+            if (area.empty())
+            {
+                continue;
+            }
+            const Polygons unblocked = area.difference(anti_overhang);
+            if (!unblocked.empty())
+            {
+                mesh.overhang_points[layer_idx].push_back(unblocked);
+            }
+        }
+    }
+}
+
+} // namespace lamira

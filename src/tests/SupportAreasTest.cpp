@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "tests/SupportFixture.h"
+
+namespace lamira
+{
+
+namespace
+{
+
+/// Where the fixtures stand: the middle of the default 200 x 200 mm plate.
+constexpr coord_t o = 100000;
+
+} // namespace
+
+/// The support areas of one mesh, computed from its overhangs as the pipeline does.
+class SupportAreasTest : public SupportFixture
+{
+  protected:
+    std::vector<Polygons> support;
+
+    void compute(size_t mesh_idx = 0)
+    {
+        SliceDataStorage& store = makeStorage();
+        for (SliceMeshStorage& mesh : store.meshes)
+        {
+            AreaSupport::generateOverhangAreasForMesh(store, mesh);
+        }
+        support.assign(layer_count, Polygons());
+        const Settings& settings = meshSettings(mesh_idx);
+        AreaSupport::generateSupportAreasForMesh(store, settings, settings, settings, mesh_idx, layer_count, support);
+    }
+
+    /// A table: a 10 mm leg (x 0-10 mm) on layers 0-9 under a 30 mm slab (x -10-20 mm) on layers 10-14.
+    size_t addTable()
+    {
+        const size_t mesh_idx = addMesh(15);
+        addArea(mesh_idx, 0, 9, rectangle(o, o, o + 10000, o + 10000));
+        addArea(mesh_idx, 10, 14, rectangle(o - 10000, o, o + 20000, o + 10000));
+        return mesh_idx;
+    }
+};
+
+// The slab's overhang (50 degrees: 236 um carried beside the leg, full overhang 100 um further) is
+// supported from two layers lower (0.2 mm top distance plus one layer) down to the plate, 0.7 mm
+// away from the leg: two arms of 9300 x 10000 um on every layer up to 8.
+TEST_F(SupportAreasTest, TableGetsSupportUnderTheSlab)
+{
+    addTable();
+    compute();
+    const Polygons leg_keep_out = rectangle(o, o, o + 10000, o + 10000).offset(699);
+    const Polygons slab = rectangle(o - 10000, o, o + 20000, o + 10000);
+    for (unsigned int layer_nr = 0; layer_nr <= 8; layer_nr++)
+    {
+        EXPECT_NEAR(support[layer_nr].area(), 2 * 9300.0 * 10000, 1.0) << layer_nr;
+        EXPECT_FALSE(overlap(support[layer_nr], leg_keep_out)) << layer_nr;
+        EXPECT_NEAR(support[layer_nr].difference(slab).area(), 0.0, 1.0) << layer_nr;
+    }
+    for (unsigned int layer_nr = 9; layer_nr < 15; layer_nr++)
+    {
+        EXPECT_TRUE(support[layer_nr].empty()) << layer_nr;
+    }
+    EXPECT_EQ(storage->support.max_filled_layer_nr, 8);
+    EXPECT_TRUE(storage->support.generated);
+}
+
+TEST_F(SupportAreasTest, TopDistanceInLayers)
+{
+    struct Case
+    {
+        const char* top_distance;
+        int highest_support_layer;
+    };
+    // Distance d gives ceil(d / 0.2 mm) empty layers under the slab (layer 10).
+    const Case cases[] = {{"0", 9}, {"0.1", 8}, {"0.2", 8}, {"0.3", 7}, {"-1", 9}};
+    for (const Case& c : cases)
+    {
+        set("support_top_distance", c.top_distance);
+        removeMeshes();
+        addTable();
+        compute();
+        int highest = -1;
+        for (int layer_nr = 0; layer_nr < static_cast<int>(support.size()); layer_nr++)
+        {
+            highest = support[layer_nr].empty() ? highest : layer_nr;
+        }
+        EXPECT_EQ(highest, c.highest_support_layer) << c.top_distance;
+    }
+}
+
+// A model with no more layers than the top distance needs gets nothing, and support is not marked
+// as generated.
+TEST_F(SupportAreasTest, TooFewLayersWriteNothing)
+{
+    set("support_top_distance", "2.8"); // 14 layers + 1 = 15 = the table's layer count
+    addTable();
+    compute();
+    for (const Polygons& layer : support)
+    {
+        EXPECT_TRUE(layer.empty());
+    }
+    EXPECT_FALSE(storage->support.generated);
+    EXPECT_EQ(storage->support.max_filled_layer_nr, -1);
+}
+
+// A slab above a lower block: support stands on the block with "everywhere" (one layer of bottom
+// distance above it), only beside it with "buildplate".
+TEST_F(SupportAreasTest, BuildPlateOnlyKeepsWhatStandsOnThePlate)
+{
+    struct Case
+    {
+        const char* support_type;
+        double layer_5_area;
+        double layer_6_area;
+    };
+    const Case cases[] = {
+        {"everywhere", 20000.0 * 10000, 30000.0 * 10000},
+        {"buildplate", 19300.0 * 10000, 19300.0 * 10000},
+        {"none", 0.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        set("support_type", c.support_type);
+        removeMeshes();
+        const size_t mesh_idx = addMesh(11);
+        addArea(mesh_idx, 0, 4, rectangle(o, o, o + 10000, o + 10000));
+        addArea(mesh_idx, 8, 10, rectangle(o, o, o + 30000, o + 10000));
+        compute(mesh_idx);
+        EXPECT_NEAR(support[5].area(), c.layer_5_area, 1.0) << c.support_type;
+        EXPECT_NEAR(support[6].area(), c.layer_6_area, 1.0) << c.support_type;
+        EXPECT_NEAR(support[2].area(), c.layer_5_area == 0 ? 0.0 : 19300.0 * 10000, 1.0) << c.support_type;
+    }
+}
+
+// Conical support shrinks by (tan 30 - 0.01) x 200 um = 113 um per layer downwards, on every side
+// (no minimum width here).
+TEST_F(SupportAreasTest, ConicalSupportNarrowsDownwards)
+{
+    set("support_conical_enabled", "true");
+    set("support_conical_angle", "30");
+    set("support_conical_min_width", "0");
+    addTable();
+    compute();
+    EXPECT_NEAR(support[8].area(), 2 * 9300.0 * 10000, 1.0);
+    // Layer 0 is 8 steps (904 um) down: each arm 8292 x 8192 um.
+    EXPECT_NEAR(support[0].area(), 2 * 8292.0 * 8192, 1.0);
+}
+
+// Parts of the layer above narrower than the conical minimum width are taken over unshrunk.
+TEST_F(SupportAreasTest, ConicalSupportKeepsNarrowParts)
+{
+    struct Case
+    {
+        const char* min_width;
+        double layer_0_area;
+    };
+    const Case cases[] = {{"5", 2000.0 * 10000}, {"0", (2000.0 - 1808) * (10000.0 - 1808)}};
+    set("support_conical_enabled", "true");
+    set("support_conical_angle", "30");
+    for (const Case& c : cases)
+    {
+        set("support_conical_min_width", c.min_width);
+        removeMeshes();
+        const size_t mesh_idx = addMesh(15);
+        addArea(mesh_idx, 10, 14, rectangle(o, o, o + 2000, o + 10000));
+        compute(mesh_idx);
+        EXPECT_NEAR(support[0].area(), c.layer_0_area, 1.0) << c.min_width;
+    }
+}
+
+// With the z distance deciding, support beside the model's own overhang (a 2 mm ledge from layer 6)
+// comes as close as the top distance's reach (236 um) instead of the 0.7 mm xy distance.
+TEST_F(SupportAreasTest, ZDistanceOverridesXyDistanceNextToOverhangs)
+{
+    struct Case
+    {
+        const char* priority;
+        coord_t support_start;
+    };
+    const Case cases[] = {{"xy_overrides_z", o + 12700}, {"z_overrides_xy", o + 12236}};
+    for (const Case& c : cases)
+    {
+        set("support_xy_overrides_z", c.priority);
+        removeMeshes();
+        const size_t mesh_idx = addMesh(17);
+        addArea(mesh_idx, 0, 5, rectangle(o, o, o + 10000, o + 10000));
+        addArea(mesh_idx, 6, 14, rectangle(o, o, o + 12000, o + 10000));
+        addArea(mesh_idx, 15, 16, rectangle(o, o, o + 30000, o + 10000));
+        compute(mesh_idx);
+        const AABB box(support[6].intersection(rectangle(o + 11000, o, o + 40000, o + 10000)));
+        EXPECT_EQ(box.min.X, c.support_start) << c.priority;
+    }
+}
+
+// A support mesh without drop-down is support on its own layers only; with drop-down it is
+// supported down to the plate.
+TEST_F(SupportAreasTest, SupportMeshesWithAndWithoutDropDown)
+{
+    for (const bool drop_down : {false, true})
+    {
+        removeMeshes();
+        const size_t mesh_idx = addMesh(10);
+        Settings& settings = meshSettings(mesh_idx);
+        settings.add("support_mesh", "true");
+        settings.add("support_mesh_drop_down", drop_down ? "true" : "false");
+        SliceDataStorage& store = makeStorage();
+        Polygons SupportLayer::*area = drop_down ? &SupportLayer::support_mesh_drop_down : &SupportLayer::support_mesh;
+        for (unsigned int layer_nr = 6; layer_nr < 10; layer_nr++)
+        {
+            (store.support.supportLayers[layer_nr].*area).add(rectangle(o, o, o + 5000, o + 5000));
+        }
+        AreaSupport::generateOverhangAreasForMesh(store, store.meshes[mesh_idx]);
+        support.assign(layer_count, Polygons());
+        AreaSupport::generateSupportAreasForMesh(store, settings, settings, settings, mesh_idx, layer_count, support);
+        // Layer 9 is above the top support layer (10 layers - 2 top distance layers).
+        for (unsigned int layer_nr = 6; layer_nr < 8; layer_nr++)
+        {
+            EXPECT_NEAR(support[layer_nr].area(), 5000.0 * 5000, 1.0) << drop_down << " " << layer_nr;
+        }
+        for (unsigned int layer_nr = 0; layer_nr < 6; layer_nr++)
+        {
+            EXPECT_EQ(support[layer_nr].empty(), !drop_down) << layer_nr;
+        }
+    }
+}
+
+// The join distance closes gaps narrower than twice itself.
+TEST_F(SupportAreasTest, JoinClosesNarrowGaps)
+{
+    Polygons up = rectangle(o, o, o + 5000, o + 5000);
+    up.add(rectangle(o + 6000, o, o + 11000, o + 5000)); // 1 mm gap
+    Polygons this_layer;
+    makeStorage();
+    for (const char* join_distance : {"0", "0.4", "0.6"})
+    {
+        set("support_join_distance", join_distance);
+        const Polygons joined = AreaSupport::join(*storage, up, this_layer, 400);
+        const bool closed = std::string(join_distance) == "0.6";
+        EXPECT_EQ(joined.size(), closed ? 1u : 2u) << join_distance;
+        EXPECT_GE(joined.area(), up.area() - 1.0) << join_distance;
+    }
+}
+
+// Conical support stays inside the plate, shrunk by the adhesion's reach (here a 3 mm skirt gap and
+// one 0.4 mm line); without conical support nothing is cut.
+TEST_F(SupportAreasTest, ConicalJoinKeepsInsideTheMachine)
+{
+    set("adhesion_type", "skirt");
+    set("skirt_gap", "3");
+    set("skirt_line_count", "1");
+    set("support_conical_angle", "30");
+    const Polygons up = rectangle(-5000, 50000, 20000, 60000); // reaches past the plate's edge x = 0
+    makeStorage();
+    for (const bool conical : {false, true})
+    {
+        set("support_conical_enabled", conical ? "true" : "false");
+        Polygons this_layer;
+        const AABB box(AreaSupport::join(*storage, up, this_layer, 400));
+        EXPECT_EQ(box.min.X, conical ? 3400 : -5000) << conical;
+    }
+}
+
+TEST_F(SupportAreasTest, OneLayerGetsNoSupport)
+{
+    const size_t mesh_idx = addMesh(1);
+    addArea(mesh_idx, 0, 0, rectangle(o, o, o + 10000, o + 10000));
+    compute(mesh_idx);
+    EXPECT_TRUE(support[0].empty());
+    EXPECT_FALSE(storage->support.generated);
+}
+
+/// Keeping support off the model below it.
+class MoveUpFromModelTest : public SupportAreasTest
+{
+};
+
+// With one layer of bottom distance, support above the block starts one layer above its top; stair
+// steps do not bring it closer.
+TEST_F(MoveUpFromModelTest, BottomDistanceAboveTheModel)
+{
+    for (const char* stair_height : {"0", "1"})
+    {
+        set("support_bottom_stair_step_height", stair_height);
+        removeMeshes();
+        const size_t mesh_idx = addMesh(14);
+        addArea(mesh_idx, 0, 4, rectangle(o, o, o + 10000, o + 10000));
+        addArea(mesh_idx, 11, 13, rectangle(o, o, o + 10000, o + 10000));
+        compute(mesh_idx);
+        const Polygons block = rectangle(o, o, o + 10000, o + 10000);
+        EXPECT_FALSE(overlap(support[5], block)) << stair_height;
+        EXPECT_NEAR(support[8].area(), 10000.0 * 10000, 1.0) << stair_height;
+    }
+}
+
+TEST_F(MoveUpFromModelTest, NothingWithoutBottomDistanceOrStairs)
+{
+    makeStorage();
+    Polygons support_area = rectangle(0, 0, 1000, 1000);
+    Polygons stair_removal;
+    AreaSupport::moveUpFromModel(*storage, stair_removal, support_area, 3, 0, 1, 0);
+    EXPECT_NEAR(support_area.area(), 1e6, 1.0);
+}
+
+} // namespace lamira
