@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """Slices the bundled sample and reads its G-code back with printrun's parser, an independent reader.
 
-Usage: sample_gcode_reader_test.py ENGINE SOURCE_DIR WORK_DIR
+Usage: sample_gcode_reader_test.py ENGINE SOURCE_DIR WORK_DIR [--wire]
+
+With --wire the sample is printed as a wire frame: its levels are not layers of one height, so the
+layer count is not compared, the box may reach out to the skirt 5 mm around the model, and the top
+lies at or below the model's top.
 
 Checks, each against the engine's own figures:
 - every line parses: the reader accepts the file and every line that is not a comment has a command;
@@ -25,6 +29,7 @@ from printrun import gcoder
 ROUNDING = 0.01  # mm: coordinates are written with at most three decimals
 FILAMENT_TOLERANCE = 0.005  # share of the expected length
 FILAMENT_MIN_TOLERANCE = 1.0  # mm
+WIRE_SKIRT_DISTANCE = 5.0  # mm: the wire print's skirt around its bottom outline
 
 
 def definition_defaults(source_dir):
@@ -86,11 +91,13 @@ def logged_number(log, pattern):
 
 def main():
     engine, source_dir, work_dir = sys.argv[1:4]
+    wire = "--wire" in sys.argv[4:]
     os.makedirs(work_dir, exist_ok=True)
-    output = os.path.join(work_dir, "calibration_cube.gcode")
+    output = os.path.join(work_dir, "calibration_cube_wire.gcode" if wire else "calibration_cube.gcode")
     model = os.path.join(source_dir, "examples", "calibration_cube.stl")
     printer = os.path.join(source_dir, "definitions", "lamira_sample_printer.def.json")
-    run = subprocess.run([engine, "slice", "-v", "-j", printer, "-l", model, "-o", output],
+    extra = ["-s", "wireframe_enabled=true"] if wire else []
+    run = subprocess.run([engine, "slice", "-v", "-j", printer] + extra + ["-l", model, "-o", output],
                          capture_output=True, text=True)
     if run.returncode != 0:
         sys.exit("engine failed with status %d:\n%s" % (run.returncode, run.stderr[-2000:]))
@@ -107,14 +114,16 @@ def main():
             failures.append("line %d does not parse: %r" % (number, line.raw))
 
     layer_count = int(logged_number(log, r"Layer count: (\d+)"))
-    if gcode.layers_count != layer_count:
+    if not wire and gcode.layers_count != layer_count:
         failures.append("reader counts %d layers, the job has %d" % (gcode.layers_count, layer_count))
 
     low, high = placed_box(*stl_box(model), settings)
     line_width = settings["wall_line_width_0"]
     layer_height = settings["layer_height"]
     adhesion = 0.0
-    if settings["adhesion_type"] == "brim":
+    if wire:
+        adhesion = WIRE_SKIRT_DISTANCE
+    elif settings["adhesion_type"] == "brim":
         adhesion = settings["brim_line_count"] * settings["skirt_brim_line_width"]
     reader_box = {"x": (gcode.xmin, gcode.xmax), "y": (gcode.ymin, gcode.ymax)}
     for axis, name in enumerate("xy"):
@@ -125,7 +134,11 @@ def main():
         if reader_low > low[axis] + line_width + ROUNDING or reader_high < high[axis] - line_width - ROUNDING:
             failures.append("%s extent %.3f..%.3f falls short of the model's box %.3f..%.3f"
                             % (name, reader_low, reader_high, low[axis], high[axis]))
-    if abs(gcode.zmax - high[2]) > layer_height + ROUNDING:
+    if wire:
+        if gcode.zmax > high[2] + ROUNDING or gcode.zmax < high[2] - 2 * settings["wireframe_height"]:
+            failures.append("top %.3f is not within two wire heights below the model's top %.3f"
+                            % (gcode.zmax, high[2]))
+    elif abs(gcode.zmax - high[2]) > layer_height + ROUNDING:
         failures.append("top %.3f is not within a layer of the model's top %.3f" % (gcode.zmax, high[2]))
 
     volume = logged_number(log, r"Filament \(mm\^3\): ([0-9.]+)")
