@@ -357,26 +357,31 @@ TEST_F(SliceEndToEndTest, WirePrintsGoUpAndDownBetweenLevels)
         std::vector<test::Triangle> faces;
         double radius; //!< mm, of the model's outline around the plate's centre: a square's half side or a circle
         bool round;
+        double wire_height; //!< mm
+        size_t levels;      //!< (20 - 0.3) / wire_height + 1
     };
     const Case cases[] = {
-        {"box", test::box(-10, -10, 0, 10, 10, 20), 10, false},
-        {"cylinder", cylinder(10, 20, 48), 10, true},
+        {"box", test::box(-10, -10, 0, 10, 10, 20), 10, false, 3, 7},
+        {"cylinder", cylinder(10, 20, 48), 10, true, 2.5, 8},
     };
     for (const Case& model_case : cases)
     {
         SCOPED_TRACE(model_case.label);
         const std::string model =
             directory.write(std::string(model_case.label) + ".stl", test::asciiStl(model_case.faces));
-        const WireReading reading(slice({"wireframe_enabled=true"}, model));
-        // (20 - 0.3) / 3 + 1 = 7 levels: the bottom and six layers with tops 1.65 mm + n * 3 mm.
-        ASSERT_EQ(reading.layers.size(), 7u);
+        const double height = model_case.wire_height;
+        const WireReading reading(
+            slice({"wireframe_enabled=true", "wireframe_height=" + std::to_string(height)}, model));
+        // The bottom level, then one layer per level above it; heights are measured from the bottom
+        // level's slicing height, 0.15 mm, and the levels lie in the middle of their steps.
+        ASSERT_EQ(reading.layers.size(), model_case.levels);
         EXPECT_FALSE(reading.after(0, "FILL").empty()) << "the bottom is filled";
-        EXPECT_GT(reading.after(6, "FILL").size(), 10u) << "the top is closed by a roof";
+        EXPECT_GT(reading.after(model_case.levels - 1, "FILL").size(), 10u) << "the top is closed by a roof";
         for (size_t layer_nr = 1; layer_nr < reading.layers.size(); layer_nr++)
         {
             SCOPED_TRACE(layer_nr);
-            const double top = 1.65 + 3.0 * static_cast<double>(layer_nr - 1);
-            const double bottom = layer_nr == 1 ? 0.15 : top - 3.0;
+            const double top = 0.15 + height * (static_cast<double>(layer_nr) - 0.5);
+            const double bottom = layer_nr == 1 ? 0.15 : top - height;
             int rises = 0, falls = 0;
             const auto& extrusions = reading.layers[layer_nr].extrusions;
             for (size_t idx = 1; idx < extrusions.size(); idx++)
