@@ -170,6 +170,18 @@ TEST_F(WeaverHorizontalsTest, FloorRingsGrowOutwardAndEndWithAnEmptyRing)
     EXPECT_EQ(floor.roof_outlines.size(), 2u);
     EXPECT_NEAR(floor.roof_outlines.area(), 30000.0 * 30000.0 - 10000.0 * 10000.0, 1.0);
 
+    // Without a positive inset the rings cannot grow into the overhang: one empty ring, then the outlines.
+    for (const char* inset : {"0", "-1"})
+    {
+        SCOPED_TRACE(inset);
+        group().add("wireframe_roof_inset", inset);
+        WeaveRoof flat_floor;
+        weaver.fillFloors(rectangle(0, 0, 10000, 10000), rectangle(-10000, -10000, 20000, 20000), 1, 700, flat_floor);
+        ASSERT_EQ(flat_floor.roof_insets.size(), 1u);
+        EXPECT_TRUE(flat_floor.roof_insets[0].connections.empty());
+        EXPECT_EQ(flat_floor.roof_outlines.size(), 2u);
+    }
+
     WeaveRoof nothing;
     weaver.fillFloors(rectangle(0, 0, 10000, 10000), Polygons(), 1, 0, nothing);
     weaver.fillFloors(Polygons(), rectangle(0, 0, 10000, 10000), 1, 0, nothing);
