@@ -103,9 +103,18 @@ TEST_F(SceneTest, PrintedGroupsReachTheGcodeStages)
     slice.scene.processMeshGroup(group);
     EXPECT_NE(testing::internal::GetCapturedStdout().find(";LAYER_COUNT:"), std::string::npos);
     EXPECT_EQ(front_end.flush_count, 1);
+
+    // The wire path: a cutting mesh alone has no printed height, so the wire frame has no level and
+    // only the start and end of a print are written.
     group.settings.add("wireframe_enabled", "true");
-    EXPECT_EXIT(slice.scene.processMeshGroup(group), testing::ExitedWithCode(1),
-                "Wire printing is not built yet: no G-code was written.");
+    testing::internal::CaptureStdout();
+    slice.scene.processMeshGroup(group);
+    const std::string wire_print = testing::internal::GetCapturedStdout();
+    EXPECT_NE(wire_print.find(";Generated with Lamira_Forgeline 3.6.18"), std::string::npos) << wire_print;
+    EXPECT_NE(wire_print.find(";LAYER:0"), std::string::npos) << wire_print;
+    EXPECT_EQ(wire_print.find(";LAYER:1"), std::string::npos) << wire_print;
+    EXPECT_NE(wire_print.find("G4 P300"), std::string::npos) << wire_print;
+    EXPECT_EQ(front_end.flush_count, 2);
 }
 
 TEST_F(SceneTest, SettingsDumpReadsLikeACommandLine)

@@ -4,6 +4,7 @@
  * spiralized vase whose Z rises within its layers.
  */
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -442,6 +443,179 @@ TEST_F(SliceEndToEndTest, SupportOnTheBuildPlateOnly)
         }
         // The model (x -5..20) is centred: the block's side is at x 97.5, the step's end at 104.5.
         EXPECT_NEAR(lowest_x, std::string(type) == "buildplate" ? 104.5 + 0.9 : 97.5 + 0.9, 0.02) << type;
+    }
+}
+
+namespace
+{
+
+/// What a wire print holds per ";LAYER:" block: its extrusions (mm) and its ";TYPE:" comments, each
+/// with the number of extrusions before it.
+struct WireReading
+{
+    struct Layer
+    {
+        std::vector<std::array<double, 3>> extrusions;
+        std::vector<std::pair<std::string, size_t>> types;
+    };
+    std::vector<Layer> layers;
+
+    explicit WireReading(const std::string& text)
+    {
+        double x = 0, y = 0, z = 0, e = 0;
+        for (const GcodeLine& line : readGcode(text))
+        {
+            if (line.comment.rfind("LAYER:", 0) == 0)
+            {
+                layers.emplace_back();
+            }
+            else if (line.comment.rfind("TYPE:", 0) == 0 && !layers.empty())
+            {
+                layers.back().types.emplace_back(line.comment.substr(5), layers.back().extrusions.size());
+            }
+            else if (line.command == "G92" && line.has('E'))
+            {
+                e = line.get('E');
+            }
+            else if (line.command == "G0" || line.command == "G1")
+            {
+                x = line.has('X') ? line.get('X') : x;
+                y = line.has('Y') ? line.get('Y') : y;
+                z = line.has('Z') ? line.get('Z') : z;
+                const bool extrudes = line.has('E') && line.get('E') > e && (line.has('X') || line.has('Y'));
+                e = line.has('E') ? line.get('E') : e;
+                if (extrudes && !layers.empty())
+                {
+                    layers.back().extrusions.push_back({x, y, z});
+                }
+            }
+        }
+    }
+
+    /// The extrusions of the layer after its last comment of the type.
+    std::vector<std::array<double, 3>> after(size_t layer_nr, const std::string& type) const
+    {
+        const Layer& layer = layers[layer_nr];
+        size_t first = layer.extrusions.size();
+        for (const auto& [name, count] : layer.types)
+        {
+            first = name == type ? count : first;
+        }
+        return {layer.extrusions.begin() + static_cast<std::ptrdiff_t>(first), layer.extrusions.end()};
+    }
+};
+
+} // namespace
+
+// Wire prints of a box and a cylinder: one layer per wire height above the bottom, strands that go up
+// and down between the levels, a filled bottom and a roof, and no extrusion outside the model beyond
+// what the sag and pull corrections aim past it (at most twice the larger pull, 2 x 0.8 mm).
+TEST_F(SliceEndToEndTest, WirePrintsGoUpAndDownBetweenLevels)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<test::Triangle> faces;
+        double radius; //!< mm, of the model's outline around the plate's centre: a square's half side or a circle
+        bool round;
+        double wire_height; //!< mm
+        size_t levels;      //!< (20 - 0.3) / wire_height + 1
+    };
+    const Case cases[] = {
+        {"box", test::box(-10, -10, 0, 10, 10, 20), 10, false, 3, 7},
+        {"cylinder", cylinder(10, 20, 48), 10, true, 2.5, 8},
+    };
+    for (const Case& model_case : cases)
+    {
+        SCOPED_TRACE(model_case.label);
+        const std::string model =
+            directory.write(std::string(model_case.label) + ".stl", test::asciiStl(model_case.faces));
+        const double height = model_case.wire_height;
+        const WireReading reading(
+            slice({"wireframe_enabled=true", "wireframe_height=" + std::to_string(height)}, model));
+        // The bottom level, then one layer per level above it; heights are measured from the bottom
+        // level's slicing height, 0.15 mm, and the levels lie in the middle of their steps.
+        ASSERT_EQ(reading.layers.size(), model_case.levels);
+        EXPECT_FALSE(reading.after(0, "FILL").empty()) << "the bottom is filled";
+        EXPECT_GT(reading.after(model_case.levels - 1, "FILL").size(), 10u) << "the top is closed by a roof";
+        for (size_t layer_nr = 1; layer_nr < reading.layers.size(); layer_nr++)
+        {
+            SCOPED_TRACE(layer_nr);
+            const double top = 0.15 + height * (static_cast<double>(layer_nr) - 0.5);
+            const double bottom = layer_nr == 1 ? 0.15 : top - height;
+            int rises = 0, falls = 0;
+            const auto& extrusions = reading.layers[layer_nr].extrusions;
+            for (size_t idx = 1; idx < extrusions.size(); idx++)
+            {
+                rises += extrusions[idx][2] > extrusions[idx - 1][2] + 1.0;
+                falls += extrusions[idx][2] < extrusions[idx - 1][2] - 1.0;
+            }
+            EXPECT_GT(rises, 10);
+            EXPECT_GT(falls, 10);
+            for (const auto& point : extrusions)
+            {
+                const double dx = point[0] - 100, dy = point[1] - 100;
+                const double outside = model_case.round ? std::hypot(dx, dy) - model_case.radius
+                                                        : std::max(std::abs(dx), std::abs(dy)) - model_case.radius;
+                EXPECT_LE(outside, 1.6 + 0.01) << point[0] << " " << point[1] << " " << point[2];
+                EXPECT_GE(point[2], bottom - 0.01);
+                EXPECT_LE(point[2], top + 3.0) << "at most the sag corrections above the top";
+            }
+        }
+    }
+}
+
+// Every wire print setting changes the file (each with the strategy that uses it); the strategies
+// differ from each other; one thread or all give the same file.
+TEST_F(SliceEndToEndTest, EveryWirePrintSettingHasAnEffect)
+{
+    const std::string model = directory.write("box.stl", test::asciiStl(test::box(-10, -10, 0, 10, 10, 20)));
+    const auto wirePrint = [&](const std::vector<std::string>& settings, const std::vector<std::string>& options = {})
+    {
+        std::vector<std::string> all{"wireframe_enabled=true"};
+        all.insert(all.end(), settings.begin(), settings.end());
+        return slice(all, model, options);
+    };
+    const std::vector<std::vector<std::string>> variations{
+        {"wireframe_strategy=Knot"},
+        {"wireframe_strategy=Retract"},
+        {"wireframe_height=2"},
+        {"wireframe_roof_inset=2"},
+        {"wireframe_nozzle_clearance=2"},
+        {"machine_nozzle_tip_outer_diameter=2"},
+        {"machine_nozzle_expansion_angle=30"},
+        {"wireframe_flow_connection=90"},
+        {"wireframe_flow_flat=90"},
+        {"wireframe_printspeed_bottom=6"},
+        {"wireframe_printspeed_up=6"},
+        {"wireframe_printspeed_down=6"},
+        {"wireframe_printspeed_flat=6"},
+        {"wireframe_flat_delay=0.2"},
+        {"wireframe_bottom_delay=0.2"},
+        {"wireframe_strategy=Knot", "wireframe_top_delay=0.2"},
+        {"wireframe_up_half_speed=0.5"},
+        {"wireframe_strategy=Knot", "wireframe_top_jump=1"},
+        {"wireframe_fall_down=1"},
+        {"wireframe_drag_along=1"},
+        {"wireframe_straight_before_down=50"},
+        {"wireframe_roof_fall_down=1"},
+        {"wireframe_roof_drag_along=1"},
+        {"wireframe_roof_outer_delay=0.5"},
+    };
+    const std::string baseline = wirePrint({});
+    ASSERT_FALSE(baseline.empty());
+    const std::string knot = wirePrint({"wireframe_strategy=Knot"});
+    for (const std::vector<std::string>& variation : variations)
+    {
+        const std::string text = wirePrint(variation);
+        const bool knot_based = variation.size() == 2;
+        EXPECT_TRUE(text != (knot_based ? knot : baseline)) << variation.back();
+    }
+    EXPECT_TRUE(wirePrint({"wireframe_strategy=Knot"}) != wirePrint({"wireframe_strategy=Retract"}));
+    for (const char* strategy : {"Compensate", "Knot", "Retract"})
+    {
+        const std::string setting = std::string("wireframe_strategy=") + strategy;
+        EXPECT_TRUE(wirePrint({setting}, {"-m1"}) == wirePrint({setting})) << strategy;
     }
 }
 

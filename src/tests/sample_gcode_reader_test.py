@@ -2,7 +2,11 @@
 """Slices the bundled sample, and a T that needs support, and reads their G-code back with printrun's
 parser, an independent reader.
 
-Usage: sample_gcode_reader_test.py ENGINE SOURCE_DIR WORK_DIR
+Usage: sample_gcode_reader_test.py ENGINE SOURCE_DIR WORK_DIR [--wire]
+
+With --wire only the sample is sliced, printed as a wire frame: its levels are not layers of one
+height, so the layer count is not compared, the box may reach out to the skirt 5 mm around the model,
+and the top lies at or below the model's top.
 
 Checks, each against the engine's own figures:
 - every line parses: the reader accepts the file and every line that is not a comment has a command;
@@ -26,6 +30,7 @@ from printrun import gcoder
 ROUNDING = 0.01  # mm: coordinates are written with at most three decimals
 FILAMENT_TOLERANCE = 0.005  # share of the expected length
 FILAMENT_MIN_TOLERANCE = 1.0  # mm
+WIRE_SKIRT_DISTANCE = 5.0  # mm: the wire print's skirt around its bottom outline
 
 
 def definition_defaults(source_dir):
@@ -104,17 +109,22 @@ def write_t_shape(path):
 
 def main():
     engine, source_dir, work_dir = sys.argv[1:4]
+    wire = "--wire" in sys.argv[4:]
     os.makedirs(work_dir, exist_ok=True)
     cube = os.path.join(source_dir, "examples", "calibration_cube.stl")
+    if wire:
+        return check_slice(engine, source_dir, work_dir, cube, ["wireframe_enabled=true"], wire=True)
     t_shape = os.path.join(work_dir, "t_shape.stl")
     write_t_shape(t_shape)
     status = check_slice(engine, source_dir, work_dir, cube, [])
     return check_slice(engine, source_dir, work_dir, t_shape, ["support_enable=true"]) or status
 
 
-def check_slice(engine, source_dir, work_dir, model, extra_settings):
-    """Slices the model with the extra settings and checks the file; 1 on any failure."""
-    output = os.path.join(work_dir, os.path.splitext(os.path.basename(model))[0] + ".gcode")
+def check_slice(engine, source_dir, work_dir, model, extra_settings, wire=False):
+    """Slices the model with the extra settings (as a wire frame when wire) and checks the file; 1 on any
+    failure."""
+    name = os.path.splitext(os.path.basename(model))[0] + ("_wire" if wire else "")
+    output = os.path.join(work_dir, name + ".gcode")
     printer = os.path.join(source_dir, "definitions", "lamira_sample_printer.def.json")
     setting_arguments = [word for setting in extra_settings for word in ("-s", setting)]
     run = subprocess.run([engine, "slice", "-v", "-j", printer] + setting_arguments + ["-l", model, "-o", output],
@@ -134,14 +144,16 @@ def check_slice(engine, source_dir, work_dir, model, extra_settings):
             failures.append("line %d does not parse: %r" % (number, line.raw))
 
     layer_count = int(logged_number(log, r"Layer count: (\d+)"))
-    if gcode.layers_count != layer_count:
+    if not wire and gcode.layers_count != layer_count:
         failures.append("reader counts %d layers, the job has %d" % (gcode.layers_count, layer_count))
 
     low, high = placed_box(*stl_box(model), settings)
     line_width = settings["wall_line_width_0"]
     layer_height = settings["layer_height"]
     adhesion = 0.0
-    if settings["adhesion_type"] == "brim":
+    if wire:
+        adhesion = WIRE_SKIRT_DISTANCE
+    elif settings["adhesion_type"] == "brim":
         adhesion = settings["brim_line_count"] * settings["skirt_brim_line_width"]
     reader_box = {"x": (gcode.xmin, gcode.xmax), "y": (gcode.ymin, gcode.ymax)}
     for axis, name in enumerate("xy"):
@@ -152,7 +164,11 @@ def check_slice(engine, source_dir, work_dir, model, extra_settings):
         if reader_low > low[axis] + line_width + ROUNDING or reader_high < high[axis] - line_width - ROUNDING:
             failures.append("%s extent %.3f..%.3f falls short of the model's box %.3f..%.3f"
                             % (name, reader_low, reader_high, low[axis], high[axis]))
-    if abs(gcode.zmax - high[2]) > layer_height + ROUNDING:
+    if wire:
+        if gcode.zmax > high[2] + ROUNDING or gcode.zmax < high[2] - 2 * settings["wireframe_height"]:
+            failures.append("top %.3f is not within two wire heights below the model's top %.3f"
+                            % (gcode.zmax, high[2]))
+    elif abs(gcode.zmax - high[2]) > layer_height + ROUNDING:
         failures.append("top %.3f is not within a layer of the model's top %.3f" % (gcode.zmax, high[2]))
 
     volume = logged_number(log, r"Filament \(mm\^3\): ([0-9.]+)")
@@ -166,7 +182,7 @@ def check_slice(engine, source_dir, work_dir, model, extra_settings):
     print("%d lines, %d layers, box x %.3f..%.3f y %.3f..%.3f z ..%.3f, filament %.2f mm (engine %.2f mm)"
           % (len(gcode.lines), gcode.layers_count, gcode.xmin, gcode.xmax, gcode.ymin, gcode.ymax,
              gcode.zmax, gcode.filament_length, expected_length))
-    if extra_settings and ";TYPE:SUPPORT" not in text:
+    if "support_enable=true" in extra_settings and ";TYPE:SUPPORT" not in text:
         failures.append("no support printed with %s" % " ".join(extra_settings))
     for failure in failures[:20]:
         print("FAIL:", failure)
