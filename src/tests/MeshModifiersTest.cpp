@@ -184,6 +184,19 @@ TEST_F(MeshModifiersTest, ConicalOverhangStepsOfAtMostFourMicrometresCarryTheCap
     }
 }
 
+TEST_F(MeshModifiersTest, ConicalOverhangOfNinetyDegreesAllowsAnyOverhang)
+{
+    // The widening per layer is beyond any offset distance: the cap shrinks to nothing at once.
+    Mesh& mesh = addOverhang();
+    mesh.settings.add("conical_overhang_angle", "90");
+    sliceAll(15);
+
+    ConicalOverhang::apply(slicers[0], mesh);
+
+    EXPECT_NEAR(area(0, 9), 16e6, 1.0);
+    EXPECT_NEAR(area(0, 0), 16e6, 1.0);
+}
+
 TEST_F(MeshModifiersTest, ConicalOverhangLeavesAStraightBoxAlone)
 {
     Mesh& mesh = addBox(0, 0, 10, 10);
