@@ -112,7 +112,8 @@ static void setWallMasks(const SliceDataStorage& storage, LayerPlan& gcode_layer
     }
 }
 
-/// Overlap compensation over a copy of the walls (the computation keeps what it is given).
+/// Overlap compensation over a copy of the walls; the computation inserts points into the copy where its
+/// links end, and the copy is what gets printed.
 static std::unique_ptr<WallOverlapComputation> overlapComputation(bool enabled, Polygons& walls_copy,
                                                                   coord_t line_width)
 {
@@ -219,7 +220,7 @@ bool FffGcodeWriter::processInsets(const SliceDataStorage& storage, LayerPlan& g
         Polygons walls_copy = walls;
         std::unique_ptr<WallOverlapComputation> overlap = overlapComputation(
             outer ? compensate_outer_walls : compensate_inner_walls, walls_copy, config.getLineWidth());
-        gcode_layer.addWalls(walls, mesh, config, bridge_config, overlap.get(), z_seam_config,
+        gcode_layer.addWalls(walls_copy, mesh, config, bridge_config, overlap.get(), z_seam_config,
                              outer ? settings.get<coord_t>("wall_0_wipe_dist") : 0, 1.0,
                              outer && retract_before_outer_wall);
         added_something = true;

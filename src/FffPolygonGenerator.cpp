@@ -1,5 +1,6 @@
 #include "FffPolygonGenerator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,21 @@ static unsigned int fixedSliceLayerCount(coord_t model_top, coord_t layer_height
 {
     const int64_t count = (model_top - layer_height_0) / layer_height + 2;
     return count <= 0 ? 0 : static_cast<uint32_t>(count);
+}
+
+/// Layers above the model's top that the roofs of the group's molds take: the thickest roof, in layers.
+static unsigned int moldRoofLayerCount(const MeshGroup& mesh_group, coord_t layer_height)
+{
+    coord_t roof_layer_count = 0;
+    for (const Mesh& mesh : mesh_group.meshes)
+    {
+        if (mesh.settings.get<bool>("mold_enabled"))
+        {
+            roof_layer_count =
+                std::max(roof_layer_count, mesh.settings.get<coord_t>("mold_roof_height") / layer_height);
+        }
+    }
+    return static_cast<uint32_t>(roof_layer_count);
 }
 
 namespace
@@ -154,6 +170,11 @@ bool FffPolygonGenerator::sliceModel(MeshGroup* mesh_group, TimeKeeper& time_kee
     else
     {
         slice_layer_count = fixedSliceLayerCount(storage.model_max.z, layer_height_0, layer_height);
+        if (slice_layer_count > 0)
+        {
+            // A mold's roof lies above its model, where the model alone gives no layers.
+            slice_layer_count += moldRoofLayerCount(*mesh_group, layer_height);
+        }
     }
     if (slice_layer_count == 0)
     {

@@ -304,6 +304,103 @@ TEST_F(FffPolygonGeneratorTest, ModifierMeshes)
     EXPECT_TRUE(storage.support.supportLayers[30].support_mesh.empty()); // above the support mesh
 }
 
+/// The area of the parts of one layer of one mesh.
+static double partsArea(const SliceMeshStorage& mesh, size_t layer_nr)
+{
+    double area = 0;
+    for (const SliceLayerPart& part : mesh.layers[layer_nr].parts)
+    {
+        area += part.outline.area();
+    }
+    return area;
+}
+
+// A second box over half the cube: cut, carved in turns (odd layers to the first mesh), grown into,
+// or left alone, as the group and mesh settings say.
+TEST_F(FffPolygonGeneratorTest, OverlappingMeshesAreCutCarvedAndGrown)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> group_settings;
+        std::vector<std::pair<std::string, std::string>> second_settings;
+        double first_odd, first_even, second_odd, second_even; //!< areas (um2) of layers 5 and 4
+    };
+    // "grown": 75 um into the second box beside it, and 20 um beyond its sides where they overlap.
+    const double grown = 1e8 + 75 * 10040 + 2 * 20 * 5020;
+    const std::vector<Case> cases = {
+        {"carved", {}, {}, 1e8, 5e7, 5e7, 1e8},
+        {"not carved", {{"carve_multiple_volumes", "false"}}, {}, 1e8, 1e8, 1e8, 1e8},
+        {"cutting", {}, {{"cutting_mesh", "true"}}, 5e7, 5e7, 5e7, 5e7}, // cut before carving
+        {"infill mesh", {}, {{"infill_mesh", "true"}}, 1e8, 1e8, 1e8, 1e8},
+        {"grown", {{"carve_multiple_volumes", "false"}, {"multiple_mesh_overlap", "0.15"}}, {}, grown, grown, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        meshGroup().meshes.clear();
+        set("alternate_carve_order", "true");
+        set("carve_multiple_volumes", "true");
+        set("multiple_mesh_overlap", "0");
+        for (const auto& setting : c.group_settings)
+        {
+            set(setting.first, setting.second);
+        }
+        meshGroup().meshes.reserve(2);
+        addCube();
+        Mesh& second = addBox(Point3(55000, 50000, 0), Point3(65000, 60000, 10000));
+        for (const auto& setting : c.second_settings)
+        {
+            second.settings.add(setting.first, setting.second);
+        }
+
+        SliceDataStorage storage;
+        ASSERT_TRUE(generator.sliceModel(&meshGroup(), time_keeper, storage));
+        ASSERT_EQ(storage.meshes.size(), 2u);
+        EXPECT_NEAR(partsArea(storage.meshes[0], 5), c.first_odd, 1000);
+        EXPECT_NEAR(partsArea(storage.meshes[0], 4), c.first_even, 1000);
+        if (c.second_odd >= 0)
+        {
+            EXPECT_NEAR(partsArea(storage.meshes[1], 5), c.second_odd, 1000);
+            EXPECT_NEAR(partsArea(storage.meshes[1], 4), c.second_even, 1000);
+        }
+    }
+}
+
+// A mold's roof lies above the model: the print gets as many more layers as the roof holds, and
+// they are closed while the model's layers keep the cavity.
+TEST_F(FffPolygonGeneratorTest, MoldRoofAddsLayersAboveTheModel)
+{
+    struct Case
+    {
+        const char* roof_height;
+        unsigned int layer_count;
+    };
+    for (const Case& c : {Case{"0", 50}, Case{"0.1", 50}, Case{"1", 55}})
+    {
+        SCOPED_TRACE(c.roof_height);
+        meshGroup().meshes.clear();
+        Mesh& mesh = addCube();
+        mesh.settings.add("mold_enabled", "true");
+        mesh.settings.add("mold_width", "2");
+        mesh.settings.add("mold_angle", "90");
+        mesh.settings.add("mold_roof_height", c.roof_height);
+
+        SliceDataStorage storage;
+        ASSERT_TRUE(generator.sliceModel(&meshGroup(), time_keeper, storage));
+        EXPECT_EQ(storage.layer_count, c.layer_count);
+        const std::vector<SliceLayer>& layers = storage.meshes[0].layers;
+        ASSERT_EQ(layers[40].parts.size(), 1u);
+        EXPECT_EQ(layers[40].parts[0].outline.size(), 2u); // the cavity
+        for (size_t layer_nr = 50; layer_nr < layers.size(); layer_nr++)
+        {
+            ASSERT_EQ(layers[layer_nr].parts.size(), 1u) << layer_nr;
+            EXPECT_EQ(layers[layer_nr].parts[0].outline.size(), 1u) << layer_nr;
+            EXPECT_TRUE(layers[layer_nr].parts[0].outline.inside(Point(55000, 55000))) << layer_nr;
+        }
+    }
+}
+
 TEST_F(FffPolygonGeneratorTest, GroupWithoutPrintedMeshes)
 {
     addCube().settings.add("cutting_mesh", "true");

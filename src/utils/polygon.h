@@ -8,14 +8,17 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include "settings/types/AngleDegrees.h"
 #include "utils/IntPoint.h"
 #include "utils/assertion.h"
 
 namespace lamira
 {
 
+class ListPolyIt;
 class Polygons;
 class PolygonsPart;
+class PolygonRef;
 class PartsView;
 
 static_assert(sizeof(unsigned int) == 4, "polygon indices are unsigned 32-bit integers");
@@ -76,6 +79,31 @@ class ConstPolygonRef
 
     /// Intersection with another polygon, even-odd fill.
     Polygons intersection(const ConstPolygonRef& other) const;
+
+    // Smoothing (polygonSmooth.cpp). Lengths are squared in 64 bits; the engine keeps them at or below
+    // 46340 um, the largest length whose square fits 32 bits.
+
+    /// Appends to result the points that do not sit between two segments shorter than remove_length
+    /// (first point always kept).
+    void smooth2(int remove_length, PolygonRef result) const;
+    /// Appends to result the points that are not the first point of a zigzag step no longer than
+    /// remove_length; never drops two points in a row, nor the first point. Needs at least 3 points.
+    void smooth(int remove_length, PolygonRef result) const;
+    /// Appends to result the polygon with every inward corner sharper than min_angle cut off by a
+    /// shortcut of about shortcut_length, which only adds area; appends nothing when the polygon turns
+    /// out smaller than the shortcut.
+    void smooth_outward(AngleDegrees min_angle, int shortcut_length, PolygonRef result) const;
+
+    /// Cuts the corner p1 of a list polygon whose chord p0-p2 is at least shortcut_length long; p1 is removed.
+    static void smooth_corner_simple(Point p0, Point p1, Point p2, ListPolyIt p0_it, ListPolyIt p1_it, ListPolyIt p2_it,
+                                     Point leg0, Point leg2, Point chord, int64_t shortcut_length, float cos_angle);
+    /// Cuts the corner p1 whose chord is shorter than the shortcut by walking p0_it backward and p2_it
+    /// forward; removes the points in between. True when the polygon is smaller than the shortcut.
+    static bool smooth_corner_complex(Point p1, ListPolyIt& p0_it, ListPolyIt& p2_it, int64_t shortcut_length);
+    /// One step of that walk: moves one iterator outward or sets one flag.
+    static void smooth_outward_step(Point p1, int64_t shortcut_length2, ListPolyIt& p0_it, ListPolyIt& p2_it,
+                                    bool& forward_is_blocked, bool& backward_is_blocked, bool& forward_is_too_far,
+                                    bool& backward_is_too_far);
 
   protected:
     ClipperLib::Path* path;
@@ -306,6 +334,18 @@ class Polygons
     void removeSmallAreas(double min_area_size);
     /// The polygons of this list that match none of to_be_removed within same_distance.
     Polygons remove(const Polygons& to_be_removed, int same_distance = 0) const;
+
+    // Smoothing (polygonSmooth.cpp).
+
+    /// Every polygon through ConstPolygonRef::smooth2, except empty ones (dropped), those of at most 5
+    /// points and those whose signed area is below min_area (um^2; holes whenever it is positive),
+    /// which are copied unchanged.
+    Polygons smooth2(int remove_length, int min_area) const;
+    /// Every polygon through ConstPolygonRef::smooth; triangles are copied, polygons of fewer than 3
+    /// points before or after are dropped.
+    Polygons smooth(int remove_length) const;
+    /// Every polygon through ConstPolygonRef::smooth_outward, with the rules of smooth.
+    Polygons smooth_outward(AngleDegrees min_angle, int shortcut_length) const;
 };
 
 /// One connected area: polygon 0 is its outline, the rest are its holes.
