@@ -96,14 +96,6 @@ Polygons narrowParts(const Polygons& layer, coord_t min_width)
     return layer.difference(layer.offset(-half_width).offset(half_width + small_part_margin));
 }
 
-/// The point where the joined support's corners sharper than max_angle would be cut outward over at
-/// most smoothing_distance; the polygon core offers no outward corner cutting, so the joined support
-/// is returned with its corners as they are.
-Polygons smoothOutward(const Polygons& support, AngleDegrees /*max_angle*/, coord_t /*smoothing_distance*/)
-{
-    return support;
-}
-
 } // namespace
 
 Polygons AreaSupport::join(const SliceDataStorage& storage, const Polygons& supportLayer_up,
@@ -136,7 +128,8 @@ Polygons AreaSupport::join(const SliceDataStorage& storage, const Polygons& supp
         const int distance = supportOffset(static_cast<double>(join_distance));
         joined = joined.offset(distance).offset(-distance);
     }
-    return smoothOutward(joined, AngleDegrees(smoothing_angle), smoothing_distance);
+    // Inward corners sharper than the smoothing angle are cut off over at most smoothing_distance.
+    return joined.smooth_outward(AngleDegrees(smoothing_angle), static_cast<int>(smoothing_distance));
 }
 
 void AreaSupport::moveUpFromModel(const SliceDataStorage& storage, Polygons& stair_removal, Polygons& support_areas,
