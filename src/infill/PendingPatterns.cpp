@@ -17,20 +17,4 @@ void Infill::generateCrossInfill(const SierpinskiFillProvider&, Polygons&, Polyg
     logError("Cross infill is not built yet.\n");
 }
 
-void Infill::generateGyroidInfill(Polygons&)
-{
-    logError("Gyroid infill is not built yet.\n");
-}
-
-void Infill::generateTroctInfill(Polygons&, double)
-{
-    logError("Truncated octahedron infill is not built yet.\n");
-}
-
-void Infill::connectLines(Polygons&)
-{
-    logError("Connecting infill line ends is not built yet.\n");
-    releaseEdgeCrossings();
-}
-
 } // namespace lamira
