@@ -87,6 +87,9 @@ class SubDivCube
     /// at (points within 9 um in both coordinates coincide).
     static void addLineAndCombine(Polygons& group, Point from, Point to);
 
+    /// The tables of the tree; null for any cube but a root made by precomputeOctree.
+    const Tables* treeTables() const { return tables.get(); }
+
   private:
     std::unique_ptr<const Tables> tables; //!< set on the root only
 
