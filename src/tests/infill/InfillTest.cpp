@@ -55,6 +55,7 @@ TEST(InfillTest, LinePatternsStayInsideAndMatchTheirDensity)
                 infill.generate(polygons, lines);
                 EXPECT_TRUE(polygons.empty());
                 ASSERT_FALSE(lines.empty());
+                EXPECT_EQ(repeatedLineCount(lines), 0u);
                 for (const ClipperLib::Path& line : lines)
                 {
                     ASSERT_EQ(line.size(), 2u);
