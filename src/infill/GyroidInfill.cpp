@@ -106,6 +106,64 @@ struct Chain
     Link links[2];
 };
 
+/// The outline's polygons with their boxes. A polygon whose box misses a point or a segment neither
+/// contains nor crosses it, so the tests below look only at the polygons around it; on an outline of many
+/// holes this keeps the cost per sample near that of the few polygons there.
+class BoxedOutline
+{
+  public:
+    explicit BoxedOutline(const Polygons& outline) : outline(outline)
+    {
+        for (const ClipperLib::Path& path : outline.paths)
+        {
+            boxes.emplace_back(ConstPolygonRef(path));
+        }
+    }
+
+    /// Like Polygons::inside with border_result true: inside an odd number of polygons, or on a border.
+    bool inside(const Point& p) const
+    {
+        unsigned int containing = 0;
+        for (size_t polygon_idx = 0; polygon_idx < boxes.size(); ++polygon_idx)
+        {
+            if (!boxes[polygon_idx].contains(p))
+            {
+                continue;
+            }
+            const int result = ClipperLib::PointInPolygon(p, outline.paths[polygon_idx]);
+            if (result == -1)
+            {
+                return true;
+            }
+            containing += static_cast<unsigned int>(result);
+        }
+        return containing % 2 == 1;
+    }
+
+    /// The pieces of the line from a to b inside the outline (even-odd).
+    Polygons clip(const Point& a, const Point& b) const
+    {
+        AABB line_box;
+        line_box.include(a);
+        line_box.include(b);
+        Polygons nearby;
+        for (size_t polygon_idx = 0; polygon_idx < boxes.size(); ++polygon_idx)
+        {
+            if (boxes[polygon_idx].hit(line_box))
+            {
+                nearby.paths.push_back(outline.paths[polygon_idx]);
+            }
+        }
+        Polygons line;
+        line.addLine(a, b);
+        return line.intersectionPolyLines(nearby);
+    }
+
+  private:
+    const Polygons& outline;
+    std::vector<AABB> boxes;
+};
+
 /// Walks the samples of one column (or row), keeping the segments inside the outline.
 class CurveTracer
 {
@@ -121,7 +179,7 @@ class CurveTracer
         for (size_t sample_idx = 0; sample_idx < samples.size(); ++sample_idx)
         {
             const Point& current = samples[sample_idx];
-            const bool current_inside = outline.inside(current, true);
+            const bool current_inside = outline.inside(current);
             if (sample_idx > 0)
             {
                 addSegment(samples[sample_idx - 1], previous_inside, current, current_inside, unpaired_end);
@@ -131,7 +189,7 @@ class CurveTracer
     }
 
   private:
-    const Polygons& outline;
+    const BoxedOutline outline;
     const bool zig_zaggify;
     Polygons& segments;
     std::vector<Chain>& chains;
@@ -149,9 +207,7 @@ class CurveTracer
         {
             return;
         }
-        Polygons line;
-        line.addLine(previous, current);
-        const Polygons pieces = line.intersectionPolyLines(outline);
+        const Polygons pieces = outline.clip(previous, current);
         Point chain_end = current_in ? current : previous;
         if (!pieces.empty() && pieces[0].size() >= 2)
         {
