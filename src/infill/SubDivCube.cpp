@@ -203,14 +203,18 @@ int SubDivCube::distanceFromPointToMesh(const SliceMeshStorage& mesh, LayerIndex
     return inside ? 1 : 0;
 }
 
+void SubDivCube::generateSubdivisionLines(coord_t z, Polygons (&directional_line_groups)[3]) const
+{
+    if (tables && !tables->cube_properties_per_recursion_step.empty())
+    {
+        generateSubdivisionLines(z, directional_line_groups, *tables);
+    }
+}
+
 void SubDivCube::generateSubdivisionLines(coord_t z, Polygons& result) const
 {
-    if (!tables || tables->cube_properties_per_recursion_step.empty())
-    {
-        return;
-    }
     Polygons directional_line_groups[3];
-    generateSubdivisionLines(z, directional_line_groups, *tables);
+    generateSubdivisionLines(z, directional_line_groups);
     for (const Polygons& group : directional_line_groups)
     {
         for (const ClipperLib::Path& line : group)
@@ -299,9 +303,14 @@ void Infill::generateCubicSubDivInfill(Polygons& result, const SliceMeshStorage&
     {
         return;
     }
-    Polygons uncropped;
-    mesh.subdiv_cube_root->generateSubdivisionLines(layer_z, uncropped);
-    addLineSegmentsInfill(result, uncropped);
+    // Lines of one direction never cross each other: cropping each direction on its own spares the
+    // clipper the crossings between the directions.
+    Polygons directional_line_groups[3];
+    mesh.subdiv_cube_root->generateSubdivisionLines(layer_z, directional_line_groups);
+    for (Polygons& uncropped : directional_line_groups)
+    {
+        addLineSegmentsInfill(result, uncropped);
+    }
 }
 
 } // namespace lamira

@@ -69,6 +69,8 @@ class SubDivCube
     /// Appends the lines of the whole tree at height z to result, as two-point lines. Only a root made by
     /// precomputeOctree has tables; any other cube draws nothing.
     void generateSubdivisionLines(coord_t z, Polygons& result) const;
+    /// The same lines, one group per line direction.
+    void generateSubdivisionLines(coord_t z, Polygons (&directional_line_groups)[3]) const;
 
     /// Whether a sphere of the radius around center crosses the walls of the mesh, sampled every third
     /// layer between its bottom and top.
