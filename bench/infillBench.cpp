@@ -47,14 +47,15 @@ Polygons perforatedSquare()
     return result;
 }
 
-/// Times one request of the pattern: 0.4 mm lines 2 mm apart at 45 degrees, multiplier from the second argument.
-void BM_Infill(benchmark::State& state, EFillMethod pattern, bool connect_line_ends, size_t multiplier)
+/// Times one request of the pattern: 0.4 mm lines 2 mm apart at 45 degrees, at 1 mm height unless given.
+void BM_Infill(benchmark::State& state, EFillMethod pattern, bool connect_line_ends, size_t multiplier,
+               coord_t layer_z = 1000)
 {
     const Polygons outline = perforatedSquare();
     size_t produced = 0;
     for (auto _ : state)
     {
-        Infill infill(pattern, connect_line_ends, false, outline, 0, 400, 2000, 0, multiplier, 45, 1000, 0);
+        Infill infill(pattern, connect_line_ends, false, outline, 0, 400, 2000, 0, multiplier, 45, layer_z, 0);
         Polygons polygons;
         Polygons lines;
         infill.generate(polygons, lines);
@@ -82,7 +83,8 @@ BENCHMARK_CAPTURE(BM_Infill, grid_zigzaggified, EFillMethod::Grid, true, 1)->Uni
 BENCHMARK_CAPTURE(BM_Infill, triangles_zigzaggified, EFillMethod::Triangles, true, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Infill, gyroid, EFillMethod::Gyroid, false, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Infill, gyroid_zigzaggified, EFillMethod::Gyroid, true, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Infill, truncated_octahedron, EFillMethod::Troct, false, 1)->Unit(benchmark::kMillisecond);
+// At height 0 the layer has the pattern's square faces; at 1 mm it has none.
+BENCHMARK_CAPTURE(BM_Infill, truncated_octahedron, EFillMethod::Troct, false, 1, 0)->Unit(benchmark::kMillisecond);
 
 /// A 100 mm cube on 500 layers of 0.2 mm with two 0.4 mm walls, and its cubic-subdivision octree for the
 /// base definition's 4 mm line distance on a 200 mm machine. Built once.
