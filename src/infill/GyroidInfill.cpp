@@ -400,44 +400,46 @@ class ChainJoiner
     }
 };
 
-/// The samples of every column (orientation 1) or row (orientation 2) in turn, traced one line at a time.
-void traceCurves(const GyroidWave& wave, const AABB& box, CurveTracer& tracer)
+/// The curve lines of one orientation: they lie half a pitch apart across, from across_start up to
+/// across_end, each sampled along from along_start up to along_end; to_point turns (across, along) into
+/// the sample's point.
+template <typename ToPoint>
+void traceLines(const GyroidWave& wave, coord_t across_start, coord_t across_end, coord_t along_start,
+                coord_t along_end, ToPoint to_point, CurveTracer& tracer)
 {
     const coord_t pitch = wave.pitch;
     const size_t steps = wave.odd_offsets.size();
     std::vector<Point> samples;
-    if (wave.columns)
+    size_t line = 0;
+    for (coord_t across = across_start; across - pitch / 2 <= across_end; across += pitch / 2, ++line)
     {
-        size_t column = 0;
-        for (coord_t x = gridStart(box.min.X, pitch, 2.25); x - pitch / 2 <= box.max.X; x += pitch / 2, ++column)
-        {
-            const std::vector<coord_t>& offsets = (column % 2 == 1) ? wave.odd_offsets : wave.even_offsets;
-            samples.clear();
-            for (coord_t y = gridStart(box.min.Y, pitch, 1.0); y - pitch <= box.max.Y; y += pitch)
-            {
-                for (size_t i = 0; i < steps; ++i)
-                {
-                    samples.emplace_back(x + offsets[i] / 2 + pitch, y + static_cast<coord_t>(i) * wave.step);
-                }
-            }
-            tracer.trace(samples);
-        }
-        return;
-    }
-    size_t row = 0;
-    for (coord_t y = gridStart(box.min.Y, pitch, 1.0); y - pitch / 2 <= box.max.Y; y += pitch / 2, ++row)
-    {
-        const std::vector<coord_t>& offsets = (row % 2 == 1) ? wave.odd_offsets : wave.even_offsets;
+        const std::vector<coord_t>& offsets = (line % 2 == 1) ? wave.odd_offsets : wave.even_offsets;
         samples.clear();
-        for (coord_t x = gridStart(box.min.X, pitch, 1.0); x - pitch <= box.max.X; x += pitch)
+        for (coord_t along = along_start; along - pitch <= along_end; along += pitch)
         {
             for (size_t i = 0; i < steps; ++i)
             {
-                samples.emplace_back(x + static_cast<coord_t>(i) * wave.step, y + offsets[i] / 2);
+                samples.push_back(to_point(across + offsets[i] / 2, along + static_cast<coord_t>(i) * wave.step));
             }
         }
         tracer.trace(samples);
     }
+}
+
+/// The samples of every column (orientation 1) or row (orientation 2) in turn, traced one line at a time.
+void traceCurves(const GyroidWave& wave, const AABB& box, CurveTracer& tracer)
+{
+    const coord_t pitch = wave.pitch;
+    if (wave.columns)
+    {
+        traceLines(
+            wave, gridStart(box.min.X, pitch, 2.25), box.max.X, gridStart(box.min.Y, pitch, 1.0), box.max.Y,
+            [pitch](coord_t across, coord_t along) { return Point(across + pitch, along); }, tracer);
+        return;
+    }
+    traceLines(
+        wave, gridStart(box.min.Y, pitch, 1.0), box.max.Y, gridStart(box.min.X, pitch, 1.0), box.max.X,
+        [](coord_t across, coord_t along) { return Point(along, across); }, tracer);
 }
 
 } // namespace
