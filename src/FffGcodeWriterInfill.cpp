@@ -2,12 +2,11 @@
 #include "FffGcodeWriter.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "LayerPlan.h"
 #include "infill.h"
+#include "infill/SpaghettiInfillPathGenerator.h"
 #include "sliceDataStorage.h"
-#include "utils/logoutput.h"
 
 namespace lamira
 {
@@ -15,8 +14,6 @@ namespace lamira
 namespace
 {
 
-/// Infill lines run at this angle (degrees) when the mesh lists none.
-constexpr double default_infill_angle = 45;
 /// Single-layer infill pieces smaller than this (mm2) are not filled.
 constexpr double min_single_layer_infill_area = 0.32000000000000006;
 
@@ -36,25 +33,6 @@ struct InfillRequest
     bool halve_every_step; //!< the cross patterns are printed at half the distance on every step
 };
 
-/// The infill angle of the layer: the mesh's angles cycle once per combined stack of layers.
-double infillAngle(const SliceMeshStorage& mesh, LayerIndex layer_nr)
-{
-    if (mesh.infill_angles.empty())
-    {
-        return default_infill_angle;
-    }
-    const Settings& settings = mesh.settings;
-    const coord_t layer_height_setting = settings.get<coord_t>("layer_height");
-    const uint32_t layer_height = layer_height_setting <= 0 ? 1 : static_cast<uint32_t>(layer_height_setting);
-    const uint32_t sparse_thickness = static_cast<uint32_t>(settings.get<coord_t>("infill_sparse_thickness"));
-    uint32_t combined_layers = (sparse_thickness + layer_height / 2) / layer_height;
-    if (combined_layers == 0)
-    {
-        combined_layers = 1;
-    }
-    return mesh.infill_angles[(static_cast<uint32_t>(layer_nr) / combined_layers) % mesh.infill_angles.size()];
-}
-
 InfillRequest infillRequest(const SliceMeshStorage& mesh, LayerIndex layer_nr)
 {
     const Settings& settings = mesh.settings;
@@ -65,10 +43,8 @@ InfillRequest infillRequest(const SliceMeshStorage& mesh, LayerIndex layer_nr)
     request.line_distance = settings.get<coord_t>("infill_line_distance");
     request.overlap = settings.get<coord_t>("infill_overlap_mm");
     request.multiplier = settings.get<size_t>("infill_multiplier");
-    request.angle = infillAngle(mesh, layer_nr);
-    const Point3 middle = mesh.bounding_box.getMiddle();
-    request.origin =
-        Point(middle.x + settings.get<coord_t>("infill_offset_x"), middle.y + settings.get<coord_t>("infill_offset_y"));
+    request.angle = mesh.getInfillAngle(layer_nr);
+    request.origin = mesh.getInfillOrigin();
     request.pocket_size = settings.get<coord_t>("cross_infill_pocket_size");
     request.maximum_resolution = settings.get<coord_t>("meshfix_maximum_resolution");
     request.halve_every_step = request.pattern == EFillMethod::Cross || request.pattern == EFillMethod::Cross3D;
@@ -122,9 +98,8 @@ bool FffGcodeWriter::processInfill(const SliceDataStorage& storage, LayerPlan& g
     }
     if (mesh.settings.get<bool>("spaghetti_infill_enabled"))
     {
-        static std::once_flag warned;
-        std::call_once(warned,
-                       [] { logWarning("Spaghetti infill is not built yet: meshes get their ordinary infill.\n"); });
+        return SpaghettiInfillPathGenerator::processSpaghettiInfill(storage, *this, gcode_layer, mesh, extruder_nr,
+                                                                    mesh_config, part);
     }
     const bool added_multi_layer = processMultiLayerInfill(storage, gcode_layer, mesh, extruder_nr, mesh_config, part);
     const bool added_single_layer =

@@ -1,13 +1,138 @@
-// Fuzzy skin: randomly displaced outer walls.
+// Fuzzy skin: outer walls resampled at randomly varied distances and pushed sideways at random.
+#include <cstdint>
+#include <random>
+
 #include "FffPolygonGenerator.h"
+#include "settings/EnumSettings.h"
 #include "sliceDataStorage.h"
 
 namespace lamira
 {
 
-void FffPolygonGenerator::processFuzzyWalls(SliceMeshStorage& /*mesh*/)
+namespace
 {
-    // Walls are not fuzzed yet.
+
+/// The random source of one mesh's fuzz. Seeded the same for every mesh, so that the same job always
+/// gives the same file, whatever ran before it in the process.
+class FuzzRandom
+{
+  public:
+    /// A value from 0 to bound - 1; bound must be positive.
+    coord_t below(coord_t bound) { return static_cast<coord_t>(generator() % static_cast<uint64_t>(bound)); }
+
+  private:
+    std::mt19937 generator{5489u};
+};
+
+/// The distances of one fuzzy outline (um).
+struct FuzzSettings
+{
+    coord_t fuzziness; //!< the largest sideways push
+    coord_t min_dist_between_points;
+    coord_t range_random_point_dist;
+    coord_t first_point_range; //!< the first point lies this far along at most
+};
+
+/// p scaled to the length; a vector of size 0 gives (length, 0).
+Point scaledTo(const Point& p, coord_t size, coord_t wanted_length)
+{
+    if (size == 0)
+    {
+        return Point(wanted_length, 0);
+    }
+    return Point(p.X * wanted_length / size, p.Y * wanted_length / size);
+}
+
+/// The polygon resampled: points spread along it at random distances, each pushed sideways at random.
+Polygon fuzzyPolygon(ConstPolygonRef poly, const FuzzSettings& fuzz, FuzzRandom& random)
+{
+    Polygon result;
+    coord_t dist_left_over = random.below(fuzz.first_point_range);
+    Point p0 = poly.back();
+    for (const Point& p1 : poly)
+    {
+        const Point v = p1 - p0;
+        const coord_t size = length(v);
+        if (dist_left_over < size)
+        {
+            coord_t last = dist_left_over;
+            for (coord_t d = dist_left_over; d < size;
+                 d += fuzz.min_dist_between_points + random.below(fuzz.range_random_point_dist))
+            {
+                const int32_t push = static_cast<int32_t>(random.below(2 * fuzz.fuzziness) - fuzz.fuzziness);
+                const Point sideways = scaledTo(Point(-v.Y, v.X), size, push);
+                result.add(p0 + scaledTo(v, size, d) + sideways);
+                last = d;
+            }
+            dist_left_over = size - last;
+        }
+        else
+        {
+            dist_left_over = -(dist_left_over + size);
+        }
+        p0 = p1;
+    }
+    if (poly.size() >= 2)
+    {
+        const Point& second_to_last = poly[static_cast<unsigned int>(poly.size() - 2)];
+        while (result.size() < 3)
+        {
+            result.add(second_to_last);
+            if (poly.size() == 2)
+            {
+                break;
+            }
+        }
+    }
+    if (result.size() < 3)
+    {
+        result.clear();
+        for (const Point& p : poly)
+        {
+            result.add(p);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+void FffPolygonGenerator::processFuzzyWalls(SliceMeshStorage& mesh)
+{
+    const Settings& settings = mesh.settings;
+    if (settings.get<size_t>("wall_line_count") == 0)
+    {
+        return;
+    }
+    const coord_t fuzziness = settings.get<coord_t>("magic_fuzzy_skin_thickness");
+    const coord_t avg_dist_between_points = settings.get<coord_t>("magic_fuzzy_skin_point_dist");
+    // Without fuzziness, or with points closer than 3 um, there is nothing to draw from: the wall stays.
+    if (fuzziness <= 0 || avg_dist_between_points < 3)
+    {
+        return;
+    }
+    const FuzzSettings fuzz{fuzziness, avg_dist_between_points * 3 / 4, avg_dist_between_points / 2,
+                            avg_dist_between_points * 3 / 8};
+    const bool surface_mode = settings.get<ESurfaceMode>("magic_mesh_surface_mode") == ESurfaceMode::Surface;
+    const size_t start_layer = settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Brim ? 1 : 0;
+    FuzzRandom random;
+    for (size_t layer_nr = start_layer; layer_nr < mesh.layers.size(); ++layer_nr)
+    {
+        for (SliceLayerPart& part : mesh.layers[layer_nr].parts)
+        {
+            if (!surface_mode && part.insets.empty())
+            {
+                continue;
+            }
+            Polygons& skin = surface_mode ? static_cast<Polygons&>(part.outline) : part.insets[0];
+            Polygons results;
+            for (unsigned int poly_idx = 0; poly_idx < skin.size(); ++poly_idx)
+            {
+                results.add(fuzzyPolygon(skin[poly_idx], fuzz, random));
+            }
+            skin = std::move(results);
+        }
+    }
 }
 
 } // namespace lamira

@@ -106,14 +106,17 @@ class Infill
     /// Prints every line and polygon line_multiplier times side by side.
     void multiplyInfill(Polygons& result_polygons, Polygons& result_lines);
 
-    // Patterns and steps not built yet (PendingPatterns.cpp): each logs an error and produces nothing.
+    /// The lines of the mesh's cubic-subdivision octree at this layer's height, cropped to the outline.
     void generateCubicSubDivInfill(Polygons& result, const SliceMeshStorage& mesh);
+    /// The cross patterns (PendingPatterns.cpp): logs an error and produces nothing.
     void generateCrossInfill(const SierpinskiFillProvider& cross_fill_provider, Polygons& result_polygons,
                              Polygons& result_lines);
+    /// The gyroid's curve at this layer's height; replaces result_lines.
     void generateGyroidInfill(Polygons& result_lines);
+    /// The truncated-octahedron pattern at this layer's height, as closed polygons.
     void generateTroctInfill(Polygons& result, double angle);
-    /// Meant to join the line ends recorded in edge_crossings along the outline; for now it leaves
-    /// result_lines as they are, frees the records and leaves edge_crossings empty.
+    /// Joins the line ends recorded in edge_crossings along the outline into polylines added to result_lines;
+    /// the records stay in edge_crossings for releaseEdgeCrossings.
     void connectLines(Polygons& result_lines);
 
   private:

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include "infill/SpaghettiInfill.h"
+#include "infill/SubDivCube.h"
 #include "settings/EnumSettings.h"
 #include "skin.h"
 #include "sliceDataStorage.h"
@@ -94,9 +96,12 @@ static bool densityImageReadable(const std::string& path)
 
 void FffPolygonGenerator::processDerivedWallsSkinInfill(SliceMeshStorage& mesh)
 {
-    // Spaghetti infill makes its own pillars instead of sparse infill areas; its generator is
-    // called here once it exists.
-    if (!mesh.settings.get<bool>("spaghetti_infill_enabled"))
+    if (mesh.settings.get<bool>("spaghetti_infill_enabled"))
+    {
+        // Pillars of gathered infill volume instead of sparse infill areas.
+        SpaghettiInfill::generateSpaghettiInfill(mesh);
+    }
+    else
     {
         if (mesh.settings.get<bool>("infill_support_enabled"))
         {
@@ -106,7 +111,10 @@ void FffPolygonGenerator::processDerivedWallsSkinInfill(SliceMeshStorage& mesh)
 
         const coord_t infill_line_distance = mesh.settings.get<coord_t>("infill_line_distance");
         const EFillMethod infill_pattern = mesh.settings.get<EFillMethod>("infill_pattern");
-        // The cubic-subdivision octree is precomputed here once it exists.
+        if (infill_line_distance > 0 && infill_pattern == EFillMethod::CubicSubdiv)
+        {
+            SubDivCube::precomputeOctree(mesh);
+        }
         if (infill_line_distance > 0 &&
             (infill_pattern == EFillMethod::Cross || infill_pattern == EFillMethod::Cross3D))
         {

@@ -127,6 +127,13 @@ class SliceMeshStorage
     /// when "z_seam_relative" is on.
     Point getZSeamHint() const;
 
+    /// The infill angle of the layer (degrees): 45 without infill_angles, else the angles cycle once per
+    /// stack of layers that combined sparse infill prints at once.
+    double getInfillAngle(LayerIndex layer_nr) const;
+
+    /// The point the infill patterns pass through: the middle of the mesh's box, moved by the infill offset.
+    Point getInfillOrigin() const;
+
     /// Whether the mesh's settings would print anything with the extruder anywhere in the print.
     bool getExtruderIsUsed(unsigned int extruder_nr) const;
 

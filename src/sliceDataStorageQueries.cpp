@@ -150,6 +150,30 @@ Point SliceMeshStorage::getZSeamHint() const
     return hint;
 }
 
+double SliceMeshStorage::getInfillAngle(LayerIndex layer_nr) const
+{
+    if (infill_angles.empty())
+    {
+        return 45;
+    }
+    const coord_t layer_height_setting = settings.get<coord_t>("layer_height");
+    const uint32_t layer_height = layer_height_setting <= 0 ? 1 : static_cast<uint32_t>(layer_height_setting);
+    const uint32_t sparse_thickness = static_cast<uint32_t>(settings.get<coord_t>("infill_sparse_thickness"));
+    uint32_t combined_layers = (sparse_thickness + layer_height / 2) / layer_height;
+    if (combined_layers == 0)
+    {
+        combined_layers = 1;
+    }
+    return infill_angles[(static_cast<uint32_t>(layer_nr) / combined_layers) % infill_angles.size()];
+}
+
+Point SliceMeshStorage::getInfillOrigin() const
+{
+    const Point3 middle = bounding_box.getMiddle();
+    return Point(middle.x + settings.get<coord_t>("infill_offset_x"),
+                 middle.y + settings.get<coord_t>("infill_offset_y"));
+}
+
 bool SliceMeshStorage::getExtruderIsUsed(unsigned int extruder_nr) const
 {
     if (settings.get<bool>("magic_spiralize"))
@@ -168,7 +192,8 @@ bool SliceMeshStorage::getExtruderIsUsed(unsigned int extruder_nr) const
     {
         return true;
     }
-    if (settings.get<coord_t>("infill_line_distance") > 0 && extruderNumberOf(settings, "infill_extruder_nr") == extruder_nr)
+    if (settings.get<coord_t>("infill_line_distance") > 0 &&
+        extruderNumberOf(settings, "infill_extruder_nr") == extruder_nr)
     {
         return true;
     }

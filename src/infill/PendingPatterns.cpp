@@ -1,5 +1,6 @@
-// Patterns and steps of the generator whose builders are not in the engine yet: each logs an error and
-// produces nothing, so a request for them yields no infill instead of a crash.
+// The cross patterns' generator is not in the engine yet: it logs an error and produces nothing, so a
+// request for them yields no infill instead of a crash. (No mesh gets a cross-fill provider yet, so
+// requests for cross infill stop earlier, at the missing provider.)
 #include "infill.h"
 
 #include "utils/logoutput.h"
@@ -7,30 +8,9 @@
 namespace lamira
 {
 
-void Infill::generateCubicSubDivInfill(Polygons&, const SliceMeshStorage&)
-{
-    logError("Cubic Subdivision infill is not built yet.\n");
-}
-
 void Infill::generateCrossInfill(const SierpinskiFillProvider&, Polygons&, Polygons&)
 {
     logError("Cross infill is not built yet.\n");
-}
-
-void Infill::generateGyroidInfill(Polygons&)
-{
-    logError("Gyroid infill is not built yet.\n");
-}
-
-void Infill::generateTroctInfill(Polygons&, double)
-{
-    logError("Truncated octahedron infill is not built yet.\n");
-}
-
-void Infill::connectLines(Polygons&)
-{
-    logError("Connecting infill line ends is not built yet.\n");
-    releaseEdgeCrossings();
 }
 
 } // namespace lamira

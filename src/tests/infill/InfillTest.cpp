@@ -55,6 +55,7 @@ TEST(InfillTest, LinePatternsStayInsideAndMatchTheirDensity)
                 infill.generate(polygons, lines);
                 EXPECT_TRUE(polygons.empty());
                 ASSERT_FALSE(lines.empty());
+                EXPECT_EQ(repeatedLineCount(lines), 0u);
                 for (const ClipperLib::Path& line : lines)
                 {
                     ASSERT_EQ(line.size(), 2u);
@@ -340,21 +341,27 @@ TEST(InfillTest, ResultsAreAppendedBehindExistingEntries)
 TEST(InfillTest, MultiplierParityDecidesWhetherLineEndsAreConnected)
 {
     const Polygons outline = square10mm();
-    // With an even multiplier the scanline lines are kept unconnected; with an odd one they go to the line
-    // connecting, which this engine does not provide yet.
+    // With an even multiplier the scanline lines are kept unconnected and dropped for their copies; with an
+    // odd one they are connected along the outline before the copies are made, and stay.
     Infill even(EFillMethod::Grid, true, false, outline, 0, 400, 1000, 0, 2, 0, 0, 0);
-    Polygons polygons;
-    Polygons lines;
+    Polygons even_polygons;
+    Polygons even_lines;
     testing::internal::CaptureStderr();
-    even.generate(polygons, lines);
+    even.generate(even_polygons, even_lines);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE(polygons.empty());
+    EXPECT_FALSE(even_polygons.empty());
+    EXPECT_TRUE(even_lines.empty());
     EXPECT_TRUE(even.connect_line_ends);
 
     Infill odd(EFillMethod::Grid, true, false, outline, 0, 400, 1000, 0, 3, 0, 0, 0);
+    Polygons odd_polygons;
+    Polygons odd_lines;
     testing::internal::CaptureStderr();
-    odd.generate(polygons, lines);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ERROR] Connecting infill line ends is not built yet.\n");
+    odd.generate(odd_polygons, odd_lines);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(odd_polygons.empty());
+    ASSERT_FALSE(odd_lines.empty());
+    EXPECT_LE(connectedGroupCount(odd_lines), 4u);
 }
 
 TEST(InfillTest, JoiningDropsPolygonsShorterThanTwoLineWidths)
@@ -408,19 +415,24 @@ TEST(InfillTest, JoiningConnectsConcentricRingsOneLineWidthApart)
     EXPECT_LT(joined_polygons.size(), plain_polygons.size());
 }
 
-TEST(InfillTest, PatternsBuiltElsewhereProduceNothingYet)
+TEST(InfillTest, GyroidGivesLinesAndTruncatedOctahedraGivePolygons)
 {
     const Polygons outline = square10mm();
-    for (const EFillMethod pattern : {EFillMethod::Gyroid, EFillMethod::Troct})
+    struct Case
     {
-        Infill infill = makeInfill(pattern, outline, 400, 1000);
+        EFillMethod pattern;
+        bool gives_lines;
+    };
+    for (const Case c : {Case{EFillMethod::Gyroid, true}, Case{EFillMethod::Troct, false}})
+    {
+        Infill infill = makeInfill(c.pattern, outline, 400, 1000);
         Polygons polygons;
         Polygons lines;
         testing::internal::CaptureStderr();
         infill.generate(polygons, lines);
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("not built yet"), std::string::npos);
-        EXPECT_TRUE(polygons.empty());
-        EXPECT_TRUE(lines.empty());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(lines.empty(), !c.gives_lines);
+        EXPECT_EQ(polygons.empty(), c.gives_lines);
     }
 }
 

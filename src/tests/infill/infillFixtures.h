@@ -3,7 +3,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <numeric>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "infill.h"
 #include "tests/utils/polygonFixtures.h"
@@ -79,6 +84,75 @@ inline Point along(const Point& a, const Point& b, double t)
 {
     return Point(a.X + static_cast<coord_t>(static_cast<double>(b.X - a.X) * t),
                  a.Y + static_cast<coord_t>(static_cast<double>(b.Y - a.Y) * t));
+}
+
+/// The number of groups of lines that share end points: one for a single chain, one per loose line.
+inline size_t connectedGroupCount(const Polygons& lines)
+{
+    std::vector<size_t> parent(lines.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&parent](size_t idx)
+    {
+        while (parent[idx] != idx)
+        {
+            idx = parent[idx];
+        }
+        return idx;
+    };
+    std::map<std::pair<coord_t, coord_t>, size_t> line_at_point;
+    for (size_t line_idx = 0; line_idx < lines.size(); ++line_idx)
+    {
+        for (const Point& p : lines.paths[line_idx])
+        {
+            auto inserted = line_at_point.emplace(std::make_pair(p.X, p.Y), line_idx);
+            if (!inserted.second)
+            {
+                parent[root(line_idx)] = root(inserted.first->second);
+            }
+        }
+    }
+    size_t groups = 0;
+    for (size_t line_idx = 0; line_idx < lines.size(); ++line_idx)
+    {
+        groups += root(line_idx) == line_idx ? 1 : 0;
+    }
+    return groups;
+}
+
+/// How many two-point lines appear more than once, in either direction.
+inline size_t repeatedLineCount(const Polygons& lines)
+{
+    std::set<std::pair<std::pair<coord_t, coord_t>, std::pair<coord_t, coord_t>>> seen;
+    size_t repeated = 0;
+    for (const ClipperLib::Path& line : lines)
+    {
+        if (line.size() != 2)
+        {
+            continue;
+        }
+        std::pair<coord_t, coord_t> a(line[0].X, line[0].Y);
+        std::pair<coord_t, coord_t> b(line[1].X, line[1].Y);
+        if (b < a)
+        {
+            std::swap(a, b);
+        }
+        repeated += seen.emplace(a, b).second ? 0 : 1;
+    }
+    return repeated;
+}
+
+/// The summed edge length of closed polygons, closing edges included.
+inline double closedLength(const Polygons& polygons)
+{
+    double total = 0;
+    for (const ClipperLib::Path& path : polygons)
+    {
+        for (size_t i = 0; i < path.size(); ++i)
+        {
+            total += std::sqrt(static_cast<double>(lengthSquared(path[(i + 1) % path.size()] - path[i])));
+        }
+    }
+    return total;
 }
 
 } // namespace lamira

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "FffPolygonGenerator.h"
+#include "tests/SkinFixture.h"
+#include "tests/infill/infillFixtures.h"
+
+namespace lamira
+{
+
+/// A 20 mm square of three layers with two walls; the outer wall lies 0.2 mm inside the outline.
+class FuzzySkinTest : public SkinFixture
+{
+  protected:
+    FffPolygonGenerator generator;
+
+    void SetUp() override
+    {
+        SkinFixture::SetUp();
+        set("magic_fuzzy_skin_thickness", "0.3");
+        set("magic_fuzzy_skin_point_dist", "0.8");
+        set("adhesion_type", "none");
+        set("magic_mesh_surface_mode", "normal");
+        makeMesh(3);
+        addParts(0, 2, square());
+    }
+
+    static Polygons square() { return rectangle(0, 0, 20000, 20000); }
+
+    static Polygons outerWall() { return square().offset(-200); }
+
+    Polygons fuzzed(size_t layer_nr = 1) const { return mesh->layers[layer_nr].parts[0].insets[0]; }
+};
+
+TEST_F(FuzzySkinTest, OuterWallPointsMoveWithinTheFuzzinessAndStayClosed)
+{
+    generator.processFuzzyWalls(*mesh);
+    const Polygons wall = outerWall();
+    for (size_t layer_nr = 0; layer_nr < 3; ++layer_nr)
+    {
+        const Polygons result = fuzzed(layer_nr);
+        ASSERT_EQ(result.size(), 1u);
+        // 80 mm at 0.6 to 1.0 mm apart.
+        EXPECT_GT(result[0].size(), 80u);
+        EXPECT_LT(result[0].size(), 134u);
+        size_t moved = 0;
+        for (const Point& p : result[0])
+        {
+            const double distance = distanceToBoundary(p, wall);
+            EXPECT_LE(distance, 300.5);
+            moved += distance > 1 ? 1 : 0;
+        }
+        EXPECT_GT(moved, result[0].size() / 2);
+        // Still one closed loop around the same area, and point to point never farther than the spacing
+        // allows (1 mm along plus the sideways pushes, plus a corner).
+        EXPECT_NEAR(result.area(), wall.area(), 0.02 * wall.area());
+        for (size_t idx = 0; idx < result[0].size(); ++idx)
+        {
+            const Point step = result[0][(idx + 1) % result[0].size()] - result[0][idx];
+            EXPECT_LT(length(step), 1700);
+        }
+        // The second wall stays as it was.
+        EXPECT_EQ(mesh->layers[layer_nr].parts[0].insets[1].paths, square().offset(-600).paths);
+    }
+}
+
+TEST_F(FuzzySkinTest, TheSameMeshIsFuzzedTheSameEveryTime)
+{
+    generator.processFuzzyWalls(*mesh);
+    const Polygons first = fuzzed();
+    makeMesh(3);
+    addParts(0, 2, square());
+    generator.processFuzzyWalls(*mesh);
+    EXPECT_EQ(fuzzed().paths, first.paths);
+    EXPECT_NE(fuzzed(0).paths, fuzzed(1).paths);
+}
+
+TEST_F(FuzzySkinTest, SettingsThatLeaveTheWallAsItIs)
+{
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        const char* value;
+        const char* usual_value;
+    };
+    const Case cases[] = {
+        {"fuzziness 0", "magic_fuzzy_skin_thickness", "0", "0.3"},
+        {"negative fuzziness", "magic_fuzzy_skin_thickness", "-0.1", "0.3"},
+        {"point distance 2 um", "magic_fuzzy_skin_point_dist", "0.002", "0.8"},
+        {"point distance 0", "magic_fuzzy_skin_point_dist", "0", "0.8"},
+        {"no walls", "wall_line_count", "0", "2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        makeMesh(3);
+        addParts(0, 2, square());
+        set(c.key, c.value);
+        generator.processFuzzyWalls(*mesh);
+        EXPECT_EQ(fuzzed().paths, outerWall().paths);
+        set(c.key, c.usual_value);
+    }
+}
+
+TEST_F(FuzzySkinTest, BrimKeepsTheFirstLayerSmooth)
+{
+    set("adhesion_type", "brim");
+    generator.processFuzzyWalls(*mesh);
+    EXPECT_EQ(fuzzed(0).paths, outerWall().paths);
+    EXPECT_NE(fuzzed(1).paths, outerWall().paths);
+}
+
+TEST_F(FuzzySkinTest, SurfaceModeFuzzesTheOutlineInstead)
+{
+    set("magic_mesh_surface_mode", "surface");
+    generator.processFuzzyWalls(*mesh);
+    const SliceLayerPart& part = mesh->layers[1].parts[0];
+    EXPECT_EQ(part.insets[0].paths, outerWall().paths);
+    EXPECT_NE(part.outline.paths, square().paths);
+    for (const Point& p : part.outline[0])
+    {
+        EXPECT_LE(distanceToBoundary(p, square()), 300.5);
+    }
+}
+
+TEST_F(FuzzySkinTest, APolygonShorterThanTheFirstPointGetsItsCornerRepeated)
+{
+    // A 100 um triangle with points 8 mm apart on average: the first point would lie up to 3 mm along, so no
+    // point lands on it and its second-to-last point is repeated up to three points.
+    set("magic_fuzzy_skin_point_dist", "8");
+    SliceLayerPart& part = mesh->layers[1].parts[0];
+    part.insets[0].clear();
+    part.insets[0].paths.push_back({Point(0, 0), Point(100, 0), Point(0, 100)});
+    generator.processFuzzyWalls(*mesh);
+    const Polygons result = mesh->layers[1].parts[0].insets[0];
+    ASSERT_EQ(result.size(), 1u);
+    ASSERT_EQ(result[0].size(), 3u);
+    size_t corners = 0;
+    for (const Point& p : result[0])
+    {
+        corners += p == Point(100, 0) ? 1 : 0;
+    }
+    EXPECT_GE(corners, 2u);
+}
+
+} // namespace lamira
