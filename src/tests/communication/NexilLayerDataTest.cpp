@@ -88,7 +88,7 @@ TEST_F(PathCompilerTest, TravelsJoinPathsAndRepeatedPointsAreDropped)
     compiler.sendLineTo(PrintFeatureType::Infill, {6000, 5000}, 500, 100, 60.0); // to the current point
     // Starts where the line ended: no travel before it.
     compiler.sendPolygon(wall, polygonOf({{6000, 5000}, {7000, 5000}, {7000, 5000}, {7000, 6000}}), 400, 200, 30.0);
-    compiler.handleCurrentPosition({0, 0}); // a travel
+    compiler.handleCurrentPosition({0, 0});                                // a travel
     compiler.sendPolygon(wall, polygonOf({{3000, 3000}}), 400, 200, 30.0); // one point: nothing
 
     const std::vector<proto::PathSegment> segments = segmentsOf(0);
@@ -107,9 +107,11 @@ TEST_F(PathCompilerTest, LayerAndExtruderChangesStartNewSegments)
     compiler.setLayer(0); // the same layer: the run goes on
     compiler.setExtruder(0);
     compiler.sendLineTo(wall, {2000, 0}, 400, 200, 30.0);
-    compiler.setLayer(3); // flushes both lines into layer 0
+    compiler.setLayer(3);                      // flushes both lines into layer 0
+    compiler.handleCurrentPosition({2000, 0}); // a new run starts where the writer says it is
     compiler.sendLineTo(wall, {3000, 0}, 400, 200, 30.0);
     compiler.setExtruder(1); // flushes one line into layer 3
+    compiler.handleCurrentPosition({3000, 0});
     compiler.sendLineTo(wall, {4000, 0}, 400, 200, 30.0);
 
     const std::vector<proto::PathSegment> layer_0 = segmentsOf(0);
@@ -119,7 +121,6 @@ TEST_F(PathCompilerTest, LayerAndExtruderChangesStartNewSegments)
 
     const std::vector<proto::PathSegment> layer_3 = segmentsOf(3);
     ASSERT_EQ(layer_3.size(), 2u);
-    // Each new segment starts at the point where the previous one ended.
     EXPECT_EQ(floatsOf(layer_3[0].points()), (std::vector<float>{2, 0, 3, 0}));
     EXPECT_EQ(layer_3[0].extruder(), 0);
     EXPECT_EQ(floatsOf(layer_3[1].points()), (std::vector<float>{3, 0, 4, 0}));

@@ -28,8 +28,8 @@ TEST(LayerMessageStoreThreadsTest, HeightsFromPlanningThreadsAndPathsFromTheWrit
             {
                 for (int layer_nr = planner; layer_nr < layer_count; layer_nr += planner_count)
                 {
-                    // As the layer planner calls it: inside the critical section that logging
-                    // takes as well, so the store must not take that one.
+                // As the layer planner calls it: inside the critical section that logging
+                // takes as well, so the store must not take that one.
 #pragma omp critical
                     store.setLayerHeight(layer_nr, 200 * layer_nr + 200, 200);
                     logDebug("Planned layer %d.\n", layer_nr);
@@ -37,10 +37,10 @@ TEST(LayerMessageStoreThreadsTest, HeightsFromPlanningThreadsAndPathsFromTheWrit
             });
     }
     // The writer, meanwhile: one line per layer, each layer a new segment.
-    compiler.handleCurrentPosition({0, 0});
     for (int layer_nr = 0; layer_nr < layer_count; layer_nr++)
     {
         compiler.setLayer(layer_nr);
+        compiler.handleCurrentPosition({1000 * layer_nr, 0});
         compiler.sendLineTo(PrintFeatureType::OuterWall, {1000 * (layer_nr + 1), 0}, 400, 200, 30.0);
     }
     for (std::thread& planner : planners)

@@ -24,6 +24,8 @@ import nexil_frames  # noqa: E402
 PRINTER = os.path.join(SOURCE_DIR, "definitions", "lamira_sample_printer.def.json")
 CUBE = os.path.join(SOURCE_DIR, "examples", "calibration_cube.stl")
 EXTRUDER_0 = {"extruder_nr": "0"}
+# Moves of the G-code formatter: they carry the job's layer height, not the layer's own.
+TRAVEL_KINDS = (pb.Polygon.MoveCombingType, pb.Polygon.MoveRetractionType)
 
 
 def small_box(x=100.0, y=100.0, size=4.0):
@@ -96,7 +98,9 @@ class FullJobTest(EngineTest):
             try:
                 front_end.start("-v", "-v", threads)
                 front_end.accept()
-                front_end.send(job.make_slice(pb, cls.definitions, [[("cube", job.read_stl(CUBE), EXTRUDER_0)]]))
+                # Named as "slice" names a model: by the path it was given.
+                cube = (CUBE, job.read_stl(CUBE), EXTRUDER_0)
+                front_end.send(job.make_slice(pb, cls.definitions, [[cube]]))
                 messages = front_end.receive_all()
                 cls.runs[threads] = Run(messages, front_end.wait(), front_end.log())
             finally:
@@ -179,13 +183,13 @@ class FullJobTest(EngineTest):
                     if kind == pb.Polygon.NoneType:
                         self.assertEqual((width, thickness, speed), (struct.unpack("<f", struct.pack("<f", 0.001))[0],
                                                                      0.0, 0.0))
-                    else:
+                    elif kind not in TRAVEL_KINDS:
                         self.assertGreater(speed, 0.0)
                         self.assertAlmostEqual(thickness * 1000, layer.thickness, places=1)
                     if kind == pb.Polygon.Inset0Type:
                         self.assertAlmostEqual(width, wall_width, places=4)
-        self.assertTrue({pb.Polygon.NoneType, pb.Polygon.Inset0Type, pb.Polygon.InsetXType, pb.Polygon.SkinType,
-                         pb.Polygon.InfillType} <= kinds, kinds)
+        self.assertTrue({pb.Polygon.Inset0Type, pb.Polygon.InsetXType, pb.Polygon.SkinType, pb.Polygon.InfillType,
+                         pb.Polygon.MoveCombingType, pb.Polygon.MoveRetractionType} <= kinds, kinds)
 
     def test_estimates_match_the_header(self):
         (estimates,) = self.run.of_type(pb.PrintTimeMaterialEstimates)
