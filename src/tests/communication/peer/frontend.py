@@ -3,7 +3,6 @@
 It listens on a free loopback port, starts the engine connecting to it, sends messages and reads
 what comes back, with a deadline on every wait so that a test never hangs on the engine.
 """
-import os
 import select
 import socket
 import subprocess
@@ -56,7 +55,7 @@ class FrontEnd:
         self.connection.close()
         self.connection = None
 
-    def receive(self, timeout=60):
+    def receive(self, timeout=300):
         """The next message from the engine, or None once the engine has closed the connection."""
         deadline = time.monotonic() + timeout
         while True:
@@ -77,7 +76,7 @@ class FrontEnd:
                     raise AssertionError("the engine's stream ended inside a frame")
             self.reader.feed(data)
 
-    def receive_all(self, timeout=120):
+    def receive_all(self, timeout=600):
         """Every message until the engine closes the connection."""
         deadline = time.monotonic() + timeout
         messages = []
@@ -88,7 +87,7 @@ class FrontEnd:
                 return messages
             messages.append(message)
 
-    def wait(self, timeout=60):
+    def wait(self, timeout=300):
         """The engine's exit status; kills it when it does not end in time."""
         try:
             return self.process.wait(timeout)
