@@ -13,6 +13,7 @@
 
 #include "communication/CommandLine.h"
 #include "communication/Communication.h"
+#include "communication/NexilCommunication.h"
 #include "progress/Progress.h"
 #include "utils/logoutput.h"
 
@@ -182,13 +183,12 @@ void Application::connect()
         }
     }
 
-    log("Connecting to %s:%u with up to %d threads.\n", address.c_str(), static_cast<unsigned int>(port),
-        omp_get_max_threads());
+    log("Slicing with up to %d threads.\n", omp_get_max_threads());
     logDebug("Verbose level %d.\n", getVerboseLevel());
-    // The socket front end is created here once it exists.
-    logError("Cannot connect to %s:%u: this engine is built without the socket front end.\n", address.c_str(),
-             static_cast<unsigned int>(port));
-    std::exit(1);
+    NexilCommunication* socket_front_end = new NexilCommunication();
+    // Owned from the start, so that the process's exit closes the socket even while it connects.
+    communication = socket_front_end;
+    socket_front_end->connect(address, port);
 }
 
 void Application::slice()

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "utils/LittleEndian.h"
 #include "utils/logoutput.h"
 
 namespace lamira
@@ -276,8 +277,7 @@ static bool readLine(FILE* file, std::string& line)
     return !line.empty();
 }
 
-/// Whether the vertex, given in millimetres, becomes finite micrometre coordinates under m.
-static bool transformsToCoordinates(const FMatrix3x3& m, double x, double y, double z)
+bool transformsToCoordinates(const FMatrix3x3& m, double x, double y, double z)
 {
     // coord_t holds up to about 9.2e18 micrometres.
     const double limit_mm = 9.0e15;
@@ -336,22 +336,6 @@ bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& trans
     return true;
 }
 
-/// A little-endian 32-bit value.
-static uint32_t readUint32(const unsigned char* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-/// A little-endian 32-bit IEEE float.
-static float readFloat(const unsigned char* bytes)
-{
-    const uint32_t bits = readUint32(bytes);
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
 static constexpr long binary_header_size = 80;
 static constexpr long binary_face_size = 50;
 
@@ -374,7 +358,7 @@ bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& tran
         std::fclose(file);
         return false;
     }
-    const uint32_t reported_count = readUint32(count_bytes);
+    const uint32_t reported_count = readLittleEndianUint32(count_bytes);
     const uint64_t face_count = static_cast<uint64_t>(file_size - binary_header_size - 4) / binary_face_size;
     if (face_count != reported_count)
     {
@@ -396,9 +380,9 @@ bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& tran
         for (int corner = 0; corner < 3; corner++)
         {
             const unsigned char* vertex = record + 12 + corner * 12;
-            const float x = readFloat(vertex);
-            const float y = readFloat(vertex + 4);
-            const float z = readFloat(vertex + 8);
+            const float x = readLittleEndianFloat(vertex);
+            const float y = readLittleEndianFloat(vertex + 4);
+            const float z = readLittleEndianFloat(vertex + 8);
             if (!transformsToCoordinates(transformation, x, y, z))
             {
                 logBadVertex(mesh, face_nr);

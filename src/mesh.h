@@ -83,6 +83,9 @@ class Mesh
     void reportDisconnectedFace(int face_idx) const;
 };
 
+/// Whether the vertex, given in millimetres, becomes finite micrometre coordinates under m.
+bool transformsToCoordinates(const FMatrix3x3& m, double x, double y, double z);
+
 /// Reads an STL file (ASCII or binary) into the mesh, vertices in millimetres transformed by
 /// transformation. False when the file cannot be read as STL; the reason is logged.
 bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformation);

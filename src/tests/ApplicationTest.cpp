@@ -69,9 +69,11 @@ TEST(EngineProcessTest, CommandWordsIgnoreCase)
         << slice.err;
     EXPECT_FALSE(contains(slice.err, "Unknown command"));
 
+    // Nothing listens on the default port: the engine ends with status 1 after trying it.
     const ProcessResult connect = runEngine({"CONNECT"});
     EXPECT_EQ(connect.exit_status, 1);
-    EXPECT_TRUE(contains(connect.err, "[ERROR] Cannot connect to 127.0.0.1:49674")) << connect.err;
+    EXPECT_TRUE(contains(connect.err, "[ERROR] Could not connect to the front end at 127.0.0.1:49674.\n"))
+        << connect.err;
     EXPECT_FALSE(contains(connect.err, "Unknown command"));
 }
 
@@ -81,72 +83,79 @@ namespace
 struct ConnectCase
 {
     std::vector<std::string> arguments; // after "connect"
-    std::string expected_line;          // the line that reports the parsed address, port and threads
+    std::string expected_target;        // the address and port connected to
+    int expected_threads;
 };
 
 } // namespace
 
+// Only loopback addresses and ports nothing listens on: every run fails to connect (status 1).
 TEST(EngineProcessTest, ConnectArguments)
 {
     const std::vector<ConnectCase> cases = {
-        {{"192.168.0.5:1234", "-v", "-m3"}, "Connecting to 192.168.0.5:1234 with up to 3 threads.\n"},
-        {{"192.168.0.5", "-v", "-m3"}, "Connecting to 127.0.0.1:49674 with up to 3 threads.\n"},
-        {{":1234", "-v", "-m3"}, "Connecting to :1234 with up to 3 threads.\n"},
-        {{"host: +42xyz", "-v", "-m3"}, "Connecting to host:42 with up to 3 threads.\n"},
-        {{"host:65535", "-v", "-m3"}, "Connecting to host:65535 with up to 3 threads.\n"},
-        {{"host:1", "-vm4v"}, "Connecting to host:1 with up to 4 threads.\n"},
-        {{"host:1", "-m0", "-v"}, "Connecting to host:1 with up to 1 threads.\n"},
-        {{"host:1", "-m", "-v"}, "Connecting to host:1 with up to 1 threads.\n"},
-        {{"host:1", "-m12v"}, "Connecting to host:1 with up to 12 threads.\n"},
-        {{"host:1", "m7", "-v", "-m2"}, "Connecting to host:1 with up to 2 threads.\n"},
+        {{"127.0.0.1:1234", "-v", "-m3"}, "127.0.0.1:1234", 3},
+        {{"192.168.0.5", "-v", "-m3"}, "127.0.0.1:49674", 3}, // no ':': the whole argument is ignored
+        {{":1234", "-v", "-m3"}, ":1234", 3},
+        {{"127.0.0.1: +42xyz", "-v", "-m3"}, "127.0.0.1:42", 3},
+        {{"127.0.0.1:65535", "-v", "-m3"}, "127.0.0.1:65535", 3},
+        {{"127.0.0.1:1", "-vm4v"}, "127.0.0.1:1", 4},
+        {{"127.0.0.1:1", "-m0", "-v"}, "127.0.0.1:1", 1},
+        {{"127.0.0.1:1", "-m", "-v"}, "127.0.0.1:1", 1},
+        {{"127.0.0.1:1", "-m12v"}, "127.0.0.1:1", 12},
+        {{"127.0.0.1:1", "m7", "-v", "-m2"}, "127.0.0.1:1", 2},
     };
     for (const ConnectCase& connect_case : cases)
     {
         std::vector<std::string> arguments = {"connect"};
         arguments.insert(arguments.end(), connect_case.arguments.begin(), connect_case.arguments.end());
         const ProcessResult result = runEngine(arguments);
-        EXPECT_EQ(result.exit_status, 1) << connect_case.expected_line;
-        EXPECT_TRUE(contains(result.err, connect_case.expected_line)) << result.err;
+        EXPECT_EQ(result.exit_status, 1) << connect_case.expected_target;
+        EXPECT_TRUE(contains(result.err, "Connecting to " + connect_case.expected_target + "\n")) << result.err;
+        EXPECT_TRUE(
+            contains(result.err, "Slicing with up to " + std::to_string(connect_case.expected_threads) + " threads.\n"))
+            << result.err;
+        EXPECT_FALSE(contains(result.err, "Connected to")) << result.err;
         EXPECT_FALSE(contains(result.err, "Unknown option")) << result.err;
     }
 }
 
 TEST(EngineProcessTest, ConnectUnknownOptionIsReportedAndParsingGoesOn)
 {
-    const ProcessResult result = runEngine({"connect", "host:7", "-xv", "-jm2"});
+    const ProcessResult result = runEngine({"connect", "127.0.0.1:7", "-xv", "-jm2"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_TRUE(contains(result.err, "[ERROR] Unknown option: x\n[ERROR] Command called:\n")) << result.err;
     EXPECT_TRUE(contains(result.err, "[ERROR] Unknown option: j\n"));
     EXPECT_TRUE(contains(result.err, usage_first));
-    EXPECT_TRUE(contains(result.err, "Connecting to host:7 with up to 2 threads.\n"));
-    EXPECT_TRUE(contains(result.err, "[ERROR] Cannot connect to host:7"));
+    EXPECT_TRUE(contains(result.err, "Slicing with up to 2 threads.\nConnecting to 127.0.0.1:7\n"));
+    EXPECT_TRUE(contains(result.err, "[ERROR] Could not connect to the front end at 127.0.0.1:7.\n"));
 }
 
 TEST(EngineProcessTest, ConnectRefusesBadPorts)
 {
-    for (const std::string target : {"host:70000", "host:-1", "host:abc", "host:", "host:99999999999"})
+    for (const std::string target :
+         {"127.0.0.1:70000", "127.0.0.1:-1", "127.0.0.1:abc", "127.0.0.1:", "127.0.0.1:99999999999"})
     {
         const ProcessResult result = runEngine({"connect", target});
         EXPECT_EQ(result.exit_status, 1) << target;
         EXPECT_TRUE(contains(result.err, "[ERROR] Invalid port in \"" + target + "\"")) << result.err;
-        EXPECT_FALSE(contains(result.err, "Cannot connect"));
+        EXPECT_FALSE(contains(result.err, "connect to")) << result.err;
     }
 }
 
 TEST(EngineProcessTest, VerboseLevels)
 {
-    const ProcessResult quiet = runEngine({"connect", "host:1"});
+    const ProcessResult quiet = runEngine({"connect", "127.0.0.1:1"});
     EXPECT_FALSE(contains(quiet.err, "Connecting to"));
     EXPECT_FALSE(contains(quiet.err, "[DEBUG]"));
 
-    const ProcessResult level_one = runEngine({"connect", "host:1", "-v"});
-    EXPECT_TRUE(contains(level_one.err, "Connecting to host:1"));
+    const ProcessResult level_one = runEngine({"connect", "127.0.0.1:1", "-v"});
+    EXPECT_TRUE(contains(level_one.err, "Connecting to 127.0.0.1:1"));
     EXPECT_FALSE(contains(level_one.err, "[DEBUG]"));
     // The thread-count line is logged before the options raise the level.
     EXPECT_FALSE(contains(level_one.err, "OpenMP multithreading enabled"));
 
-    const ProcessResult level_two = runEngine({"connect", "host:1", "-v", "-v"});
-    EXPECT_TRUE(contains(level_two.err, "Connecting to host:1"));
+    const ProcessResult level_two = runEngine({"connect", "127.0.0.1:1", "-v", "-v"});
+    EXPECT_TRUE(contains(level_two.err, "Connecting to 127.0.0.1:1"));
     EXPECT_TRUE(contains(level_two.err, "[DEBUG] Verbose level 2.\n")) << level_two.err;
 }
 

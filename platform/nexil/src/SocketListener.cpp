@@ -1,0 +1,8 @@
+#include "Nexil/SocketListener.h"
+
+namespace Nexil
+{
+
+SocketListener::~SocketListener() = default;
+
+} // namespace Nexil
