@@ -1,6 +1,10 @@
 #include "FffGcodeWriter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <limits>
 
 #include "Application.h"
@@ -48,15 +52,45 @@ FffGcodeWriter::FffGcodeWriter() : max_object_height(0), layer_plan_buffer(gcode
               std::numeric_limits<int32_t>::max());
 }
 
-bool FffGcodeWriter::setTargetFile(const char* filename)
+bool FffGcodeWriter::setTargetFile(const char* filename, std::string& error)
 {
-    output_file.open(filename, std::ios::out | std::ios::trunc);
-    if (!output_file.is_open())
+    if (output_file.isOpen() && !output_file.commit(nullptr, error))
     {
         return false;
     }
-    gcode.setOutputStream(&output_file);
+    if (!output_file.open(filename, error))
+    {
+        return false;
+    }
+    gcode.setOutputStream(&output_file.stream());
     return true;
+}
+
+bool FffGcodeWriter::closeOutput(std::string& error)
+{
+    if (output_file.isOpen())
+    {
+        return output_file.commit(&final_header, error);
+    }
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout.good() || std::fflush(stdout) != 0 || std::ferror(stdout))
+    {
+        error = std::string("could not write standard output: ") + std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+void FffGcodeWriter::writeProvisionalHeader(const std::vector<bool>& extruders_used)
+{
+    const std::string header = gcode.getFileHeader(extruders_used);
+    const std::streamoff header_begin = output_file.isOpen() ? output_file.position() : -1;
+    gcode.writeCode(header.c_str());
+    if (header_begin >= 0)
+    {
+        output_file.markHeader(header_begin, static_cast<std::streamoff>(header.size()));
+    }
 }
 
 void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keeper)
@@ -173,6 +207,7 @@ void FffGcodeWriter::finalize()
         extruder_is_used.push_back(gcode.getExtruderIsUsed(train.extruder_nr));
     }
     const std::string prefix = gcode.getFileHeader(extruder_is_used, &print_time, filament_used, material_ids);
+    final_header = prefix;
     Communication* communication = Application::getInstance().communication;
     if (communication->isSequential())
     {

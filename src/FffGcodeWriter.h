@@ -2,13 +2,13 @@
 #define FFFGCODEWRITER_H
 
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "ExtruderTrain.h"
 #include "FanSpeedLayerTimeSettings.h"
+#include "GcodeOutputFile.h"
 #include "LayerPlanBuffer.h"
 #include "gcodeExport.h"
 #include "settings/EnumSettings.h"
@@ -44,7 +44,7 @@ class FffGcodeWriter
     coord_t max_object_height;         //!< highest model top of all mesh groups written so far
     GCodeExport gcode;                 //!< the process-wide formatter (built before the buffer that uses it)
     LayerPlanBuffer layer_plan_buffer; //!< the latest finished plans before they are written
-    std::ofstream output_file;         //!< closed until setTargetFile opens it
+    GcodeOutputFile output_file;       //!< closed until setTargetFile opens it
 
     /// Per raft and filler layer (lowest first) the extruders in print order; layer n at size + n.
     std::vector<std::vector<unsigned int>> extruder_order_per_layer_negative_layers;
@@ -59,15 +59,22 @@ class FffGcodeWriter
 
     FffGcodeWriter();
 
-    /// Opens filename for writing (replacing its content) and sends all G-code there.
-    /// False when it cannot be opened.
-    bool setTargetFile(const char* filename);
+    /// Sends all G-code to filename, which gets its content when the job ends (closeOutput); a file
+    /// named before is ended first. False with error set when either fails.
+    bool setTargetFile(const char* filename, std::string& error);
+
+    /// Ends the output after finalize: the named file gets the header with the job's totals, or
+    /// standard output is flushed. False with error set when any of the G-code could not be written.
+    bool closeOutput(std::string& error);
 
     /// Writes the G-code of one mesh group from the filled storage, reporting the stage "export".
     void writeGCode(SliceDataStorage& storage, TimeKeeper& time_keeper);
 
     /// Ends the job's G-code after the last mesh group: the header and the end code.
     void finalize();
+
+    /// Writes the provisional header (without totals) at the start of the job's G-code.
+    void writeProvisionalHeader(const std::vector<bool>& extruders_used);
 
     /// Fills the storage's ordinary and extruder-switch retraction records, one per extruder.
     void setConfigRetraction(SliceDataStorage& storage);
@@ -232,6 +239,7 @@ class FffGcodeWriter
 
     mutable std::mutex last_consumed_position_mutex;
     Point last_consumed_position;
+    std::string final_header; //!< the header with the job's totals, made by finalize
 
     /// Hands one finished plan (in layer order) to the buffer.
     void consumeLayer(LayerPlan* layer_plan, size_t total_layers);

@@ -40,8 +40,8 @@ void FffGcodeWriter::processStartingCode(const SliceDataStorage& storage, const 
               std::numeric_limits<int32_t>::max());
     if (Application::getInstance().communication->isSequential())
     {
-        // Provisional: the totals are known only after the last layer (finalize logs the final one).
-        gcode.writeCode(gcode.getFileHeader(storage.getExtrudersUsed()).c_str());
+        // Provisional: the totals are known only after the last layer (finalize makes the final one).
+        writeProvisionalHeader(storage.getExtrudersUsed());
     }
     gcode.writeComment("Generated with Lamira_Forgeline 3.6.18");
 
@@ -100,7 +100,8 @@ void FffGcodeWriter::processNextMeshGroupCode(const SliceDataStorage& storage)
     gcode.setZ(static_cast<int>(max_object_height + next_mesh_group_clearance));
     Application::getInstance().communication->sendCurrentPosition(gcode.getPositionXY());
 
-    const Velocity travel_speed = currentScene().extruders[gcode.getExtruderNr()].settings.get<Velocity>("speed_travel");
+    const Velocity travel_speed =
+        currentScene().extruders[gcode.getExtruderNr()].settings.get<Velocity>("speed_travel");
     gcode.writeTravel(gcode.getPositionXY(), travel_speed);
     gcode.writeTravel(Point(storage.model_min.x, storage.model_min.y), travel_speed);
 

@@ -130,10 +130,13 @@ TEST(Alloc, ZeroSizedRequestsDoNotEndTheProgram)
     // Zero bytes may come back as null; anything else must be a block of its own that free takes
     // (the sanitizer build checks the free).
     void* blocks[] = {xmalloc(0), xcalloc(0, 8), xnmalloc(0, 8), xzalloc(0), xcalloc(8, 0)};
-    for (size_t i = 0; i < std::size(blocks); i++)
-        for (size_t j = i + 1; j < std::size(blocks); j++)
-            if (blocks[i] != nullptr)
+    for (size_t i = 0; i < std::size(blocks); i++) {
+        for (size_t j = i + 1; j < std::size(blocks); j++) {
+            if (blocks[i] != nullptr) {
                 EXPECT_NE(blocks[i], blocks[j]) << "requests " << i << " and " << j << " share a block";
+            }
+        }
+    }
     for (void* block : blocks)
         free(block);
 }

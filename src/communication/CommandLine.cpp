@@ -106,6 +106,17 @@ void setThreadCount(const std::string& argument)
     omp_set_num_threads(static_cast<int>(std::max(1L, std::min(count, static_cast<long>(INT_MAX)))));
 }
 
+/// "-o file": the job's G-code goes to file; the process ends when it cannot be opened.
+void openOutput(const std::string& name)
+{
+    std::string error;
+    if (!FffProcessor::instance.gcode_writer.setTargetFile(name.c_str(), error))
+    {
+        logError("%s\n", error.c_str());
+        failWith("Failed to open %s for output.\n", name);
+    }
+}
+
 /// "-s key=value" on the settings target.
 void addSetting(Settings& target, const std::string& key_value)
 {
@@ -258,10 +269,7 @@ void CommandLine::sliceNext()
             setThreadCount(argument);
             break;
         case 'o':
-            if (!FffProcessor::instance.gcode_writer.setTargetFile(value.c_str()))
-            {
-                failWith("Failed to open %s for output.\n", value);
-            }
+            openOutput(value);
             break;
         case 'p':
             enableProgressLogging();
@@ -282,6 +290,11 @@ void CommandLine::sliceNext()
     log("Loaded from disk in %5.3fs\n", FffProcessor::instance.time_keeper.restart());
     slice.compute();
     FffProcessor::instance.gcode_writer.finalize();
+    std::string error;
+    if (!FffProcessor::instance.gcode_writer.closeOutput(error))
+    {
+        failWith("%s\n", error);
+    }
     Application::getInstance().current_slice = nullptr;
 }
 

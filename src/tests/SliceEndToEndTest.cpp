@@ -278,7 +278,9 @@ TEST_F(SliceEndToEndTest, CubeGivesACompleteFile)
     const SliceReading reading(text);
     ASSERT_FALSE(reading.lines_before_first_layer.empty());
     EXPECT_EQ(reading.lines_before_first_layer[0], ";FLAVOR:Marlin");
-    EXPECT_EQ(reading.lines_before_first_layer[1], ";TIME:6666");
+    // The header of a file holds the job's estimate, not the placeholder.
+    EXPECT_EQ(reading.lines_before_first_layer[1].rfind(";TIME:", 0), 0u);
+    EXPECT_NE(reading.lines_before_first_layer[1], ";TIME:6666");
     EXPECT_TRUE(contains(reading.lines_before_first_layer, ";Generated with Lamira_Forgeline 3.6.18"));
     EXPECT_TRUE(contains(reading.lines_before_first_layer, "G28 ;home")); // the start code
     EXPECT_TRUE(contains(reading.lines_before_first_layer, "M109 S200"));

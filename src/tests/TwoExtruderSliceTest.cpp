@@ -31,11 +31,12 @@ class TwoExtruderSliceTest : public testing::Test
                                  float second_height = 4)
     {
         const std::string first =
-            directory.write("first.stl", test::binaryStl(test::box(40, 40, 0, 60, 60, first_height)));
+            directory.write("first.stl", test::binaryStl(test::box(40, 0, 0, 60, 20, first_height)));
         const std::string second =
-            directory.write("second.stl", test::binaryStl(test::box(70, 40, 0, 90, 60, second_height)));
+            directory.write("second.stl", test::binaryStl(test::box(70, 0, 0, 90, 20, second_height)));
         const std::string output = directory.path("out.gcode");
-        std::vector<std::string> arguments = {"slice", "-j", dual_printer};
+        // The boxes are not centred, so that the tower and shield checks know where they lie.
+        std::vector<std::string> arguments = {"slice", "-j", dual_printer, "-s", "center_object=false"};
         for (const std::string& setting : settings)
         {
             arguments.insert(arguments.end(), {"-s", setting});
@@ -47,7 +48,7 @@ class TwoExtruderSliceTest : public testing::Test
     }
 };
 
-// Both tools print on every layer. The prime tower (20 mm, round, at x 180-200 and y 180-200) is
+// Both tools print on every layer. The prime tower (20 mm, round, at x 160-180 and y 160-180) is
 // printed on every layer by the outermost extruder (0), and by every extruder switched to on a layer
 // above the first.
 TEST_F(TwoExtruderSliceTest, ToolChangesAndPrimeTowerOnEveryLayer)
@@ -75,7 +76,7 @@ TEST_F(TwoExtruderSliceTest, ToolChangesAndPrimeTowerOnEveryLayer)
     std::map<int, std::set<int>> tower_tools;
     for (const GcodeExtrusion& extrusion : extrusionMoves(lines))
     {
-        const bool in_tower = extrusion.x >= 180 && extrusion.x <= 200 && extrusion.y >= 180 && extrusion.y <= 200;
+        const bool in_tower = extrusion.x >= 160 && extrusion.x <= 180 && extrusion.y >= 160 && extrusion.y <= 180;
         (in_tower ? tower_tools : model_tools)[extrusion.layer_nr].insert(extrusion.tool);
     }
     ASSERT_GE(model_tools.size(), 15u);
@@ -108,7 +109,7 @@ TEST_F(TwoExtruderSliceTest, BoxesOfDifferentHeights)
         std::map<int, double> top_z;              // mm per tool
         for (const GcodeExtrusion& extrusion : extrusionMoves(lines))
         {
-            if (extrusion.x < 180 && extrusion.layer_nr >= 0) // not the prime tower
+            if (extrusion.y < 150 && extrusion.layer_nr >= 0) // not the prime tower
             {
                 model_tools[extrusion.layer_nr].insert(extrusion.tool);
                 top_z[extrusion.tool] = std::max(top_z[extrusion.tool], extrusion.z);
@@ -151,17 +152,17 @@ TEST_F(TwoExtruderSliceTest, BoxesOfDifferentHeights)
     }
 }
 
-/// Per layer the X (mm, rounded) where extrusions cross the line Y = 150 mm left of X = 140 mm.
+/// Per layer the X (mm, rounded) where extrusions cross the line Y = 110 mm left of X = 140 mm.
 static std::map<int, std::set<int>> crossingsLeftOfTheModels(const std::vector<GcodeLine>& lines)
 {
     std::map<int, std::set<int>> result;
     for (const GcodeExtrusion& move : extrusionMoves(lines))
     {
-        if (std::min(move.from_y, move.y) > 150 || std::max(move.from_y, move.y) < 150 || move.from_y == move.y)
+        if (std::min(move.from_y, move.y) > 110 || std::max(move.from_y, move.y) < 110 || move.from_y == move.y)
         {
             continue;
         }
-        const double x = move.from_x + (150 - move.from_y) * (move.x - move.from_x) / (move.y - move.from_y);
+        const double x = move.from_x + (110 - move.from_y) * (move.x - move.from_x) / (move.y - move.from_y);
         if (x < 140)
         {
             result[move.layer_nr].insert(static_cast<int>(std::lround(x)));
@@ -171,8 +172,8 @@ static std::map<int, std::set<int>> crossingsLeftOfTheModels(const std::vector<G
 }
 
 // The models lie 100 mm further in X and Y than in their files (the bed's centre): the first box's
-// left side at X = 140 mm. The ooze shield runs 2 mm around the boxes, the draft shield 10 mm around
-// the whole print.
+// left side at X = 140 mm, both boxes from Y = 100 to 120 mm. The ooze shield runs 2 mm around the boxes, the draft
+// shield 10 mm around the whole print.
 TEST_F(TwoExtruderSliceTest, ShieldsWhenEnabled)
 {
     EXPECT_TRUE(crossingsLeftOfTheModels(slice({"adhesion_type=none"})).empty()) << "nothing left of the boxes";
