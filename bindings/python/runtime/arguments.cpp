@@ -1,33 +1,34 @@
 #include "arguments.h"
 
-bool SwigStringArg::convert(PyObject* object, const swig_argument& argument)
-{
-    status = SWIG_AsPtr_std_string(object, &text);
-    if (SWIG_IsOK(status))
-        return true;
-    text = nullptr;
-    SWIG_Python_ArgumentError(status, argument);
-    return false;
-}
+#include <string>
 
-bool SwigStringArg::convertReference(PyObject* object, const swig_argument& argument)
+bool SWIG_ParseArgs(PyObject* args, const char* function, size_t count, PyObject** objects)
 {
-    if (!convert(object, argument))
+    std::string format(count, 'O');
+    format += ':';
+    format += function;
+    const char* f = format.c_str();
+    PyObject** o = objects;
+    switch (count)
+    {
+    case 0:
+        return PyArg_ParseTuple(args, f);
+    case 1:
+        return PyArg_ParseTuple(args, f, &o[0]);
+    case 2:
+        return PyArg_ParseTuple(args, f, &o[0], &o[1]);
+    case 3:
+        return PyArg_ParseTuple(args, f, &o[0], &o[1], &o[2]);
+    case 4:
+        return PyArg_ParseTuple(args, f, &o[0], &o[1], &o[2], &o[3]);
+    case 5:
+        return PyArg_ParseTuple(args, f, &o[0], &o[1], &o[2], &o[3], &o[4]);
+    case 6:
+        return PyArg_ParseTuple(args, f, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5]);
+    default:
+        PyErr_Format(PyExc_SystemError, "%s: too many arguments to unpack", function);
         return false;
-    if (text)
-        return true;
-    SWIG_Python_NullReferenceError(argument);
-    return false;
-}
-
-bool SwigStringArg::convertValue(PyObject* object, const swig_argument& argument)
-{
-    if (!convert(object, argument))
-        return false;
-    if (text)
-        return true;
-    SWIG_Python_ArgumentError(SWIG_TypeError, argument);
-    return false;
+    }
 }
 
 bool SwigCharPtrArg::convert(PyObject* object, const swig_argument& argument)
