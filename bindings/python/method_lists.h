@@ -1,0 +1,26 @@
+#ifndef LAMIRA_BINDINGS_METHOD_LISTS_H
+#define LAMIRA_BINDINGS_METHOD_LISTS_H
+
+// The method-table entries of each family of _module's functions, in table
+// order; module.cpp joins them into the module's method table.
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstddef>
+
+struct MethodList
+{
+    const PyMethodDef* entries;
+    size_t count;
+};
+
+MethodList iteratorMethods();
+MethodList mapMethods();
+
+// The comparing iterator functions raise owned copies of
+// std::invalid_argument, for which no delete function exists: releasing one
+// deletes the copy.
+void registerIteratorExceptionDestroy();
+
+#endif
