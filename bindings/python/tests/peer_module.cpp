@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "arguments.h"
+#include "container_traits.h"
 #include "errors.h"
 #include "libsorn/ModulePackage.hpp"
 #include "libsorn/ModulePackageContainer.hpp"
@@ -28,6 +29,7 @@ enum PeerType : size_t
     PEER_CHAR,
     PEER_PACKAGE,
     PEER_CONTAINER,
+    PEER_INVALID_ARGUMENT,
     PEER_STRING
 };
 
@@ -35,6 +37,7 @@ static swig_type_info peer_types[] = {
     {"_p_char", "char *", nullptr, nullptr, nullptr, 0},
     {"_p_libsorn__ModulePackage", "libsorn::ModulePackage *", nullptr, nullptr, nullptr, 0},
     {"_p_libsorn__ModulePackageContainer", "libsorn::ModulePackageContainer *", nullptr, nullptr, nullptr, 0},
+    {"_p_std__invalid_argument", "std::invalid_argument *", nullptr, nullptr, nullptr, 0},
 #ifdef PEER_WITH_STRING_TYPE
     {"_p_std__string", "std::string *", nullptr, nullptr, nullptr, 0},
 #endif
@@ -452,6 +455,116 @@ static PyObject* raise_stop(PyObject*, PyObject* value)
     return nullptr;
 }
 
+// Converts the argument to the container C and back to Python: (result,
+// made), made telling whether a new container was built from Python data. A
+// refused argument raises what the conversion left pending.
+template <class C> static PyObject* convert(PyObject*, PyObject* object)
+{
+    C* container = nullptr;
+    int status = swig::traits_asptr<C>::asptr(object, &container);
+    if (!SWIG_IsOK(status))
+    {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_TypeError, "refused without message");
+        return nullptr;
+    }
+    if (!container)
+        return Py_BuildValue("(OO)", Py_None, Py_False);
+    PyObject* result = swig::from(*container);
+    if (SWIG_IsNewObj(status))
+        delete container;
+    if (!result)
+        return nullptr;
+    return Py_BuildValue("(NO)", result, SWIG_IsNewObj(status) ? Py_True : Py_False);
+}
+
+// The probe of the container C: (passed, text of what it left pending).
+template <class C> static PyObject* probe(PyObject*, PyObject* object)
+{
+    bool passed = SWIG_IsOK(swig::traits_asptr<C>::asptr(object, nullptr));
+    if (!PyErr_Occurred())
+        return Py_BuildValue("(OO)", passed ? Py_True : Py_False, Py_None);
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyObject* text = PyObject_Str(value);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    return Py_BuildValue("(ON)", passed ? Py_True : Py_False, text);
+}
+
+// Owned copies of a package's profiles and dependencies.
+static PyObject* Package_profiles(PyObject*, PyObject* args)
+{
+    libsorn::ModulePackage* package = packageSelf(args, "O:Package_profiles", "Package_profiles");
+    if (!package)
+        return nullptr;
+    return SWIG_Guarded([&] { return swig::from(package->getProfiles()); });
+}
+
+static PyObject* Package_dependencies(PyObject*, PyObject* args)
+{
+    libsorn::ModulePackage* package = packageSelf(args, "O:Package_dependencies", "Package_dependencies");
+    if (!package)
+        return nullptr;
+    return SWIG_Guarded([&] { return swig::from(package->getModuleDependencies()); });
+}
+
+template <class T> static PyObject* deleteValue(PyObject*, PyObject* args)
+{
+    PyObject* object;
+    T* value;
+    if (!PyArg_ParseTuple(args, "O:delete_value", &object) ||
+        !SWIG_ConvertPointerArg(object, &value, swig::traits_info<T>::type_info(), {"delete_value", 1, "T *"},
+                                SWIG_POINTER_DISOWN))
+        return nullptr;
+    delete value;
+    Py_RETURN_NONE;
+}
+
+// The name of a profile, from the wrapped value.
+static PyObject* Profile_name(PyObject*, PyObject* object)
+{
+    libsorn::ModuleProfile* profile;
+    if (!SWIG_ConvertNonNullArg(object, &profile, swig::traits_info<libsorn::ModuleProfile>::type_info(),
+                                {"Profile_name", 1, "libsorn::ModuleProfile const *"}))
+        return nullptr;
+    return SWIG_Guarded([&] { return swig::from(profile->getName()); });
+}
+
+// A class for the exceptions that comparing iterators raise, and their text.
+static PyObject* InvalidArgument_swigregister(PyObject*, PyObject* args)
+{
+    return SWIG_Python_RegisterClass(args, peerType(PEER_INVALID_ARGUMENT));
+}
+
+static PyObject* InvalidArgument_what(PyObject*, PyObject* object)
+{
+    std::invalid_argument* error;
+    if (!SWIG_ConvertNonNullArg(object, &error, peerType(PEER_INVALID_ARGUMENT),
+                                {"InvalidArgument_what", 1, "std::invalid_argument const *"}))
+        return nullptr;
+    return PyUnicode_FromString(error->what());
+}
+
+static PyObject* delete_InvalidArgument(PyObject*, PyObject* args)
+{
+    PyObject* object;
+    std::invalid_argument* error;
+    if (!PyArg_ParseTuple(args, "O:delete_InvalidArgument", &object) ||
+        !SWIG_ConvertPointerArg(object, &error, peerType(PEER_INVALID_ARGUMENT),
+                                {"delete_InvalidArgument", 1, "std::invalid_argument *"}, SWIG_POINTER_DISOWN))
+        return nullptr;
+    delete error;
+    Py_RETURN_NONE;
+}
+
+#define PEER_CONVERSION(name, type)                                                                                    \
+    {"to_" name, convert<type>, METH_O, nullptr},                                                                      \
+    {                                                                                                                  \
+        "probe_" name, probe<type>, METH_O, nullptr                                                                    \
+    }
+
 static PyMethodDef peer_methods[] = {
     {"new_Package", new_Package, METH_VARARGS, nullptr},
     {"delete_Package", delete_Package, METH_VARARGS, nullptr},
@@ -483,6 +596,21 @@ static PyMethodDef peer_methods[] = {
     {"error_type", error_type, METH_VARARGS, nullptr},
     {"add_error_msg", add_error_msg, METH_VARARGS, nullptr},
     {"raise_stop", raise_stop, METH_O, nullptr},
+    {"Package_profiles", Package_profiles, METH_VARARGS, nullptr},
+    {"Package_dependencies", Package_dependencies, METH_VARARGS, nullptr},
+    {"delete_Profile", deleteValue<libsorn::ModuleProfile>, METH_VARARGS, nullptr},
+    {"delete_Dependencies", deleteValue<libsorn::ModuleDependencies>, METH_VARARGS, nullptr},
+    {"Profile_name", Profile_name, METH_O, nullptr},
+    {"InvalidArgument_swigregister", InvalidArgument_swigregister, METH_VARARGS, nullptr},
+    {"InvalidArgument_what", InvalidArgument_what, METH_O, nullptr},
+    {"delete_InvalidArgument", delete_InvalidArgument, METH_VARARGS, nullptr},
+    PEER_CONVERSION("strings", StringVector),
+    PEER_CONVERSION("packages", PackageVector),
+    PEER_CONVERSION("package_cube", PackageVectorVectorVector),
+    PEER_CONVERSION("profiles", ProfileVector),
+    PEER_CONVERSION("dependencies", DependenciesVector),
+    PEER_CONVERSION("maps", StringVectorMapVector),
+    PEER_CONVERSION("map", StringVectorMap),
     {nullptr, nullptr, 0, nullptr},
 };
 
