@@ -17,10 +17,21 @@ struct MethodList
 
 MethodList iteratorMethods();
 MethodList mapMethods();
+MethodList vectorPackagePointerMethods();
+MethodList vectorPackagePointerTableMethods();
+MethodList vectorProfileMethods();
+MethodList vectorDependenciesMethods();
+MethodList vectorStringMethods();
+MethodList vectorMapMethods();
 
 // The comparing iterator functions raise owned copies of
 // std::invalid_argument, for which no delete function exists: releasing one
 // deletes the copy.
 void registerIteratorExceptionDestroy();
+
+// Popping an element of VectorVectorVectorModulePackagePtr hands Python an
+// owned inner table, a type without class or delete function: releasing its
+// object deletes it.
+void registerVectorElementDestroy();
 
 #endif

@@ -22,14 +22,13 @@ static std::vector<PyMethodDef> methodTable()
     auto append = [&table](MethodList list) { table.insert(table.end(), list.entries, list.entries + list.count); };
     table.push_back({"SWIG_PyInstanceMethod_New", SWIG_PyInstanceMethod_New, METH_O, nullptr});
     append(iteratorMethods());
-    table.push_back(registration("VectorModulePackagePtr_swigregister", VectorModulePackagePtr_swigregister));
-    table.push_back(registration("VectorVectorVectorModulePackagePtr_swigregister",
-                                 VectorVectorVectorModulePackagePtr_swigregister));
-    table.push_back(registration("VectorModuleProfile_swigregister", VectorModuleProfile_swigregister));
-    table.push_back(registration("VectorModuleDependencies_swigregister", VectorModuleDependencies_swigregister));
-    table.push_back(registration("VectorString_swigregister", VectorString_swigregister));
+    append(vectorPackagePointerMethods());
+    append(vectorPackagePointerTableMethods());
+    append(vectorProfileMethods());
+    append(vectorDependenciesMethods());
+    append(vectorStringMethods());
     append(mapMethods());
-    table.push_back(registration("VectorMapStringVectorString_swigregister", VectorMapStringVectorString_swigregister));
+    append(vectorMapMethods());
     table.push_back(registration("ModulePackage_swigregister", ModulePackage_swigregister));
     table.push_back(registration("ModulePackageContainer_swigregister", ModulePackageContainer_swigregister));
     table.push_back(registration("ModuleProfile_swigregister", ModuleProfile_swigregister));
@@ -71,6 +70,7 @@ PyMODINIT_FUNC PyInit__module(void)
     PyObject* dictionary = PyModule_GetDict(module);
     SWIG_InitializeModule(moduleTypeTable());
     registerIteratorExceptionDestroy();
+    registerVectorElementDestroy();
     for (const ModuleConstant& constant : module_constants)
         SWIG_Python_SetConstant(dictionary, constant.name, PyLong_FromLong(constant.value));
     return module;

@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include <climits>
 #include <string>
 
 bool SWIG_ParseArgs(PyObject* args, const char* function, size_t count, PyObject** objects)
@@ -64,4 +65,49 @@ bool SWIG_ConvertBoolArg(PyObject* object, bool* out, const swig_argument& argum
     if (!SWIG_IsOK(status))
         SWIG_Python_ArgumentError(status, argument);
     return SWIG_IsOK(status);
+}
+
+// A slice member as a 32-bit value; false with the exception set.
+static bool sliceMember(PyObject* member, int32_t* value)
+{
+    if (!PyLong_Check(member))
+    {
+        PyErr_SetString(PyExc_TypeError, "slice indices must be integers or None");
+        return false;
+    }
+    int overflow = 0;
+    long long wide = PyLong_AsLongLongAndOverflow(member, &overflow);
+    if (overflow || wide < INT32_MIN || wide > INT32_MAX)
+    {
+        PyErr_SetString(PyExc_OverflowError, "Python int too large to convert to C ssize_t");
+        return false;
+    }
+    *value = static_cast<int32_t>(wide);
+    return true;
+}
+
+// A start or stop: the default when missing, counted from the end when negative.
+static bool sliceBound(PyObject* member, int32_t missing, int32_t size, int32_t* value)
+{
+    if (member == Py_None)
+    {
+        *value = missing;
+        return true;
+    }
+    if (!sliceMember(member, value))
+        return false;
+    if (*value < 0)
+        *value += size;
+    return true;
+}
+
+bool SWIG_SliceIndices(PyObject* slice, size_t size, int32_t* start, int32_t* stop, int32_t* step)
+{
+    auto* members = reinterpret_cast<PySliceObject*>(slice);
+    const int32_t n = static_cast<int32_t>(size);
+    *step = 1;
+    if (members->step != Py_None && !sliceMember(members->step, step))
+        return false;
+    return sliceBound(members->start, *step < 0 ? n - 1 : 0, n, start) &&
+           sliceBound(members->stop, *step < 0 ? -1 : n, n, stop);
 }

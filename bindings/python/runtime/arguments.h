@@ -132,4 +132,12 @@ bool SWIG_ConvertLongArg(PyObject* object, int32_t* out, const swig_argument& ar
 bool SWIG_ConvertUnsignedLongArg(PyObject* object, uint32_t* out, const swig_argument& argument);
 bool SWIG_ConvertBoolArg(PyObject* object, bool* out, const swig_argument& argument);
 
+// Start, stop and step of a slice object against a sequence of size
+// elements, as 32-bit values: a missing step is 1, a missing start 0 (size - 1
+// for a negative step), a missing stop size (-1 for a negative step), and a
+// given negative start or stop has size added once. A member that is no int
+// raises TypeError and one beyond 32 bits OverflowError, so that no unset or
+// cut value reaches the slice operations.
+bool SWIG_SliceIndices(PyObject* slice, size_t size, int32_t* start, int32_t* stop, int32_t* step);
+
 #endif

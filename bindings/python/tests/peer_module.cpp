@@ -532,6 +532,16 @@ static PyObject* Profile_name(PyObject*, PyObject* object)
     return SWIG_Guarded([&] { return swig::from(profile->getName()); });
 }
 
+// What a wrapped dependencies value requires.
+static PyObject* Dependencies_requires(PyObject*, PyObject* object)
+{
+    libsorn::ModuleDependencies* dependencies;
+    if (!SWIG_ConvertNonNullArg(object, &dependencies, swig::traits_info<libsorn::ModuleDependencies>::type_info(),
+                                {"Dependencies_requires", 1, "libsorn::ModuleDependencies const *"}))
+        return nullptr;
+    return SWIG_Guarded([&] { return swig::from(dependencies->getRequires()); });
+}
+
 // A class for the exceptions that comparing iterators raise, and their text.
 static PyObject* InvalidArgument_swigregister(PyObject*, PyObject* args)
 {
@@ -601,11 +611,13 @@ static PyMethodDef peer_methods[] = {
     {"delete_Profile", deleteValue<libsorn::ModuleProfile>, METH_VARARGS, nullptr},
     {"delete_Dependencies", deleteValue<libsorn::ModuleDependencies>, METH_VARARGS, nullptr},
     {"Profile_name", Profile_name, METH_O, nullptr},
+    {"Dependencies_requires", Dependencies_requires, METH_O, nullptr},
     {"InvalidArgument_swigregister", InvalidArgument_swigregister, METH_VARARGS, nullptr},
     {"InvalidArgument_what", InvalidArgument_what, METH_O, nullptr},
     {"delete_InvalidArgument", delete_InvalidArgument, METH_VARARGS, nullptr},
     PEER_CONVERSION("strings", StringVector),
     PEER_CONVERSION("packages", PackageVector),
+    PEER_CONVERSION("package_table", PackageVectorVector),
     PEER_CONVERSION("package_cube", PackageVectorVectorVector),
     PEER_CONVERSION("profiles", ProfileVector),
     PEER_CONVERSION("dependencies", DependenciesVector),
