@@ -23,11 +23,19 @@ MethodList vectorProfileMethods();
 MethodList vectorDependenciesMethods();
 MethodList vectorStringMethods();
 MethodList vectorMapMethods();
+MethodList packageMethods();
+MethodList containerMethods();
+MethodList profileMethods();
+MethodList dependenciesMethods();
 
 // The comparing iterator functions raise owned copies of
 // std::invalid_argument, for which no delete function exists: releasing one
 // deletes the copy.
 void registerIteratorExceptionDestroy();
+
+// The pair that resolveActiveModulePackages hands to Python has no class and
+// no delete function: releasing its object deletes it.
+void registerContainerResultDestroy();
 
 // Popping an element of VectorVectorVectorModulePackagePtr hands Python an
 // owned inner table, a type without class or delete function: releasing its

@@ -7,13 +7,7 @@
 
 #include "method_lists.h"
 #include "module_types.h"
-#include "registration.h"
 #include "shared_table.h"
-
-static PyMethodDef registration(const char* name, PyCFunction function)
-{
-    return {name, function, METH_VARARGS, nullptr};
-}
 
 // The method table in its fixed order, ended by an empty entry.
 static std::vector<PyMethodDef> methodTable()
@@ -29,10 +23,10 @@ static std::vector<PyMethodDef> methodTable()
     append(vectorStringMethods());
     append(mapMethods());
     append(vectorMapMethods());
-    table.push_back(registration("ModulePackage_swigregister", ModulePackage_swigregister));
-    table.push_back(registration("ModulePackageContainer_swigregister", ModulePackageContainer_swigregister));
-    table.push_back(registration("ModuleProfile_swigregister", ModuleProfile_swigregister));
-    table.push_back(registration("ModuleDependencies_swigregister", ModuleDependencies_swigregister));
+    append(packageMethods());
+    append(containerMethods());
+    append(profileMethods());
+    append(dependenciesMethods());
     table.push_back({nullptr, nullptr, 0, nullptr});
     return table;
 }
@@ -70,6 +64,7 @@ PyMODINIT_FUNC PyInit__module(void)
     PyObject* dictionary = PyModule_GetDict(module);
     SWIG_InitializeModule(moduleTypeTable());
     registerIteratorExceptionDestroy();
+    registerContainerResultDestroy();
     registerVectorElementDestroy();
     for (const ModuleConstant& constant : module_constants)
         SWIG_Python_SetConstant(dictionary, constant.name, PyLong_FromLong(constant.value));
