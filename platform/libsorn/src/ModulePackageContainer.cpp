@@ -272,7 +272,8 @@ bool ModulePackageContainer::enable(const std::string& name, const std::string& 
 
 bool ModulePackageContainer::enable(const ModulePackage* package)
 {
-    return enable(checked(package).getName(), package->getStream());
+    const ModulePackage& given = checked(package);
+    return enable(given.getName(), given.getStream());
 }
 
 void ModulePackageContainer::disable(const std::string& name)
@@ -314,7 +315,8 @@ void ModulePackageContainer::install(const std::string& name, const std::string&
 
 void ModulePackageContainer::install(const ModulePackage* package, const std::string& profile)
 {
-    install(checked(package).getName(), package->getStream(), profile);
+    const ModulePackage& given = checked(package);
+    install(given.getName(), given.getStream(), profile);
 }
 
 void ModulePackageContainer::uninstall(const std::string& name, const std::string&, const std::string& profile)
@@ -325,7 +327,8 @@ void ModulePackageContainer::uninstall(const std::string& name, const std::strin
 
 void ModulePackageContainer::uninstall(const ModulePackage* package, const std::string& profile)
 {
-    uninstall(checked(package).getName(), package->getStream(), profile);
+    const ModulePackage& given = checked(package);
+    uninstall(given.getName(), given.getStream(), profile);
 }
 
 void ModulePackageContainer::save()
@@ -372,7 +375,8 @@ bool ModulePackageContainer::isEnabled(const std::string& name, const std::strin
 
 bool ModulePackageContainer::isEnabled(const ModulePackage* package)
 {
-    return isEnabled(checked(package).getName(), package->getStream());
+    const ModulePackage& given = checked(package);
+    return isEnabled(given.getName(), given.getStream());
 }
 
 bool ModulePackageContainer::isDisabled(const std::string& name)
