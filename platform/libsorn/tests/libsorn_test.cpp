@@ -108,4 +108,22 @@ TEST_F(LibsornTest, ModuleStateChangesAreReportedAgainstTheSavedState)
     EXPECT_FALSE(container.isChanged());
 }
 
+TEST_F(LibsornTest, QueriesByPatternAndByPackageSet)
+{
+    libsorn::ModulePackageContainer container(false, "/", "x86_64");
+    container.add(two_streams, "r");
+    libsorn::Nsvcap pattern;
+    pattern.name = "perl";
+    pattern.stream = "5.32";
+    ASSERT_EQ(container.query(pattern).size(), 1u);
+    EXPECT_EQ(container.query(pattern)[0]->getStream(), "5.32");
+    EXPECT_EQ(container.query("perl").size(), 2u);
+
+    libsorn::PackageSet set;
+    set.names = {"perl-libs-5.30.1-1.x86_64"};
+    ASSERT_EQ(container.requiresModuleEnablement(set).size(), 1u);
+    container.enable("perl", "5.30");
+    EXPECT_TRUE(container.requiresModuleEnablement(set).empty());
+}
+
 } // namespace
