@@ -410,6 +410,66 @@ static PyObject* type_query(PyObject*, PyObject* args)
     return PyUnicode_FromString(found->name);
 }
 
+// Query patterns and package sets of the library, under the descriptors of
+// whichever binding module of the process has them; the caller deletes them.
+static swig_type_info* sharedType(const char* name)
+{
+    swig_type_info* found = SWIG_TypeQuery(name);
+    if (!found)
+        PyErr_Format(PyExc_LookupError, "no descriptor for %s", name);
+    return found;
+}
+
+static const char* const nsvcap_text = "libsorn::Nsvcap *";
+static const char* const package_set_text = "libsorn::PackageSet *";
+
+static PyObject* new_Nsvcap(PyObject*, PyObject* args)
+{
+    const char *name, *stream;
+    swig_type_info* type = sharedType(nsvcap_text);
+    if (!type || !PyArg_ParseTuple(args, "ss:new_Nsvcap", &name, &stream))
+        return nullptr;
+    auto* pattern = new libsorn::Nsvcap();
+    pattern->name = name;
+    pattern->stream = stream;
+    return SWIG_Python_NewPointerObj(pattern, type, SWIG_POINTER_OWN);
+}
+
+static PyObject* new_PackageSet(PyObject*, PyObject* args)
+{
+    PyObject* object;
+    SwigValueArg<StringVector> names;
+    swig_type_info* type = sharedType(package_set_text);
+    if (!type || !PyArg_ParseTuple(args, "O:new_PackageSet", &object) ||
+        !names.convertReference(object, {"new_PackageSet", 1, "std::vector< std::string > const &"}))
+        return nullptr;
+    auto* set = new libsorn::PackageSet();
+    set->names = names.get();
+    return SWIG_Python_NewPointerObj(set, type, SWIG_POINTER_OWN);
+}
+
+template <class T> static PyObject* deleteShared(PyObject* args, const char* type_text)
+{
+    PyObject* object;
+    T* value;
+    swig_type_info* type = sharedType(type_text);
+    if (!type || !PyArg_ParseTuple(args, "O:delete_shared", &object) ||
+        !SWIG_ConvertPointerArg(object, &value, type, {"delete_shared", 1, type_text}, SWIG_POINTER_DISOWN))
+        return nullptr;
+    delete value;
+    Py_RETURN_NONE;
+}
+
+static PyObject* delete_Nsvcap(PyObject*, PyObject* args)
+{
+    return deleteShared<libsorn::Nsvcap>(args, nsvcap_text);
+}
+
+static PyObject* delete_PackageSet(PyObject*, PyObject* args)
+{
+    return deleteShared<libsorn::PackageSet>(args, package_set_text);
+}
+
 // Number of modules in the shared list.
 static PyObject* shared_modules(PyObject*, PyObject*)
 {
@@ -603,6 +663,10 @@ static PyMethodDef peer_methods[] = {
     {"pick", pick, METH_VARARGS, nullptr},
     {"type_query", type_query, METH_VARARGS, nullptr},
     {"shared_modules", shared_modules, METH_NOARGS, nullptr},
+    {"new_Nsvcap", new_Nsvcap, METH_VARARGS, nullptr},
+    {"delete_Nsvcap", delete_Nsvcap, METH_VARARGS, nullptr},
+    {"new_PackageSet", new_PackageSet, METH_VARARGS, nullptr},
+    {"delete_PackageSet", delete_PackageSet, METH_VARARGS, nullptr},
     {"error_type", error_type, METH_VARARGS, nullptr},
     {"add_error_msg", add_error_msg, METH_VARARGS, nullptr},
     {"raise_stop", raise_stop, METH_O, nullptr},

@@ -5,6 +5,7 @@ import tempfile
 import unittest
 
 import _module
+import _peer_a
 from module_proxies import (MapStringVectorString, ModuleDependencies, ModulePackage, ModulePackageContainer,
                             ModuleProfile, VectorModulePackagePtr)
 
@@ -171,6 +172,19 @@ class QueryTest(ContainerTestCase):
         self.assertEqual(names(c.query("perl:5.32")), [("perl", "5.32")])
         self.assertEqual(names(c.query("perl-libs", "5.30", "2", "", "")), [("perl-libs", "5.30")])
         self.assertEqual(c.query("none", "", "", "", ""), ())
+
+    def test_pattern_and_package_set_queries(self):
+        c = self.container
+        pattern = _peer_a.new_Nsvcap("perl", "5.32")
+        self.addCleanup(_peer_a.delete_Nsvcap, pattern)
+        self.assertEqual(names(c.query(pattern)), [("perl", "5.32")])
+        wanted = _peer_a.new_PackageSet(["perl-libs-5.30.1-1.x86_64", "other"])
+        self.addCleanup(_peer_a.delete_PackageSet, wanted)
+        self.assertEqual(names(c.requiresModuleEnablement(wanted)), [("perl", "5.30")])
+        c.enable(self.perl)
+        self.assertEqual(c.requiresModuleEnablement(wanted), ())
+        with self.assertRaises(TypeError):
+            c.requiresModuleEnablement(pattern)
 
     def test_latest_modules_per_repo(self):
         c = self.container
