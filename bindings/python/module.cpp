@@ -3,30 +3,38 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <vector>
+
+#include "method_lists.h"
 #include "module_types.h"
-#include "registration.h"
 #include "shared_table.h"
 
-static PyMethodDef SwigMethods[] = {
-    {"SWIG_PyInstanceMethod_New", SWIG_PyInstanceMethod_New, METH_O, nullptr},
-    {"SwigPyIterator_swigregister", SwigPyIterator_swigregister, METH_VARARGS, nullptr},
-    {"VectorModulePackagePtr_swigregister", VectorModulePackagePtr_swigregister, METH_VARARGS, nullptr},
-    {"VectorVectorVectorModulePackagePtr_swigregister", VectorVectorVectorModulePackagePtr_swigregister, METH_VARARGS,
-     nullptr},
-    {"VectorModuleProfile_swigregister", VectorModuleProfile_swigregister, METH_VARARGS, nullptr},
-    {"VectorModuleDependencies_swigregister", VectorModuleDependencies_swigregister, METH_VARARGS, nullptr},
-    {"VectorString_swigregister", VectorString_swigregister, METH_VARARGS, nullptr},
-    {"MapStringVectorString_swigregister", MapStringVectorString_swigregister, METH_VARARGS, nullptr},
-    {"VectorMapStringVectorString_swigregister", VectorMapStringVectorString_swigregister, METH_VARARGS, nullptr},
-    {"ModulePackage_swigregister", ModulePackage_swigregister, METH_VARARGS, nullptr},
-    {"ModulePackageContainer_swigregister", ModulePackageContainer_swigregister, METH_VARARGS, nullptr},
-    {"ModuleProfile_swigregister", ModuleProfile_swigregister, METH_VARARGS, nullptr},
-    {"ModuleDependencies_swigregister", ModuleDependencies_swigregister, METH_VARARGS, nullptr},
-    {nullptr, nullptr, 0, nullptr},
-};
+// The method table in its fixed order, ended by an empty entry.
+static std::vector<PyMethodDef> methodTable()
+{
+    std::vector<PyMethodDef> table;
+    auto append = [&table](MethodList list) { table.insert(table.end(), list.entries, list.entries + list.count); };
+    table.push_back({"SWIG_PyInstanceMethod_New", SWIG_PyInstanceMethod_New, METH_O, nullptr});
+    append(iteratorMethods());
+    append(vectorPackagePointerMethods());
+    append(vectorPackagePointerTableMethods());
+    append(vectorProfileMethods());
+    append(vectorDependenciesMethods());
+    append(vectorStringMethods());
+    append(mapMethods());
+    append(vectorMapMethods());
+    append(packageMethods());
+    append(containerMethods());
+    append(profileMethods());
+    append(dependenciesMethods());
+    table.push_back({nullptr, nullptr, 0, nullptr});
+    return table;
+}
+
+static std::vector<PyMethodDef> SwigMethods = methodTable();
 
 static PyModuleDef module_definition = {
-    PyModuleDef_HEAD_INIT, "_module", nullptr, -1, SwigMethods, nullptr, nullptr, nullptr, nullptr,
+    PyModuleDef_HEAD_INIT, "_module", nullptr, -1, SwigMethods.data(), nullptr, nullptr, nullptr, nullptr,
 };
 
 struct ModuleConstant
@@ -55,6 +63,9 @@ PyMODINIT_FUNC PyInit__module(void)
         return nullptr;
     PyObject* dictionary = PyModule_GetDict(module);
     SWIG_InitializeModule(moduleTypeTable());
+    registerIteratorExceptionDestroy();
+    registerContainerResultDestroy();
+    registerVectorElementDestroy();
     for (const ModuleConstant& constant : module_constants)
         SWIG_Python_SetConstant(dictionary, constant.name, PyLong_FromLong(constant.value));
     return module;

@@ -14,6 +14,12 @@
 #include "errors.h"
 #include "pyobject.h"
 #include "scalars.h"
+#include "sequences.h"
+
+// Unpacks exactly count objects (at most 6) with PyArg_ParseTuple and the
+// format "O...:function", so that a wrong count raises the interpreter's own
+// TypeError naming the function.
+bool SWIG_ParseArgs(PyObject* args, const char* function, size_t count, PyObject** objects);
 
 // A pointer argument; None passes as a null pointer.
 template <class T>
@@ -43,32 +49,61 @@ bool SWIG_ConvertNonNullArg(PyObject* object, T** out, swig_type_info* ty, const
     return false;
 }
 
-// A std::string argument, held for the time of the call.
-class SwigStringArg
+// An argument converted by swig::traits_asptr<T>: a string, or a container
+// (a wrapped one or a Python sequence or dict), held for the time of the
+// call; a value made for the call is deleted with the holder.
+template <class T> class SwigValueArg
 {
   public:
-    SwigStringArg() = default;
-    SwigStringArg(const SwigStringArg&) = delete;
-    SwigStringArg& operator=(const SwigStringArg&) = delete;
-    ~SwigStringArg()
+    SwigValueArg() = default;
+    SwigValueArg(const SwigValueArg&) = delete;
+    SwigValueArg& operator=(const SwigValueArg&) = delete;
+    ~SwigValueArg()
     {
         if (SWIG_IsNewObj(status))
-            delete text;
+            delete value;
     }
 
-    // "std::string const &": None raises the null-reference ValueError.
-    bool convertReference(PyObject* object, const swig_argument& argument);
-    // "std::string" by value: None raises the argument TypeError.
-    bool convertValue(PyObject* object, const swig_argument& argument);
+    // A reference argument ("T const &"): None raises the null-reference
+    // ValueError.
+    bool convertReference(PyObject* object, const swig_argument& argument)
+    {
+        return convert(object, argument) && (value || fail(SWIG_Python_NullReferenceError, argument));
+    }
 
-    const std::string& get() const { return *text; }
+    // A by-value argument ("T"): None raises the argument TypeError.
+    bool convertValue(PyObject* object, const swig_argument& argument)
+    {
+        return convert(object, argument) && (value || fail(typeError, argument));
+    }
+
+    T& get() const { return *value; }
 
   private:
-    bool convert(PyObject* object, const swig_argument& argument);
+    static void typeError(const swig_argument& argument) { SWIG_Python_ArgumentError(SWIG_TypeError, argument); }
 
-    std::string* text = nullptr;
+    static bool fail(void (*raise)(const swig_argument&), const swig_argument& argument)
+    {
+        raise(argument);
+        return false;
+    }
+
+    bool convert(PyObject* object, const swig_argument& argument)
+    {
+        status = swig::traits_asptr<T>::asptr(object, &value);
+        if (SWIG_IsOK(status))
+            return true;
+        value = nullptr;
+        SWIG_Python_ArgumentError(status, argument);
+        return false;
+    }
+
+    T* value = nullptr;
     int status = SWIG_ERROR;
 };
+
+// A std::string argument.
+using SwigStringArg = SwigValueArg<std::string>;
 
 // A character-pointer argument; None passes as a null pointer.
 class SwigCharPtrArg
@@ -96,5 +131,13 @@ bool SWIG_ConvertLongArg(PyObject* object, int32_t* out, const swig_argument& ar
 // Size and unsigned arguments (32 bits).
 bool SWIG_ConvertUnsignedLongArg(PyObject* object, uint32_t* out, const swig_argument& argument);
 bool SWIG_ConvertBoolArg(PyObject* object, bool* out, const swig_argument& argument);
+
+// Start, stop and step of a slice object against a sequence of size
+// elements, as 32-bit values: a missing step is 1, a missing start 0 (size - 1
+// for a negative step), a missing stop size (-1 for a negative step), and a
+// given negative start or stop has size added once. A member that is no int
+// raises TypeError and one beyond 32 bits OverflowError, so that no unset or
+// cut value reaches the slice operations.
+bool SWIG_SliceIndices(PyObject* slice, size_t size, int32_t* start, int32_t* stop, int32_t* step);
 
 #endif

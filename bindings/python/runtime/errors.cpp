@@ -97,8 +97,10 @@ PyObject* SWIG_Python_Dispatch(PyObject* self, PyObject* args, const char* funct
     PyObject* const* argv = &PyTuple_GET_ITEM(args, 0);
     for (size_t i = 0; i < form_count; ++i)
     {
-        if (forms[i].arity == argc && forms[i].matches(argv))
-            return forms[i].wrapper(self, args);
+        if (forms[i].arity != argc || !forms[i].matches(argv))
+            continue;
+        PyErr_Clear();
+        return forms[i].wrapper(self, args);
     }
     return overloadError(function, prototypes, prototype_count);
 }

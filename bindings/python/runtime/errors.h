@@ -86,9 +86,9 @@ template <class Call> PyObject* SWIG_Guarded(Call&& call)
     return nullptr;
 }
 
-// The same for container operations, whose own handlers come first:
-// std::out_of_range becomes IndexError and std::invalid_argument ValueError.
-template <class Call> PyObject* SWIG_GuardedContainer(Call&& call)
+// The same for container operations that declare the index handler, which
+// comes first: std::out_of_range becomes IndexError.
+template <class Call> PyObject* SWIG_GuardedIndex(Call&& call)
 {
     return SWIG_Guarded(
         [&]() -> PyObject*
@@ -100,6 +100,21 @@ template <class Call> PyObject* SWIG_GuardedContainer(Call&& call)
             catch (const std::out_of_range& error)
             {
                 PyErr_SetString(PyExc_IndexError, error.what());
+            }
+            return nullptr;
+        });
+}
+
+// Container operations with both handlers: std::out_of_range becomes
+// IndexError and std::invalid_argument ValueError.
+template <class Call> PyObject* SWIG_GuardedContainer(Call&& call)
+{
+    return SWIG_GuardedIndex(
+        [&]() -> PyObject*
+        {
+            try
+            {
+                return call();
             }
             catch (const std::invalid_argument& error)
             {
@@ -119,7 +134,8 @@ struct swig_overload_form
 
 // Calls the first form, in probing order, whose arity and probes fit the
 // arguments; otherwise raises NotImplementedError listing the prototypes in
-// declaration order.
+// declaration order. What a failed probe left pending is dropped before the
+// chosen form runs.
 PyObject* SWIG_Python_Dispatch(PyObject* self, PyObject* args, const char* function, const swig_overload_form* forms,
                                size_t form_count, const char* const* prototypes, size_t prototype_count);
 

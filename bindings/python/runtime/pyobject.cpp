@@ -62,19 +62,58 @@ static void destroyNative(SwigPyObject* object, SwigPyClientData* data)
     Py_XDECREF(result);
 }
 
+struct NativeDestroy
+{
+    swig_type_info* ty;
+    swig_native_destroy destroy;
+};
+
+static NativeDestroy native_destroys[8];
+
+void SWIG_Python_SetNativeDestroy(swig_type_info* ty, swig_native_destroy destroy)
+{
+    for (NativeDestroy& entry : native_destroys)
+    {
+        if (entry.ty && entry.ty != ty)
+            continue;
+        entry = NativeDestroy{ty, destroy};
+        return;
+    }
+}
+
+static swig_native_destroy nativeDestroy(const swig_type_info* ty)
+{
+    for (const NativeDestroy& entry : native_destroys)
+    {
+        if (entry.ty && entry.ty == ty)
+            return entry.destroy;
+    }
+    return nullptr;
+}
+
+// Deletes the native object of an owned SwigPyObject, or reports the leak.
+static void releaseNative(SwigPyObject* object)
+{
+    auto* data = object->ty ? static_cast<SwigPyClientData*>(object->ty->clientdata) : nullptr;
+    if (data && data->destroy)
+    {
+        destroyNative(object, data);
+        return;
+    }
+    if (swig_native_destroy destroy = object->ty ? nativeDestroy(object->ty) : nullptr)
+    {
+        destroy(object->ptr);
+        return;
+    }
+    std::printf("swig/python detected a memory leak of type '%s', no destructor found.\n", displayName(object->ty));
+}
+
 static void SwigPyObject_dealloc(PyObject* self)
 {
     SwigPyObject* object = asSwig(self);
     PyObject* next = object->next;
     if (object->own == SWIG_POINTER_OWN)
-    {
-        auto* data = object->ty ? static_cast<SwigPyClientData*>(object->ty->clientdata) : nullptr;
-        if (data && data->destroy)
-            destroyNative(object, data);
-        else
-            std::printf("swig/python detected a memory leak of type '%s', no destructor found.\n",
-                        displayName(object->ty));
-    }
+        releaseNative(object);
     Py_XDECREF(next);
     PyObject_Free(self);
 }

@@ -19,8 +19,8 @@ struct SwigPyObject
 {
     // clang-format off
     PyObject_HEAD
-    // clang-format on
-    void* ptr;
+        // clang-format on
+        void* ptr;
     swig_type_info* ty;
     int own;        // 1: releasing this object deletes the native object
     PyObject* next; // a further SwigPyObject chained by append (owned)
@@ -63,6 +63,13 @@ SwigPyClientData* SwigPyClientData_New(PyObject* klass);
 
 // Drops the references a registration holds (the record itself stays).
 void SwigPyClientData_Release(SwigPyClientData* data);
+
+// Deletes a native object of a type for which no module function exists that
+// Python could register as "__swig_destroy__" (results that Python owns but
+// cannot hand back). Releasing an owned object of such a type without a
+// registered destroy function calls it instead of reporting a leak.
+typedef void (*swig_native_destroy)(void* address);
+void SWIG_Python_SetNativeDestroy(swig_type_info* ty, swig_native_destroy destroy);
 
 // Drops the interned attribute name "this"; it is made again on next use.
 void SWIG_Python_ReleaseThisName();

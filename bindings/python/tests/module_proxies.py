@@ -39,12 +39,34 @@ CLASS_NAMES = (
     "ModuleDependencies",
 )
 
+# Python's special methods are looked up on the class: each one that the
+# module has for a class becomes a method of it.
+SPECIAL_METHODS = ("__len__", "__bool__", "__getitem__", "__setitem__", "__delitem__", "__contains__",
+                   "__next__", "__eq__", "__ne__", "__iadd__", "__isub__", "__add__", "__sub__")
+
+# What iter() of a proxy gives: a map iterates over its keys like a dict.
+ITERATION = {"MapStringVectorString": "key_iterator"}
+
+
+def _forward(function):
+    return lambda self, *args: function(self, *args)
+
 
 def _define(name):
     namespace = {}
     destroy = getattr(_module, "delete_" + name, None)
     if destroy is not None:
         namespace["__swig_destroy__"] = destroy
+    for special in SPECIAL_METHODS:
+        function = getattr(_module, name + "_" + special, None)
+        if function is not None:
+            namespace[special] = _forward(function)
+    if name == "SwigPyIterator":
+        namespace["__iter__"] = lambda self: self
+    else:
+        iteration = getattr(_module, name + "_" + ITERATION.get(name, "iterator"), None)
+        if iteration is not None:
+            namespace["__iter__"] = _forward(iteration)
     cls = type(name, (SwigProxy,), namespace)
     getattr(_module, name + "_swigregister")(cls)
     return cls

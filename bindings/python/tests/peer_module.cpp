@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "arguments.h"
+#include "container_traits.h"
 #include "errors.h"
 #include "libsorn/ModulePackage.hpp"
 #include "libsorn/ModulePackageContainer.hpp"
@@ -28,6 +29,7 @@ enum PeerType : size_t
     PEER_CHAR,
     PEER_PACKAGE,
     PEER_CONTAINER,
+    PEER_INVALID_ARGUMENT,
     PEER_STRING
 };
 
@@ -35,6 +37,7 @@ static swig_type_info peer_types[] = {
     {"_p_char", "char *", nullptr, nullptr, nullptr, 0},
     {"_p_libsorn__ModulePackage", "libsorn::ModulePackage *", nullptr, nullptr, nullptr, 0},
     {"_p_libsorn__ModulePackageContainer", "libsorn::ModulePackageContainer *", nullptr, nullptr, nullptr, 0},
+    {"_p_std__invalid_argument", "std::invalid_argument *", nullptr, nullptr, nullptr, 0},
 #ifdef PEER_WITH_STRING_TYPE
     {"_p_std__string", "std::string *", nullptr, nullptr, nullptr, 0},
 #endif
@@ -407,6 +410,66 @@ static PyObject* type_query(PyObject*, PyObject* args)
     return PyUnicode_FromString(found->name);
 }
 
+// Query patterns and package sets of the library, under the descriptors of
+// whichever binding module of the process has them; the caller deletes them.
+static swig_type_info* sharedType(const char* name)
+{
+    swig_type_info* found = SWIG_TypeQuery(name);
+    if (!found)
+        PyErr_Format(PyExc_LookupError, "no descriptor for %s", name);
+    return found;
+}
+
+static const char* const nsvcap_text = "libsorn::Nsvcap *";
+static const char* const package_set_text = "libsorn::PackageSet *";
+
+static PyObject* new_Nsvcap(PyObject*, PyObject* args)
+{
+    const char *name, *stream;
+    swig_type_info* type = sharedType(nsvcap_text);
+    if (!type || !PyArg_ParseTuple(args, "ss:new_Nsvcap", &name, &stream))
+        return nullptr;
+    auto* pattern = new libsorn::Nsvcap();
+    pattern->name = name;
+    pattern->stream = stream;
+    return SWIG_Python_NewPointerObj(pattern, type, SWIG_POINTER_OWN);
+}
+
+static PyObject* new_PackageSet(PyObject*, PyObject* args)
+{
+    PyObject* object;
+    SwigValueArg<StringVector> names;
+    swig_type_info* type = sharedType(package_set_text);
+    if (!type || !PyArg_ParseTuple(args, "O:new_PackageSet", &object) ||
+        !names.convertReference(object, {"new_PackageSet", 1, "std::vector< std::string > const &"}))
+        return nullptr;
+    auto* set = new libsorn::PackageSet();
+    set->names = names.get();
+    return SWIG_Python_NewPointerObj(set, type, SWIG_POINTER_OWN);
+}
+
+template <class T> static PyObject* deleteShared(PyObject* args, const char* type_text)
+{
+    PyObject* object;
+    T* value;
+    swig_type_info* type = sharedType(type_text);
+    if (!type || !PyArg_ParseTuple(args, "O:delete_shared", &object) ||
+        !SWIG_ConvertPointerArg(object, &value, type, {"delete_shared", 1, type_text}, SWIG_POINTER_DISOWN))
+        return nullptr;
+    delete value;
+    Py_RETURN_NONE;
+}
+
+static PyObject* delete_Nsvcap(PyObject*, PyObject* args)
+{
+    return deleteShared<libsorn::Nsvcap>(args, nsvcap_text);
+}
+
+static PyObject* delete_PackageSet(PyObject*, PyObject* args)
+{
+    return deleteShared<libsorn::PackageSet>(args, package_set_text);
+}
+
 // Number of modules in the shared list.
 static PyObject* shared_modules(PyObject*, PyObject*)
 {
@@ -452,6 +515,126 @@ static PyObject* raise_stop(PyObject*, PyObject* value)
     return nullptr;
 }
 
+// Converts the argument to the container C and back to Python: (result,
+// made), made telling whether a new container was built from Python data. A
+// refused argument raises what the conversion left pending.
+template <class C> static PyObject* convert(PyObject*, PyObject* object)
+{
+    C* container = nullptr;
+    int status = swig::traits_asptr<C>::asptr(object, &container);
+    if (!SWIG_IsOK(status))
+    {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_TypeError, "refused without message");
+        return nullptr;
+    }
+    if (!container)
+        return Py_BuildValue("(OO)", Py_None, Py_False);
+    PyObject* result = swig::from(*container);
+    if (SWIG_IsNewObj(status))
+        delete container;
+    if (!result)
+        return nullptr;
+    return Py_BuildValue("(NO)", result, SWIG_IsNewObj(status) ? Py_True : Py_False);
+}
+
+// The probe of the container C: (passed, text of what it left pending).
+template <class C> static PyObject* probe(PyObject*, PyObject* object)
+{
+    bool passed = SWIG_IsOK(swig::traits_asptr<C>::asptr(object, nullptr));
+    if (!PyErr_Occurred())
+        return Py_BuildValue("(OO)", passed ? Py_True : Py_False, Py_None);
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyObject* text = PyObject_Str(value);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    return Py_BuildValue("(ON)", passed ? Py_True : Py_False, text);
+}
+
+// Owned copies of a package's profiles and dependencies.
+static PyObject* Package_profiles(PyObject*, PyObject* args)
+{
+    libsorn::ModulePackage* package = packageSelf(args, "O:Package_profiles", "Package_profiles");
+    if (!package)
+        return nullptr;
+    return SWIG_Guarded([&] { return swig::from(package->getProfiles()); });
+}
+
+static PyObject* Package_dependencies(PyObject*, PyObject* args)
+{
+    libsorn::ModulePackage* package = packageSelf(args, "O:Package_dependencies", "Package_dependencies");
+    if (!package)
+        return nullptr;
+    return SWIG_Guarded([&] { return swig::from(package->getModuleDependencies()); });
+}
+
+template <class T> static PyObject* deleteValue(PyObject*, PyObject* args)
+{
+    PyObject* object;
+    T* value;
+    if (!PyArg_ParseTuple(args, "O:delete_value", &object) ||
+        !SWIG_ConvertPointerArg(object, &value, swig::traits_info<T>::type_info(), {"delete_value", 1, "T *"},
+                                SWIG_POINTER_DISOWN))
+        return nullptr;
+    delete value;
+    Py_RETURN_NONE;
+}
+
+// The name of a profile, from the wrapped value.
+static PyObject* Profile_name(PyObject*, PyObject* object)
+{
+    libsorn::ModuleProfile* profile;
+    if (!SWIG_ConvertNonNullArg(object, &profile, swig::traits_info<libsorn::ModuleProfile>::type_info(),
+                                {"Profile_name", 1, "libsorn::ModuleProfile const *"}))
+        return nullptr;
+    return SWIG_Guarded([&] { return swig::from(profile->getName()); });
+}
+
+// What a wrapped dependencies value requires.
+static PyObject* Dependencies_requires(PyObject*, PyObject* object)
+{
+    libsorn::ModuleDependencies* dependencies;
+    if (!SWIG_ConvertNonNullArg(object, &dependencies, swig::traits_info<libsorn::ModuleDependencies>::type_info(),
+                                {"Dependencies_requires", 1, "libsorn::ModuleDependencies const *"}))
+        return nullptr;
+    return SWIG_Guarded([&] { return swig::from(dependencies->getRequires()); });
+}
+
+// A class for the exceptions that comparing iterators raise, and their text.
+static PyObject* InvalidArgument_swigregister(PyObject*, PyObject* args)
+{
+    return SWIG_Python_RegisterClass(args, peerType(PEER_INVALID_ARGUMENT));
+}
+
+static PyObject* InvalidArgument_what(PyObject*, PyObject* object)
+{
+    std::invalid_argument* error;
+    if (!SWIG_ConvertNonNullArg(object, &error, peerType(PEER_INVALID_ARGUMENT),
+                                {"InvalidArgument_what", 1, "std::invalid_argument const *"}))
+        return nullptr;
+    return PyUnicode_FromString(error->what());
+}
+
+static PyObject* delete_InvalidArgument(PyObject*, PyObject* args)
+{
+    PyObject* object;
+    std::invalid_argument* error;
+    if (!PyArg_ParseTuple(args, "O:delete_InvalidArgument", &object) ||
+        !SWIG_ConvertPointerArg(object, &error, peerType(PEER_INVALID_ARGUMENT),
+                                {"delete_InvalidArgument", 1, "std::invalid_argument *"}, SWIG_POINTER_DISOWN))
+        return nullptr;
+    delete error;
+    Py_RETURN_NONE;
+}
+
+#define PEER_CONVERSION(name, type)                                                                                    \
+    {"to_" name, convert<type>, METH_O, nullptr},                                                                      \
+    {                                                                                                                  \
+        "probe_" name, probe<type>, METH_O, nullptr                                                                    \
+    }
+
 static PyMethodDef peer_methods[] = {
     {"new_Package", new_Package, METH_VARARGS, nullptr},
     {"delete_Package", delete_Package, METH_VARARGS, nullptr},
@@ -480,9 +663,30 @@ static PyMethodDef peer_methods[] = {
     {"pick", pick, METH_VARARGS, nullptr},
     {"type_query", type_query, METH_VARARGS, nullptr},
     {"shared_modules", shared_modules, METH_NOARGS, nullptr},
+    {"new_Nsvcap", new_Nsvcap, METH_VARARGS, nullptr},
+    {"delete_Nsvcap", delete_Nsvcap, METH_VARARGS, nullptr},
+    {"new_PackageSet", new_PackageSet, METH_VARARGS, nullptr},
+    {"delete_PackageSet", delete_PackageSet, METH_VARARGS, nullptr},
     {"error_type", error_type, METH_VARARGS, nullptr},
     {"add_error_msg", add_error_msg, METH_VARARGS, nullptr},
     {"raise_stop", raise_stop, METH_O, nullptr},
+    {"Package_profiles", Package_profiles, METH_VARARGS, nullptr},
+    {"Package_dependencies", Package_dependencies, METH_VARARGS, nullptr},
+    {"delete_Profile", deleteValue<libsorn::ModuleProfile>, METH_VARARGS, nullptr},
+    {"delete_Dependencies", deleteValue<libsorn::ModuleDependencies>, METH_VARARGS, nullptr},
+    {"Profile_name", Profile_name, METH_O, nullptr},
+    {"Dependencies_requires", Dependencies_requires, METH_O, nullptr},
+    {"InvalidArgument_swigregister", InvalidArgument_swigregister, METH_VARARGS, nullptr},
+    {"InvalidArgument_what", InvalidArgument_what, METH_O, nullptr},
+    {"delete_InvalidArgument", delete_InvalidArgument, METH_VARARGS, nullptr},
+    PEER_CONVERSION("strings", StringVector),
+    PEER_CONVERSION("packages", PackageVector),
+    PEER_CONVERSION("package_table", PackageVectorVector),
+    PEER_CONVERSION("package_cube", PackageVectorVectorVector),
+    PEER_CONVERSION("profiles", ProfileVector),
+    PEER_CONVERSION("dependencies", DependenciesVector),
+    PEER_CONVERSION("maps", StringVectorMapVector),
+    PEER_CONVERSION("map", StringVectorMap),
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -38,6 +38,16 @@ def run_python(source):
     return result.stdout, result.stderr
 
 
+def check_refusals(test, cases):
+    """Each (function, args, exception, message) raises exactly that exception with that text."""
+    for function, args, exception, message in cases:
+        with test.subTest(function=getattr(function, "__name__", function), args=args):
+            with test.assertRaises(exception) as caught:
+                function(*args)
+            test.assertIs(type(caught.exception), exception)
+            test.assertEqual(str(caught.exception), message)
+
+
 class FaultTestCase(unittest.TestCase):
     def setUp(self):
         self.faults = Faults()

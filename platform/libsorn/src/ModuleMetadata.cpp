@@ -142,6 +142,7 @@ std::vector<std::shared_ptr<ModuleMetadata>> ModuleMetadata::parse(const std::st
         if (colon == std::string::npos || colon == 0)
             malformed(line_nr, "expected 'key: value'");
         setField(*current, trim(text.substr(0, colon)), trim(text.substr(colon + 1)), line_nr);
+        current->document += text + "\n";
         has_fields = true;
     }
     if (has_fields)

@@ -91,4 +91,39 @@ TEST_F(LibsornTest, LivePackagesAreCounted)
     EXPECT_EQ(sorn_test_live_packages(), before);
 }
 
+TEST_F(LibsornTest, ModuleStateChangesAreReportedAgainstTheSavedState)
+{
+    libsorn::ModulePackageContainer container(false, "/", "x86_64");
+    container.add(two_streams, "r");
+    EXPECT_TRUE(container.enable("perl", "5.30"));
+    EXPECT_THROW(container.enable("perl", "5.32"), std::runtime_error);
+    container.save();
+    EXPECT_FALSE(container.isChanged());
+    EXPECT_TRUE(container.enable("perl", "5.32"));
+    using Switch = std::pair<std::string, std::string>;
+    EXPECT_EQ(container.getSwitchedStreams(), (std::map<std::string, Switch>{{"perl", {"5.30", "5.32"}}}));
+    EXPECT_THROW(container.enable(nullptr), std::invalid_argument);
+    container.rollback();
+    EXPECT_TRUE(container.isEnabled("perl", "5.30"));
+    EXPECT_FALSE(container.isChanged());
+}
+
+TEST_F(LibsornTest, QueriesByPatternAndByPackageSet)
+{
+    libsorn::ModulePackageContainer container(false, "/", "x86_64");
+    container.add(two_streams, "r");
+    libsorn::Nsvcap pattern;
+    pattern.name = "perl";
+    pattern.stream = "5.32";
+    ASSERT_EQ(container.query(pattern).size(), 1u);
+    EXPECT_EQ(container.query(pattern)[0]->getStream(), "5.32");
+    EXPECT_EQ(container.query("perl").size(), 2u);
+
+    libsorn::PackageSet set;
+    set.names = {"perl-libs-5.30.1-1.x86_64"};
+    ASSERT_EQ(container.requiresModuleEnablement(set).size(), 1u);
+    container.enable("perl", "5.30");
+    EXPECT_TRUE(container.requiresModuleEnablement(set).empty());
+}
+
 } // namespace

@@ -33,6 +33,9 @@ class ModuleMetadata
 
     std::string getYaml() const;
 
+    // The stream's own lines of the document it was parsed from.
+    std::string document;
+
     std::string name;
     std::string stream;
     std::string version = "0";

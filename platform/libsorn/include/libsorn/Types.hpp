@@ -22,10 +22,19 @@ namespace libsorn
 // Package identifier; always 32 bits wide.
 typedef int32_t Id;
 
-// Name, stream, version, context, arch pattern; passed through untouched.
-class Nsvcap;
-// Set of solver packages; passed through untouched.
-class PackageSet;
+// Name, stream, version, context, arch pattern; an empty part matches any.
+class Nsvcap
+{
+  public:
+    std::string name, stream, version, context, arch;
+};
+
+// Set of solver packages, by package name.
+class PackageSet
+{
+  public:
+    std::vector<std::string> names;
+};
 
 } // namespace libsorn
 
