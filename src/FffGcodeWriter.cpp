@@ -70,6 +70,7 @@ bool FffGcodeWriter::closeOutput(std::string& error)
 {
     if (output_file.isOpen())
     {
+        output_file.markHeader(gcode.provisionalHeaderBegin(), gcode.provisionalHeaderLength());
         return output_file.commit(&final_header, error);
     }
     errno = 0;
@@ -80,17 +81,6 @@ bool FffGcodeWriter::closeOutput(std::string& error)
         return false;
     }
     return true;
-}
-
-void FffGcodeWriter::writeProvisionalHeader(const std::vector<bool>& extruders_used)
-{
-    const std::string header = gcode.getFileHeader(extruders_used);
-    const std::streamoff header_begin = output_file.isOpen() ? output_file.position() : -1;
-    gcode.writeCode(header.c_str());
-    if (header_begin >= 0)
-    {
-        output_file.markHeader(header_begin, static_cast<std::streamoff>(header.size()));
-    }
 }
 
 void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keeper)

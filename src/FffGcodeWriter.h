@@ -73,9 +73,6 @@ class FffGcodeWriter
     /// Ends the job's G-code after the last mesh group: the header and the end code.
     void finalize();
 
-    /// Writes the provisional header (without totals) at the start of the job's G-code.
-    void writeProvisionalHeader(const std::vector<bool>& extruders_used);
-
     /// Fills the storage's ordinary and extruder-switch retraction records, one per extruder.
     void setConfigRetraction(SliceDataStorage& storage);
 

@@ -41,7 +41,7 @@ void FffGcodeWriter::processStartingCode(const SliceDataStorage& storage, const 
     if (Application::getInstance().communication->isSequential())
     {
         // Provisional: the totals are known only after the last layer (finalize makes the final one).
-        writeProvisionalHeader(storage.getExtrudersUsed());
+        gcode.writeProvisionalHeader(storage.getExtrudersUsed());
     }
     gcode.writeComment("Generated with Lamira_Forgeline 3.6.18");
 

@@ -152,11 +152,6 @@ std::ostream& GcodeOutputFile::stream()
     return body;
 }
 
-std::streamoff GcodeOutputFile::position()
-{
-    return body.tellp();
-}
-
 void GcodeOutputFile::markHeader(std::streamoff begin, std::streamoff length)
 {
     header_begin = begin;

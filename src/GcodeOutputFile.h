@@ -32,11 +32,8 @@ class GcodeOutputFile
     /// Where the G-code goes; valid while isOpen().
     std::ostream& stream();
 
-    /// The number of bytes written so far.
-    std::streamoff position();
-
     /// Notes that the length bytes written from begin on are the provisional header, to be replaced
-    /// when the job ends.
+    /// when the job ends; a negative begin: there is none.
     void markHeader(std::streamoff begin, std::streamoff length);
 
     /// Ends the file: with final_header not null the marked header is replaced by it (only in a file

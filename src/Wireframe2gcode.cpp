@@ -210,7 +210,7 @@ void Wireframe2gcode::processStartingCode()
     {
         std::vector<bool> extruder_is_used(extruder_count, false);
         extruder_is_used[start_extruder] = true;
-        gcode.writeCode(gcode.getFileHeader(extruder_is_used).c_str());
+        gcode.writeProvisionalHeader(extruder_is_used);
     }
     gcode.writeComment("Generated with Lamira_Forgeline 3.6.18");
 

@@ -138,6 +138,7 @@ void GCodeExport::preSetup()
 void GCodeExport::setOutputStream(std::ostream* stream)
 {
     output_stream = stream;
+    provisional_header_begin = -1;
     useFixedNotation(*output_stream);
 }
 

@@ -139,6 +139,14 @@ class GCodeExport
     void finalize(const char* end_code);
     double getTotalFilamentUsed(unsigned int extruder_nr);
 
+    /// Writes the header without the job's totals (their placeholders) and notes where in the
+    /// output it stands, so that a file can get the final header in its place.
+    void writeProvisionalHeader(const std::vector<bool>& extruder_is_used);
+    /// The position of the provisional header in the output (-1 when none was written to the
+    /// current stream or the stream has no positions) and its length in bytes.
+    std::streamoff provisionalHeaderBegin() const;
+    std::streamoff provisionalHeaderLength() const;
+
     // Header and the BFB dialect's moves.
     std::string getFileHeader(const std::vector<bool>& extruder_is_used, const Duration* print_time = nullptr,
                               const std::vector<double>& filament_used = std::vector<double>(),
@@ -159,6 +167,8 @@ class GCodeExport
     std::string machine_name;
     std::string buildplate_type;
     std::ostream* output_stream;
+    std::streamoff provisional_header_begin = -1; //!< see provisionalHeaderBegin
+    std::streamoff provisional_header_length = 0;
     std::string new_line;
 
     double current_e_value;  //!< E of the last line, without the flow-rate offset
@@ -212,9 +222,8 @@ class GCodeExport
     void writeUserCode(const std::string& code);
 
     /// The key-value header of the Kestrin dialect; an empty print box becomes 0 to 10 um first.
-    void writeKestrinHeader(std::ostream& header, const std::vector<bool>& extruder_is_used,
-                            const Duration* print_time, const std::vector<double>& filament_used,
-                            const std::vector<std::string>& mat_ids);
+    void writeKestrinHeader(std::ostream& header, const std::vector<bool>& extruder_is_used, const Duration* print_time,
+                            const std::vector<double>& filament_used, const std::vector<std::string>& mat_ids);
 };
 
 /// Writes value with n (0 to 9) fixed decimals, then drops trailing zeros and a trailing point.

@@ -44,6 +44,24 @@ static void writeHeaderLine(std::ostream& header, const std::string& key, const 
     header << key << value << new_line;
 }
 
+void GCodeExport::writeProvisionalHeader(const std::vector<bool>& extruder_is_used)
+{
+    const std::string header = getFileHeader(extruder_is_used);
+    provisional_header_begin = output_stream->tellp();
+    provisional_header_length = static_cast<std::streamoff>(header.size());
+    writeCode(header.c_str());
+}
+
+std::streamoff GCodeExport::provisionalHeaderBegin() const
+{
+    return provisional_header_begin;
+}
+
+std::streamoff GCodeExport::provisionalHeaderLength() const
+{
+    return provisional_header_length;
+}
+
 std::string GCodeExport::getFileHeader(const std::vector<bool>& extruder_is_used, const Duration* print_time,
                                        const std::vector<double>& filament_used,
                                        const std::vector<std::string>& mat_ids)
