@@ -38,6 +38,10 @@ namespace
 {
 
 const char kProgramName[] = "install";
+
+// The copy engine's record; program-wide, so that the tables it holds live
+// until exit.
+cp_options options_record;
 const char kDocumentationPage[] = "https://ostrel.invalid/manual/install.html";
 
 enum
@@ -268,7 +272,7 @@ bool lookup_id(const char* text, bool user, uint32_t* id)
         }
     }
     uint32_t value;
-    if (xstrtoul(text, nullptr, 0, &value, "") != LONGINT_OK || value == UINT32_MAX)
+    if (xstrtoul(text, nullptr, 0, &value, "") != LONGINT_OK)
         return false;
     *id = value;
     return true;
@@ -323,7 +327,7 @@ int main(int argc, char** argv)
     argmatch_usage = usage;
     atexit(close_stdin);
 
-    cp_options x;
+    cp_options& x = options_record;
     cp_option_init(&x);
     umask(0);
 
@@ -443,7 +447,8 @@ int main(int argc, char** argv)
     {
         struct stat st;
         bool stat_success = stat(target_dir, &st) == 0;
-        if (!create_leading && !stat_success)
+        // With -D a missing target is made later.
+        if (!stat_success && !(create_leading && errno == ENOENT))
             error(EXIT_FAILURE, errno, _("failed to access %s"), quoted(target_dir));
         if (stat_success && !S_ISDIR(st.st_mode))
             error(EXIT_FAILURE, 0, _("target %s is not a directory"), quoted(target_dir));
