@@ -160,11 +160,14 @@ TEST_F(Install, ModesOwnersAndForms)
     EXPECT_EQ(read_file(path("new/target/a")), "hello\n");
     EXPECT_EQ(read_file(path("new/target/b")), "b\n");
 
-    // An owner given as a number no user bears.
-    RunResult owned = run({"-o", "0x10", "-g", "017", "a", "numbered-owner"});
-    EXPECT_EQ(owned.status, 0) << owned.err;
-    EXPECT_EQ(status(path("numbered-owner")).st_uid, 16u);
-    EXPECT_EQ(status(path("numbered-owner")).st_gid, 15u);
+    // An owner given as a number no user bears (only root may give it).
+    if (geteuid() == 0)
+    {
+        RunResult owned = run({"-o", "0x10", "-g", "017", "a", "numbered-owner"});
+        EXPECT_EQ(owned.status, 0) << owned.err;
+        EXPECT_EQ(status(path("numbered-owner")).st_uid, 16u);
+        EXPECT_EQ(status(path("numbered-owner")).st_gid, 15u);
+    }
 
     // One failing operand: the others are installed, the status is 1.
     ASSERT_EQ(mkdir(path("into").c_str(), 0755), 0);
@@ -228,6 +231,16 @@ TEST_F(Install, CompareKeepsIdenticalDestinations)
     ASSERT_EQ(symlink("b", path("link").c_str()), 0);
     ASSERT_EQ(run({"-C", "a", "link"}).status, 0);
     EXPECT_TRUE(S_ISREG(status(path("link")).st_mode));
+
+    // Without -o, a destination of another owner than the caller.
+    if (geteuid() == 0)
+    {
+        ASSERT_EQ(chown(path("b").c_str(), 65534, 0), 0);
+        mark_old(path("b"));
+        ASSERT_EQ(run({"-C", "a", "b"}).status, 0);
+        EXPECT_TRUE(written_again(path("b")));
+        EXPECT_EQ(status(path("b")).st_uid, getuid());
+    }
 
     // A mode with special bits: a warning, and always a copy.
     ASSERT_EQ(run({"-m", "4755", "a", "s"}).status, 0);

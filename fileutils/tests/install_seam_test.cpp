@@ -8,12 +8,16 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include "copy-data.h"
 #include "extent-scan.h"
 #include "program.h"
 #include "selinux.h"
@@ -184,6 +188,35 @@ TEST_F(ExtentScan, FullBatchesAreFetchedAgainFromTheLastEnd)
     EXPECT_TRUE(scan.reached_end);
     EXPECT_EQ(request_starts, (std::vector<uint64_t>{0, 71 * 8192 + 4096}));
     extent_scan_free(&scan);
+}
+
+TEST_F(ExtentScan, WithoutExtentMapsZeroBlocksStillBecomeHoles)
+{
+    // Data, 1 MiB of zeros written out, data: every request fails, as on a
+    // file system without extent maps.
+    TempDir dir;
+    std::string src = dir / "src";
+    std::string dst = dir / "dst";
+    std::string content = "head" + std::string(1 << 20, '\0') + "tail";
+    write_file(src, content);
+    ASSERT_EQ(truncate(src.c_str(), 4 << 20), 0); // and a trailing hole: sparse
+    int in = open(src.c_str(), O_RDONLY);
+    int out = open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    struct stat in_st, out_st;
+    ASSERT_EQ(fstat(in, &in_st), 0);
+    ASSERT_EQ(fstat(out, &out_st), 0);
+    ASSERT_LT(in_st.st_blocks, in_st.st_size / 512);
+    EXPECT_TRUE(copy_file_data(in, &in_st, out, &out_st, src.c_str(), dst.c_str(), SPARSE_AUTO, REFLINK_NEVER));
+    close(in);
+    close(out);
+    EXPECT_EQ(request_starts, std::vector<uint64_t>{0}); // tried once, then the plain copy
+    struct stat result;
+    ASSERT_EQ(stat(dst.c_str(), &result), 0);
+    EXPECT_EQ(result.st_size, 4 << 20);
+    EXPECT_EQ(read_file(dst), read_file(src));
+    EXPECT_LT(result.st_blocks, (1 << 20) / 512); // the written zeros became holes too
 }
 
 class Contexts : public ::testing::Test
