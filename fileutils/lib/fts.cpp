@@ -369,6 +369,14 @@ bool descend(FTS* sp, FTSENT* cur)
     int fd = fcntl(dirfd(cur->fts_dirp), F_DUPFD_CLOEXEC, 3);
     if (fd < 0)
         return false;
+    // The directory opened must be the one queried: else it was replaced.
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !same_directory(&opened, cur->fts_statp))
+    {
+        close(fd);
+        errno = ENOENT;
+        return false;
+    }
     if (cur->fts_flags & kSymFollow)
     {
         // Its ".." is no way back: keep the way.

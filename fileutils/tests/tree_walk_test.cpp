@@ -170,6 +170,25 @@ TEST_F(TreeWalk, InstructionsAndChildren)
     EXPECT_EQ(rpl_fts_close(sp), 0);
 }
 
+TEST_F(TreeWalk, DirectoryReplacedBeforeItIsEntered)
+{
+    char root[] = "d";
+    char* roots[] = {root, nullptr};
+    FTS* sp = rpl_fts_open(roots, FTS_PHYSICAL | FTS_CWDFD, nullptr);
+    ASSERT_NE(sp, nullptr);
+    FTSENT* p = rpl_fts_read(sp);
+    ASSERT_EQ(p->fts_info, FTS_D);
+    ASSERT_EQ(rename("d", "old-d"), 0);
+    ASSERT_EQ(mkdir("d", 0755), 0);
+    write_file("d/intruder", "");
+    p = rpl_fts_read(sp);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->fts_info, FTS_ERR);
+    EXPECT_EQ(p->fts_errno, ENOENT);
+    EXPECT_EQ(rpl_fts_read(sp), nullptr);
+    EXPECT_EQ(rpl_fts_close(sp), 0);
+}
+
 TEST(TreeWalkOptions, InvalidSets)
 {
     char root[] = ".";
