@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -125,6 +126,16 @@ TEST_F(Install, HelpAndVersion)
     RunResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("install (Ostrel) 8.31\n", 0), 0u) << version.out;
+}
+
+TEST_F(Install, WriteErrorOnStandardOutputFailsTheRun)
+{
+    std::string command = "cd '" + dir_.path() + "' && LC_ALL=C '" + tools_ / "install" + "' -v a b > /dev/full 2> err";
+    int status = system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_file(path("err")), tools_ / "install" + ": write error: No space left on device\n");
+    EXPECT_EQ(read_file(path("b")), "hello\n");
 }
 
 TEST_F(Install, ModesOwnersAndForms)
