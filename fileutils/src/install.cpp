@@ -91,10 +91,9 @@ const char* quoted(const char* name)
              "  or:  %s [OPTION]... -d DIRECTORY...\n"),
            program_name, program_name, program_name, program_name);
     fputs(_("\n"
-            "This install program copies files (often just compiled) into destination\n"
-            "locations you choose.  If you want to download and install a ready-to-use\n"
-            "package on a GNU/Linux system, you should instead be using a package manager\n"
-            "like yum(1) or apt-get(1).\n"
+            "This program copies files (often just compiled) into the destinations\n"
+            "you choose.  To install a ready-to-use package, use the system's package\n"
+            "manager instead.\n"
             "\n"
             "In the first three forms, copy SOURCE to DEST or multiple SOURCE(s) to\n"
             "the existing DIRECTORY, while setting permission modes and owner/group.\n"
@@ -145,12 +144,13 @@ const char* quoted(const char* name)
             "  simple, never   always make simple backups\n"),
           stdout);
     printf(_("\n%s online help: <%s>\n"), version_etc_package, "https://ostrel.invalid/help/");
+    // The untranslated locales have no translation to report on.
     const char* lc_messages = setlocale(LC_MESSAGES, nullptr);
     if (lc_messages && strncmp(lc_messages, "en_", 3) != 0 && strcmp(lc_messages, "C") != 0 &&
-        strcmp(lc_messages, "POSIX") != 0)
+        strncmp(lc_messages, "C.", 2) != 0 && strcmp(lc_messages, "POSIX") != 0)
         fputs(_("Report any translation bugs to <https://ostrel.invalid/translations/>\n"), stdout);
     printf(_("Full documentation <%s>\n"), kDocumentationPage);
-    printf(_("or available locally via: info '(ostrel) %s invocation'\n"), kProgramName);
+    printf(_("Read it here with: info '(ostrel) %s'\n"), kProgramName);
     exit(status);
 }
 
@@ -431,7 +431,7 @@ int main(int argc, char** argv)
         case HELP_OPTION:
             usage(EXIT_SUCCESS);
         case VERSION_OPTION:
-            version_etc(stdout, kProgramName, version_etc_package, version_etc_version, "David MacKenzie",
+            version_etc(stdout, kProgramName, version_etc_package, version_etc_version,
                         static_cast<const char*>(nullptr));
             exit(EXIT_SUCCESS);
         default:
