@@ -4,9 +4,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "alloc.h"
+#include "canonicalize.h"
 #include "file_identity.h"
 #include "hash_table.h"
 #include "program.h"
@@ -15,10 +19,17 @@
 // refuses none.
 static long allocations_left = -1;
 
+// Sizes of the requests made while recording is on (without allocating).
+static bool recording = false;
+static size_t recorded_sizes[64];
+static size_t recorded_count = 0;
+
 extern "C" void* __real_malloc(size_t n);
 
 extern "C" void* __wrap_malloc(size_t n)
 {
+    if (recording && recorded_count < sizeof recorded_sizes / sizeof recorded_sizes[0])
+        recorded_sizes[recorded_count++] = n;
     if (allocations_left == 0)
         return nullptr;
     if (allocations_left > 0)
@@ -118,6 +129,46 @@ void allocate_without_memory()
 TEST(AllocationFailureDeathTest, RefusedMemoryEndsTheProgram)
 {
     EXPECT_EXIT(allocate_without_memory(), ::testing::ExitedWithCode(2), "^prog: memory exhausted\n$");
+}
+
+// The link buffers tried for a target of 2000 bytes.
+std::vector<size_t> link_buffer_sizes(const char* link, size_t hint, char** target)
+{
+    recorded_count = 0;
+    recording = true;
+    *target = areadlink_with_size(link, hint);
+    recording = false;
+    return std::vector<size_t>(recorded_sizes, recorded_sizes + recorded_count);
+}
+
+TEST(AllocationFailure, LinkBufferGrowth)
+{
+    char dir[] = "/tmp/fileutils-link-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string link = std::string(dir) + "/link";
+    std::string target_text(2000, 't');
+    ASSERT_EQ(symlink(target_text.c_str(), link.c_str()), 0);
+
+    char* target;
+    EXPECT_EQ(link_buffer_sizes(link.c_str(), 0, &target),
+              (std::vector<size_t>{1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048}));
+    EXPECT_EQ(target, target_text);
+    free(target);
+    EXPECT_EQ(link_buffer_sizes(link.c_str(), 2000, &target), (std::vector<size_t>{1025, 2050}));
+    EXPECT_EQ(target, target_text);
+    free(target);
+    EXPECT_EQ(link_buffer_sizes(link.c_str(), 500, &target), (std::vector<size_t>{501, 1002, 2004}));
+    free(target);
+
+    allocations_left = 0;
+    errno = 0;
+    target = areadlink_with_size(link.c_str(), 2000);
+    allocations_left = -1;
+    EXPECT_EQ(target, nullptr);
+    EXPECT_EQ(errno, ENOMEM);
+
+    unlink(link.c_str());
+    rmdir(dir);
 }
 
 } // namespace
