@@ -160,8 +160,9 @@ TEST_F(ContextSeams, ContextAnswersMappedToFailures)
             errno = c.error == ENOENT ? ENOENT : 0;
             int result = q < 2 ? queries[q]("f", &context) : rpl_fgetfilecon(0, &context);
             EXPECT_EQ(result, c.result) << c.length;
-            if (c.result < 0)
+            if (c.result < 0) {
                 EXPECT_EQ(errno, c.error) << c.length;
+            }
             EXPECT_EQ(context != nullptr, c.context_kept && c.context != nullptr) << c.length;
             if (context)
                 freecon(context);

@@ -469,8 +469,9 @@ TEST_F(Install, MakeInstallIntoAStagingDirectory)
     for (const auto& f : files)
     {
         EXPECT_EQ(status(stage + f.name).st_mode, f.mode) << f.name;
-        if (!f.source.empty())
+        if (!f.source.empty()) {
             EXPECT_EQ(read_file(stage + f.name), read_file(path(f.source))) << f.name;
+        }
     }
 }
 

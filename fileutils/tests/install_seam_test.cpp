@@ -160,8 +160,9 @@ TEST_F(ExtentScan, MergesTrimsAndRefuses)
         extent_scan scan;
         extent_scan_init(3, &scan);
         EXPECT_EQ(extent_scan_read(&scan), c.result) << i;
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(records(scan), c.records) << i;
+        }
         EXPECT_EQ(scan.first_request_failed, c.first_request_failed) << i;
         EXPECT_EQ(scan.reached_end, c.reached_end) << i;
         extent_scan_free(&scan);

@@ -99,6 +99,18 @@ bool waitForState(const Socket& socket, SocketState::SocketState wanted, int tim
     return socket.getState() == wanted;
 }
 
+/// Waits until the counter reaches wanted: the I/O thread tells the listener after it has queued the
+/// message, so the count may lag behind what takeNextMessage already hands out.
+bool waitForCount(const std::atomic<int>& counter, int wanted, int timeout_ms = 10000)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (counter.load() < wanted && Clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return counter.load() == wanted;
+}
+
 MessagePtr waitForMessage(Socket& socket, int timeout_ms = 10000)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -188,7 +200,7 @@ TEST(SocketTest, MessagesArriveInOrderWithTheirTypes)
     ASSERT_NE(dynamic_cast<Int32Value*>(second.get()), nullptr);
     EXPECT_EQ(dynamic_cast<Int32Value*>(second.get())->value(), 2);
     EXPECT_EQ(textOf(third), "three");
-    EXPECT_EQ(pair.server_events->received, 3);
+    EXPECT_TRUE(waitForCount(pair.server_events->received, 3)) << pair.server_events->received;
 
     pair.server.sendMessage(text("reply"));
     EXPECT_EQ(textOf(waitForMessage(pair.client)), "reply");
