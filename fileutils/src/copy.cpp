@@ -126,9 +126,11 @@ bool close_reporting(int fd, const char* name)
 }
 
 // Opens, creates and fills the destination, then applies times and mode.
+// *dst_created tells whether this call made the file under dst_name.
 bool copy_regular(const char* src_name, const char* dst_name, const cp_options* x, mode_t dst_mode,
-                  mode_t omitted_permissions, const struct stat* src_sb)
+                  mode_t omitted_permissions, const struct stat* src_sb, bool* dst_created)
 {
+    *dst_created = false;
     int source_flags = O_RDONLY | (x->link_following == DEREF_NEVER ? O_NOFOLLOW : 0);
     int source_desc = open(src_name, source_flags);
     if (source_desc < 0)
@@ -153,6 +155,7 @@ bool copy_regular(const char* src_name, const char* dst_name, const cp_options* 
     mode_t open_mode = dst_mode & ~omitted_permissions & 0777;
     int dest_desc = open(dst_name, O_WRONLY | O_CREAT | O_EXCL, open_mode);
     int dest_errno = errno;
+    *dst_created = dest_desc >= 0;
     if (dest_desc < 0 && dest_errno == EEXIST && !x->is_move)
     {
         struct stat dangling;
@@ -209,18 +212,33 @@ bool copy_regular(const char* src_name, const char* dst_name, const cp_options* 
     return ok;
 }
 
-// Puts a backup made for this call back after a failed copy.
-void undo(const char* dst_name, const struct stat* src_sb, const char* backup, const cp_options* x)
+// Puts a backup made for this call back after a failed copy; true when it
+// now holds the destination's name.
+bool restore_backup(const char* dst_name, const char* backup, const cp_options* x)
+{
+    if (!backup)
+        return false;
+    if (rename(backup, dst_name) != 0)
+    {
+        error(0, errno, _("cannot un-backup %s"), quoted(0, dst_name));
+        return false;
+    }
+    if (x->verbose)
+        printf(_("%s -> %s (unbackup)\n"), quoted(0, backup), quoted(1, dst_name));
+    return true;
+}
+
+// After a failed copy no partly written file may keep the destination's
+// name: the backup takes it back, or else the file this call made goes.
+void undo(const char* dst_name, const struct stat* src_sb, const char* backup, bool dst_created, const cp_options* x)
 {
     if (x->keep_source_context)
         restore_default_fscreatecon_or_die();
     forget_created(src_sb->st_ino, src_sb->st_dev);
-    if (!backup)
+    if (restore_backup(dst_name, backup, x) || !dst_created)
         return;
-    if (rename(backup, dst_name) != 0)
-        error(0, errno, _("cannot un-backup %s"), quoted(0, dst_name));
-    else if (x->verbose)
-        printf(_("%s -> %s (unbackup)\n"), quoted(0, backup), quoted(1, dst_name));
+    if (unlink(dst_name) != 0 && errno != ENOENT)
+        error(0, errno, _("cannot remove %s"), quoted(0, dst_name));
 }
 
 // Moves an existing destination out of the way: to its backup name (kept
@@ -330,9 +348,10 @@ bool copy_internal(const char* src_name, const char* dst_name, bool nonexistent_
         free(backup);
         return false;
     }
-    if (!copy_regular(src_name, dst_name, x, dst_mode_bits, omitted_permissions, &src_sb))
+    bool dst_created;
+    if (!copy_regular(src_name, dst_name, x, dst_mode_bits, omitted_permissions, &src_sb, &dst_created))
     {
-        undo(dst_name, &src_sb, backup, x);
+        undo(dst_name, &src_sb, backup, dst_created, x);
         free(backup);
         return false;
     }

@@ -399,6 +399,46 @@ TEST_F(Install, StripProgram)
     EXPECT_FALSE(exists(path("d")));
 }
 
+// A write that fails part-way, through a file size limit below the source's
+// size (the limit's signal ignored, so that the write fails instead).
+TEST_F(Install, FailedCopyLeavesNoPartialDestination)
+{
+    write_file(path("big"), std::string(64 << 10, 'x'));
+    write_file(path("old"), "old\n");
+    write_file(path("kept"), "kept\n");
+    struct
+    {
+        std::string options;
+        std::string dest;
+        std::string out;
+        std::string left; // what the destination holds after; empty: nothing
+    } cases[] = {
+        {"", "fresh", "", ""},
+        {"-v", "old", "removed 'old'\n'big' -> 'old'\n", ""},
+        {"-b -v", "kept", "'big' -> 'kept' (backup: 'kept~')\n'kept~' -> 'kept' (unbackup)\n", "kept\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string command = "cd '" + dir_.path() + "' && trap '' XFSZ && LC_ALL=C prlimit --fsize=4096 '" +
+                              tools_ / "install" + "' " + c.options + " big " + c.dest + " > out 2> err";
+        int status = system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.dest;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.dest;
+        EXPECT_EQ(read_file(path("out")), c.out) << c.dest;
+        EXPECT_EQ(read_file(path("err")), tools_ / "install" + ": error writing '" + c.dest + "': File too large\n")
+            << c.dest;
+        if (c.left.empty())
+        {
+            EXPECT_FALSE(exists(path(c.dest))) << c.dest;
+        }
+        else
+        {
+            EXPECT_EQ(read_file(path(c.dest)), c.left) << c.dest;
+        }
+        EXPECT_FALSE(exists(path(c.dest + "~"))) << c.dest;
+    }
+}
+
 TEST_F(Install, UnprivilegedUser)
 {
     if (geteuid() != 0)
