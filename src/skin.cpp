@@ -630,8 +630,13 @@ void SkinInfillAreaComputation::combineInfillLayers(SliceMeshStorage& mesh)
     {
         return;
     }
-    for (uint32_t layer_idx = min_layer; layer_idx <= max_layer; layer_idx += amount)
+    // Each group (a multiple of amount and the layers below it down to the previous multiple) only
+    // touches its own layers, so the groups run in parallel.
+    const int64_t group_count = (max_layer - min_layer) / amount + 1;
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t group_idx = 0; group_idx < group_count; group_idx++)
     {
+        const uint32_t layer_idx = min_layer + static_cast<uint32_t>(group_idx) * amount;
         for (uint32_t combine_count = 1; combine_count < amount; combine_count++)
         {
             if (layer_idx < combine_count || layer_idx - combine_count < min_layer)
