@@ -20,6 +20,9 @@ namespace lamira
 namespace
 {
 
+/// Meshes with fewer faces are cut on one thread.
+constexpr int64_t min_parallel_cut_face_count = 20000;
+
 /// The rounding line interpolation of the triangle cutting (see Slicer::interpolate).
 int64_t interpolateOnEdge(int64_t x, int64_t x0, int64_t x1, int64_t y0, int64_t y1)
 {
@@ -156,19 +159,20 @@ void Slicer::cutTriangles()
                                        [](const SlicerLayer& a, const SlicerLayer& b) { return a.z < b.z; });
     const int64_t face_count = static_cast<int64_t>(mesh->faces.size());
     std::vector<std::pair<coord_t, coord_t>> face_heights(static_cast<size_t>(face_count));
-#pragma omp parallel for schedule(static)
-    for (int64_t face_idx = 0; face_idx < face_count; ++face_idx)
-    {
-        const MeshFace& face = mesh->faces[face_idx];
-        const coord_t z0 = mesh->vertices[face.vertex_index[0]].position.z;
-        const coord_t z1 = mesh->vertices[face.vertex_index[1]].position.z;
-        const coord_t z2 = mesh->vertices[face.vertex_index[2]].position.z;
-        face_heights[face_idx] = std::make_pair(std::min({z0, z1, z2}), std::max({z0, z1, z2}));
-    }
     // Each thread cuts all faces by the planes of its own range of layers, in face order, so that
-    // every layer gets the same segments in the same order as on one thread.
-#pragma omp parallel
+    // every layer gets the same segments in the same order as on one thread. Small meshes are cut
+    // on one thread: starting the others would take longer.
+#pragma omp parallel if (face_count >= min_parallel_cut_face_count)
     {
+#pragma omp for schedule(static)
+        for (int64_t face_idx = 0; face_idx < face_count; ++face_idx)
+        {
+            const MeshFace& face = mesh->faces[face_idx];
+            const coord_t z0 = mesh->vertices[face.vertex_index[0]].position.z;
+            const coord_t z1 = mesh->vertices[face.vertex_index[1]].position.z;
+            const coord_t z2 = mesh->vertices[face.vertex_index[2]].position.z;
+            face_heights[face_idx] = std::make_pair(std::min({z0, z1, z2}), std::max({z0, z1, z2}));
+        }
         const size_t range_count = static_cast<size_t>(omp_get_num_threads());
         const size_t range = static_cast<size_t>(omp_get_thread_num());
         cutTriangles(layers.size() * range / range_count, layers.size() * (range + 1) / range_count, rising,

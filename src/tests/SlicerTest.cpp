@@ -320,7 +320,8 @@ TEST_F(SlicerTest, KeepOpenPolygonsAlsoMakesOutlinesOfOpenChains)
 TEST_F(SlicerTest, SameResultOnOneAndManyThreads)
 {
     Mesh& mesh = newMesh();
-    test::addTorus(mesh, Point3(0, 0, 5000), 20000, 5000, 64, 32);
+    // Fine enough (24576 faces) to be cut on several threads.
+    test::addTorus(mesh, Point3(0, 0, 5000), 20000, 5000, 256, 48);
     mesh.finish();
     const int threads_before = omp_get_max_threads();
     omp_set_num_threads(1);
