@@ -121,27 +121,40 @@ void Mesh::reportDisconnectedFace(int face_idx) const
 
 int Mesh::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, int notFaceVertexIdx) const
 {
-    std::vector<int> candidates;
-    for (const uint32_t face_idx : vertices[static_cast<size_t>(idx0)].connected_faces)
+    const std::vector<uint32_t>& faces_at_idx0 = vertices[static_cast<size_t>(idx0)].connected_faces;
+    const auto shares_the_edge = [&](uint32_t face_idx)
     {
         const MeshFace& face = faces[face_idx];
-        if (static_cast<int>(face_idx) == notFaceIdx)
+        return static_cast<int>(face_idx) != notFaceIdx &&
+               (face.vertex_index[0] == idx1 || face.vertex_index[1] == idx1 || face.vertex_index[2] == idx1);
+    };
+    // Nearly every edge has one other face: that case is settled without collecting the candidates.
+    size_t candidate_count = 0;
+    int first_candidate = -1;
+    for (const uint32_t face_idx : faces_at_idx0)
+    {
+        if (shares_the_edge(face_idx))
         {
-            continue;
-        }
-        if (face.vertex_index[0] == idx1 || face.vertex_index[1] == idx1 || face.vertex_index[2] == idx1)
-        {
-            candidates.push_back(static_cast<int>(face_idx));
+            candidate_count++;
+            first_candidate = first_candidate < 0 ? static_cast<int>(face_idx) : first_candidate;
         }
     }
-    if (candidates.empty())
+    if (candidate_count == 0)
     {
         reportDisconnectedFace(notFaceIdx);
         return -1;
     }
-    if (candidates.size() == 1)
+    if (candidate_count == 1)
     {
-        return candidates[0];
+        return first_candidate;
+    }
+    std::vector<int> candidates;
+    for (const uint32_t face_idx : faces_at_idx0)
+    {
+        if (shares_the_edge(face_idx))
+        {
+            candidates.push_back(static_cast<int>(face_idx));
+        }
     }
     if (candidates.size() % 2 == 0)
     {
