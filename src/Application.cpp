@@ -70,14 +70,8 @@ void Application::run(unsigned int argc, char** argv)
         std::exit(1);
     }
 
-#pragma omp parallel
-    {
-        if (omp_get_thread_num() == 0)
-        {
-            log("OpenMP multithreading enabled, likely number of threads to be used: %u\n",
-                static_cast<unsigned int>(omp_get_num_threads()));
-        }
-    }
+    log("OpenMP multithreading enabled, likely number of threads to be used: %u\n",
+        static_cast<unsigned int>(omp_get_max_threads()));
 
     const char* command = argv[1];
     if (equalsIgnoringCase(command, "connect"))

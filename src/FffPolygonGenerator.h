@@ -14,6 +14,7 @@ class Settings;
 class SliceDataStorage;
 class SliceMeshStorage;
 class TimeKeeper;
+class WallOffsetCache;
 struct InsetSettings;
 
 /// The per-mesh switches of the skins loop, read once for all layers of a mesh.
@@ -68,9 +69,10 @@ class FffPolygonGenerator
     /// Skins, infill areas and top surface of one layer of mesh, reading its settings.
     void processSkinsAndInfill(SliceMeshStorage& mesh, LayerIndex layer_nr, bool process_infill);
 
-    /// The same with the mesh's switches already read.
+    /// The same with the mesh's switches already read; wall_offsets (may be null) keeps the grown
+    /// walls of the mesh's layers for the other layers.
     void processSkinsAndInfill(SliceMeshStorage& mesh, LayerIndex layer_nr, bool process_infill,
-                               const SkinLayerSettings& skin_settings);
+                               const SkinLayerSettings& skin_settings, WallOffsetCache* wall_offsets = nullptr);
 
     /// Skirt, brim or raft by the group's "adhesion_type".
     void processPlatformAdhesion(SliceDataStorage& storage);

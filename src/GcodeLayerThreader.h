@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <omp.h>
-#include <thread>
 #include <vector>
 
 #include "utils/assertion.h"
@@ -24,7 +26,7 @@ namespace lamira
  * numbers). Every thread of an OpenMP parallel region produces items (in parallel, in any order) and
  * consumes them; items are consumed strictly in index order, by one thread at a time, and at most
  * max_task_count items are in production or produced but not yet consumed. A thread with nothing
- * to do sleeps 0.5 s instead of spinning.
+ * to do waits until an item is produced or consumed (at most 0.5 s) instead of spinning.
  *
  * All bookkeeping is done inside the process-wide unnamed critical section, which the log functions
  * also take: produce_item and consume_item run outside it and may log. The consumer holds
@@ -56,13 +58,21 @@ template <typename T> class GcodeLayerThreader
     omp_lock_t consume_lock;               //!< held by the thread that consumes
     int last_consumed_idx;                 //!< slot of the last consumed item
     int active_task_count;                 //!< items claimed for production and not yet consumed
+    std::mutex progress_mutex;             //!< guards progress_count
+    std::condition_variable progress_made; //!< notified when progress_count grows
+    uint64_t progress_count;               //!< items produced plus items consumed so far
 
     /// The loop of one thread of the parallel region.
     void runThread();
-    /// One step of one thread: consume the next item, or produce one, or sleep.
+    /// One step of one thread: consume the next item, or produce one, or wait for progress.
     void act();
     void produce(int item_idx);
     void consume(int slot);
+    uint64_t progressSeen();
+    /// Counts one production or consumption and wakes the waiting threads.
+    void reportProgress();
+    /// Returns when progress_count differs from seen, or after 0.5 s.
+    void waitForProgress(uint64_t seen);
 
     // The OpenMP runtime is not built for ThreadSanitizer, which therefore does not see its
     // synchronisation; these make the critical section, the lock and the region's end visible.
@@ -98,7 +108,7 @@ GcodeLayerThreader<T>::GcodeLayerThreader(int start_item_idx, int end_item_idx, 
       item_count(end_item_idx > start_item_idx ? end_item_idx - start_item_idx : 0), max_task_count(max_task_count),
       produce_item(std::move(produce_item)), consume_item(std::move(consume_item)),
       produced(static_cast<size_t>(item_count), nullptr), last_produced_idx(start_item_idx - 1), last_consumed_idx(-1),
-      active_task_count(0)
+      active_task_count(0), progress_count(0)
 {
     omp_init_lock(&consume_lock);
 }
@@ -150,6 +160,9 @@ template <typename T> void GcodeLayerThreader<T>::runThread()
 
 template <typename T> void GcodeLayerThreader<T>::act()
 {
+    // Taken before looking for work: any progress after the look changes the count, so that the
+    // wait below cannot miss the wake-up it needs.
+    const uint64_t seen = progressSeen();
     int slot_to_consume = -1;
 #pragma omp critical
     {
@@ -167,6 +180,7 @@ template <typename T> void GcodeLayerThreader<T>::act()
         consume(slot_to_consume);
         released(&consume_lock);
         omp_unset_lock(&consume_lock);
+        reportProgress();
         return;
     }
 
@@ -187,7 +201,7 @@ template <typename T> void GcodeLayerThreader<T>::act()
         produce(item_idx);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    waitForProgress(seen);
 }
 
 template <typename T> void GcodeLayerThreader<T>::produce(int item_idx)
@@ -206,6 +220,7 @@ template <typename T> void GcodeLayerThreader<T>::produce(int item_idx)
         }
         released(&critical_token);
     }
+    reportProgress();
 }
 
 template <typename T> void GcodeLayerThreader<T>::consume(int slot)
@@ -227,6 +242,27 @@ template <typename T> void GcodeLayerThreader<T>::consume(int slot)
         LAMIRA_ASSERT(active_task_count >= 0);
         released(&critical_token);
     }
+}
+
+template <typename T> uint64_t GcodeLayerThreader<T>::progressSeen()
+{
+    std::lock_guard<std::mutex> guard(progress_mutex);
+    return progress_count;
+}
+
+template <typename T> void GcodeLayerThreader<T>::reportProgress()
+{
+    {
+        std::lock_guard<std::mutex> guard(progress_mutex);
+        progress_count++;
+    }
+    progress_made.notify_all();
+}
+
+template <typename T> void GcodeLayerThreader<T>::waitForProgress(uint64_t seen)
+{
+    std::unique_lock<std::mutex> guard(progress_mutex);
+    progress_made.wait_for(guard, std::chrono::milliseconds(500), [this, seen]() { return progress_count != seen; });
 }
 
 } // namespace lamira

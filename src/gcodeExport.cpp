@@ -1,5 +1,7 @@
 #include "gcodeExport.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,50 +28,85 @@ static double filamentArea(coord_t diameter)
     return PI * radius_mm * radius_mm;
 }
 
+/// Copies the two characters of a field's lead-in (" X") to end; returns the new end.
+static char* appendText(char* end, const char (&text)[3])
+{
+    *end++ = text[0];
+    *end++ = text[1];
+    return end;
+}
+
 static void useFixedNotation(std::ostream& stream)
 {
     stream.setf(std::ios::fixed, std::ios::floatfield);
 }
 
-void writeTrimmedDecimal(std::ostream& stream, double value, unsigned decimals)
+char* formatTrimmedDecimal(char* text, double value, unsigned decimals)
 {
-    char format[] = "%.0F";
-    format[2] = static_cast<char>('0' + decimals % 10);
-    char text[400];
-    const int written = std::snprintf(text, sizeof(text), format, value);
-    size_t length = written < 0 ? 0 : std::min(static_cast<size_t>(written), sizeof(text) - 1);
-    if (length > decimals && text[length - decimals - 1] == '.')
+    decimals %= 10;
+    char* end;
+    if (std::isfinite(value))
     {
-        while (text[length - 1] == '0')
+        end =
+            std::to_chars(text, text + max_decimal_length, value, std::chars_format::fixed, static_cast<int>(decimals))
+                .ptr;
+    }
+    else
+    {
+        // The upper-case forms of infinity and not-a-number.
+        char format[] = "%.0F";
+        format[2] = static_cast<char>('0' + decimals);
+        end = text + std::max(0, std::snprintf(text, max_decimal_length, format, value));
+    }
+    const size_t length = static_cast<size_t>(end - text);
+    if (length > decimals && decimals > 0 && *(end - decimals - 1) == '.')
+    {
+        while (*(end - 1) == '0')
         {
-            length--;
+            end--;
         }
-        if (text[length - 1] == '.')
+        if (*(end - 1) == '.')
         {
-            length--;
+            end--;
         }
     }
-    stream.write(text, static_cast<std::streamsize>(length));
+    return end;
+}
+
+void writeTrimmedDecimal(std::ostream& stream, double value, unsigned decimals)
+{
+    char text[max_decimal_length];
+    const char* end = formatTrimmedDecimal(text, value, decimals);
+    stream.write(text, static_cast<std::streamsize>(end - text));
+}
+
+char* formatMillimetres(char* text, int32_t micrometres)
+{
+    const int64_t magnitude = std::llabs(static_cast<int64_t>(micrometres));
+    if (micrometres < 0)
+    {
+        *text++ = '-';
+    }
+    text = std::to_chars(text, text + 12, magnitude / 1000).ptr;
+    int fraction = static_cast<int>(magnitude % 1000);
+    if (fraction == 0)
+    {
+        return text;
+    }
+    *text++ = '.';
+    for (int unit = 100; fraction != 0; unit /= 10)
+    {
+        *text++ = static_cast<char>('0' + fraction / unit);
+        fraction %= unit;
+    }
+    return text;
 }
 
 void writeMillimetres(std::ostream& stream, int32_t micrometres)
 {
-    const int64_t magnitude = std::llabs(static_cast<int64_t>(micrometres));
-    char text[24];
-    int length = std::snprintf(text, sizeof(text), "%s%lld", micrometres < 0 ? "-" : "",
-                               static_cast<long long>(magnitude / 1000));
-    int fraction = static_cast<int>(magnitude % 1000);
-    if (fraction != 0)
-    {
-        int digits = 3;
-        while (fraction % 10 == 0)
-        {
-            fraction /= 10;
-            digits--;
-        }
-        length += std::snprintf(text + length, sizeof(text) - length, ".%0*d", digits, fraction);
-    }
-    stream.write(text, length);
+    char text[max_millimetres_length];
+    const char* end = formatMillimetres(text, micrometres);
+    stream.write(text, static_cast<std::streamsize>(end - text));
 }
 
 GCodeExport::GCodeExport()
@@ -339,24 +376,26 @@ void GCodeExport::writeExtrusion(const int x, const int y, const int z, const Ve
 void GCodeExport::writeFXYZE(const Velocity& speed, const int x, const int y, const int z, const double e,
                              const PrintFeatureType& feature)
 {
-    std::ostream& out = *output_stream;
+    // The whole line is put together here and written at once.
+    char line[4 * max_decimal_length];
+    char* end = line;
     if (current_speed != speed)
     {
-        out << " F";
-        writeTrimmedDecimal(out, speed * 60, 1);
+        end = appendText(end, " F");
+        end = formatTrimmedDecimal(end, speed * 60, 1);
         current_speed = speed;
     }
 
     const Point gcode_pos = getGcodePos(x, y, current_extruder);
     total_bounding_box.include(Point3(gcode_pos.X, gcode_pos.Y, z));
-    out << " X";
-    writeMillimetres(out, static_cast<int32_t>(gcode_pos.X));
-    out << " Y";
-    writeMillimetres(out, static_cast<int32_t>(gcode_pos.Y));
+    end = appendText(end, " X");
+    end = formatMillimetres(end, static_cast<int32_t>(gcode_pos.X));
+    end = appendText(end, " Y");
+    end = formatMillimetres(end, static_cast<int32_t>(gcode_pos.Y));
     if (z != current_position.z)
     {
-        out << " Z";
-        writeMillimetres(out, z);
+        end = appendText(end, " Z");
+        end = formatMillimetres(end, z);
     }
 
     const double target = e + current_e_offset;
@@ -366,16 +405,20 @@ void GCodeExport::writeFXYZE(const Velocity& speed, const int x, const int y, co
         const double increment = target - (current_e_value + written_e_offset);
         if (increment != 0)
         {
-            out << ' ' << extruder_states[current_extruder].axis_letter;
-            writeTrimmedDecimal(out, increment, 5);
+            *end++ = ' ';
+            *end++ = extruder_states[current_extruder].axis_letter;
+            end = formatTrimmedDecimal(end, increment, 5);
             written_e_offset = current_e_offset;
         }
     }
     else if (target != current_e_value)
     {
-        out << ' ' << extruder_states[current_extruder].axis_letter;
-        writeTrimmedDecimal(out, target, 5);
+        *end++ = ' ';
+        *end++ = extruder_states[current_extruder].axis_letter;
+        end = formatTrimmedDecimal(end, target, 5);
     }
+    std::ostream& out = *output_stream;
+    out.write(line, end - line);
     out << new_line;
 
     current_position = Point3(x, y, z);

@@ -226,11 +226,20 @@ class GCodeExport
                             const std::vector<double>& filament_used, const std::vector<std::string>& mat_ids);
 };
 
+/// Room for any double with up to 9 fixed decimals, sign included.
+constexpr size_t max_decimal_length = 400;
+/// Room for any int32_t micrometre count written as millimetres.
+constexpr size_t max_millimetres_length = 16;
+
 /// Writes value with n (0 to 9) fixed decimals, then drops trailing zeros and a trailing point.
 void writeTrimmedDecimal(std::ostream& stream, double value, unsigned decimals);
+/// The characters writeTrimmedDecimal writes, put at text (max_decimal_length bytes); returns their end.
+char* formatTrimmedDecimal(char* text, double value, unsigned decimals);
 
 /// Writes a micrometre count as millimetres with at most three decimals, no trailing zeros.
 void writeMillimetres(std::ostream& stream, int32_t micrometres);
+/// The characters writeMillimetres writes, put at text (max_millimetres_length bytes); returns their end.
+char* formatMillimetres(char* text, int32_t micrometres);
 
 } // namespace lamira
 

@@ -11,6 +11,7 @@
 #include "SkirtBrim.h"
 #include "Slice.h"
 #include "TreeSupport.h"
+#include "WallOffsetCache.h"
 #include "WallsComputation.h"
 #include "currentScene.h"
 #include "progress/Progress.h"
@@ -196,12 +197,13 @@ static void skinsOfEveryLayer(FffPolygonGenerator& generator, SliceMeshStorage& 
         spiralize ? static_cast<int>(mesh.settings.get<unsigned int>("bottom_layers")) : 0;
     const int skin_layer_count = spiralize ? std::min(mesh_layer_count, mesh_max_bottom_layer_count) : mesh_layer_count;
     LayerLoopProgress progress(estimate);
+    WallOffsetCache wall_offsets(mesh.layers.size());
     const auto skins_of_layer = [&](int layer_number)
     {
         logDebug("Processing skins and infill layer %i of %i\n", layer_number, mesh_layer_count);
         if (layer_number < skin_layer_count)
         {
-            generator.processSkinsAndInfill(mesh, layer_number, process_infill, skin_settings);
+            generator.processSkinsAndInfill(mesh, layer_number, process_infill, skin_settings, &wall_offsets);
         }
         progress.layerDone();
     };
@@ -271,13 +273,13 @@ void FffPolygonGenerator::processSkinsAndInfill(SliceMeshStorage& mesh, LayerInd
 }
 
 void FffPolygonGenerator::processSkinsAndInfill(SliceMeshStorage& mesh, LayerIndex layer_nr, bool process_infill,
-                                                const SkinLayerSettings& skin_settings)
+                                                const SkinLayerSettings& skin_settings, WallOffsetCache* wall_offsets)
 {
     if (skin_settings.surface_mode)
     {
         return;
     }
-    SkinInfillAreaComputation(layer_nr, mesh, process_infill).generateSkinsAndInfill();
+    SkinInfillAreaComputation(layer_nr, mesh, process_infill, wall_offsets).generateSkinsAndInfill();
     if (skin_settings.ironing_enabled &&
         (!skin_settings.ironing_only_highest_layer || layer_nr == mesh.top_filled_layer_nr))
     {

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "settings/Settings.h"
 #include "utils/AABB3D.h"
 #include "utils/FMatrix3x3.h"
 #include "utils/Point3.h"
+#include "utils/VertexCellTable.h"
 
 namespace lamira
 {
@@ -41,8 +41,8 @@ class MeshFace
 class Mesh
 {
   public:
-    std::unordered_map<uint32_t, std::vector<uint32_t>> vertex_hash_map; //!< emptied by finish()
-    AABB3D aabb;                                                         //!< box of all vertices
+    VertexCellTable vertex_hash_map;  //!< the vertices per merge cell; emptied by finish()
+    AABB3D aabb;                      //!< box of all vertices
     std::vector<MeshVertex> vertices; //!< unique vertices in order of first appearance
     std::vector<MeshFace> faces;      //!< in order of addition
     Settings settings;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ExtruderTrain.h"
+#include "WallOffsetCache.h"
 #include "settings/EnumSettings.h"
 #include "sliceDataStorage.h"
 #include "utils/assertion.h"
@@ -71,7 +72,7 @@ coord_t SkinInfillAreaComputation::getInfillSkinOverlap(const SliceMeshStorage& 
 }
 
 SkinInfillAreaComputation::SkinInfillAreaComputation(const LayerIndex& layer_nr, SliceMeshStorage& mesh,
-                                                     bool process_infill)
+                                                     bool process_infill, WallOffsetCache* wall_offsets)
     : layer_nr(layer_nr), mesh(mesh), bottom_layer_count(mesh.settings.get<unsigned int>("bottom_layers")),
       top_layer_count(mesh.settings.get<unsigned int>("top_layers")),
       wall_line_count(mesh.settings.get<unsigned int>("wall_line_count")),
@@ -93,7 +94,7 @@ SkinInfillAreaComputation::SkinInfillAreaComputation(const LayerIndex& layer_nr,
       infill_line_width(mesh.settings.get<coord_t>("infill_line_width")),
       infill_is_concentric(mesh.settings.get<EFillMethod>("infill_pattern") == EFillMethod::Concentric),
       alternate_extra_perimeter(mesh.settings.get<bool>("alternate_extra_perimeter")),
-      roofing_layer_count(mesh.settings.get<unsigned int>("roofing_layer_count"))
+      roofing_layer_count(mesh.settings.get<unsigned int>("roofing_layer_count")), wall_offsets(wall_offsets)
 {
 }
 
@@ -192,15 +193,29 @@ Polygons SkinInfillAreaComputation::getCoveredArea(const SliceLayerPart& part, i
                                                    int last_layer, int wall_idx, coord_t preshrink) const
 {
     const int offset = static_cast<int>(preshrink);
-    Polygons covered = getWalls(part, anchor_layer, wall_idx).offset(offset);
+    Polygons own;
+    Polygons covered = getGrownWalls(part, anchor_layer, wall_idx, offset, own);
     if (!no_small_gaps_heuristic)
     {
         for (int other_layer = first_layer; other_layer <= last_layer; other_layer++)
         {
-            covered = covered.intersection(getWalls(part, other_layer, wall_idx).offset(offset));
+            covered = covered.intersection(getGrownWalls(part, other_layer, wall_idx, offset, own));
         }
     }
     return covered;
+}
+
+const Polygons& SkinInfillAreaComputation::getGrownWalls(const SliceLayerPart& part, int layer_nr,
+                                                         unsigned int wall_idx, int distance, Polygons& own) const
+{
+    if (!wall_offsets || distance == 0 || layer_nr < 0 || layer_nr >= static_cast<int>(mesh.layers.size()))
+    {
+        own = getWalls(part, layer_nr, wall_idx).offset(distance);
+        return own;
+    }
+    const std::vector<uint32_t> part_indices = getWallPartIndices(part, layer_nr, wall_idx);
+    return wall_offsets->get(static_cast<size_t>(layer_nr), wall_idx, distance, part_indices,
+                             [&]() { return getWallsOfParts(layer_nr, part_indices, wall_idx).offset(distance); });
 }
 
 Polygons SkinInfillAreaComputation::getNotAir(const SliceLayerPart& part, int anchor_layer, int first_layer,
@@ -301,27 +316,39 @@ void SkinInfillAreaComputation::generateInfill(SliceLayerPart& part, const Polyg
 
 Polygons SkinInfillAreaComputation::getWalls(const SliceLayerPart& part, int layer_nr, unsigned int wall_idx) const
 {
+    return getWallsOfParts(layer_nr, getWallPartIndices(part, layer_nr, wall_idx), wall_idx);
+}
+
+Polygons SkinInfillAreaComputation::getWallsOfParts(int layer_nr, const std::vector<uint32_t>& part_indices,
+                                                    unsigned int wall_idx) const
+{
     Polygons result;
-    if (layer_nr < 0 || layer_nr >= static_cast<int>(mesh.layers.size()))
+    for (const uint32_t part_idx : part_indices)
     {
-        return result;
-    }
-    for (const SliceLayerPart& other : mesh.layers[layer_nr].parts)
-    {
-        if (!other.boundary_box.hit(part.boundary_box))
-        {
-            continue;
-        }
-        if (wall_idx == 0)
-        {
-            result.add(other.outline);
-        }
-        else if (other.insets.size() >= wall_idx)
-        {
-            result.add(other.insets[wall_idx - 1]);
-        }
+        const SliceLayerPart& other = mesh.layers[layer_nr].parts[part_idx];
+        result.add(wall_idx == 0 ? other.outline : other.insets[wall_idx - 1]);
     }
     return result;
+}
+
+std::vector<uint32_t> SkinInfillAreaComputation::getWallPartIndices(const SliceLayerPart& part, int layer_nr,
+                                                                    unsigned int wall_idx) const
+{
+    std::vector<uint32_t> indices;
+    if (layer_nr < 0 || layer_nr >= static_cast<int>(mesh.layers.size()))
+    {
+        return indices;
+    }
+    const std::vector<SliceLayerPart>& parts = mesh.layers[layer_nr].parts;
+    for (size_t part_idx = 0; part_idx < parts.size(); part_idx++)
+    {
+        const SliceLayerPart& other = parts[part_idx];
+        if (other.boundary_box.hit(part.boundary_box) && (wall_idx == 0 || other.insets.size() >= wall_idx))
+        {
+            indices.push_back(static_cast<uint32_t>(part_idx));
+        }
+    }
+    return indices;
 }
 
 void SkinInfillAreaComputation::generateSkinInsetsAndInnerSkinInfill(SliceLayerPart* part)
@@ -603,8 +630,13 @@ void SkinInfillAreaComputation::combineInfillLayers(SliceMeshStorage& mesh)
     {
         return;
     }
-    for (uint32_t layer_idx = min_layer; layer_idx <= max_layer; layer_idx += amount)
+    // Each group (a multiple of amount and the layers below it down to the previous multiple) only
+    // touches its own layers, so the groups run in parallel.
+    const int64_t group_count = (max_layer - min_layer) / amount + 1;
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int64_t group_idx = 0; group_idx < group_count; group_idx++)
     {
+        const uint32_t layer_idx = min_layer + static_cast<uint32_t>(group_idx) * amount;
         for (uint32_t combine_count = 1; combine_count < amount; combine_count++)
         {
             if (layer_idx < combine_count || layer_idx - combine_count < min_layer)

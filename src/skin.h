@@ -1,6 +1,9 @@
 #ifndef SKIN_H
 #define SKIN_H
 
+#include <cstdint>
+#include <vector>
+
 #include "settings/types/LayerIndex.h"
 #include "utils/Coord_t.h"
 #include "utils/polygon.h"
@@ -11,6 +14,7 @@ namespace lamira
 class SkinPart;
 class SliceLayerPart;
 class SliceMeshStorage;
+class WallOffsetCache;
 
 /*
  * Skin and sparse infill areas of one layer of one mesh.
@@ -30,8 +34,10 @@ class SliceMeshStorage;
 class SkinInfillAreaComputation
 {
   public:
-    /// Reads the mesh's settings; process_infill decides whether infill_area is (re)written.
-    SkinInfillAreaComputation(const LayerIndex& layer_nr, SliceMeshStorage& mesh, bool process_infill);
+    /// Reads the mesh's settings; process_infill decides whether infill_area is (re)written. The
+    /// grown walls of the other layers are taken from wall_offsets when given (one cache per mesh).
+    SkinInfillAreaComputation(const LayerIndex& layer_nr, SliceMeshStorage& mesh, bool process_infill,
+                              WallOffsetCache* wall_offsets = nullptr);
 
     /// Skin parts and infill areas of the layer, then the skin insets, inner skin and roofing of
     /// every part. Runs once per layer: skin parts are appended.
@@ -72,6 +78,12 @@ class SkinInfillAreaComputation
     /// Wall wall_idx (0: the outline, k: the k-th wall from the outside) of every part of layer
     /// layer_nr whose box hits part's box, added without a union. Empty beyond the mesh's layers.
     Polygons getWalls(const SliceLayerPart& part, int layer_nr, unsigned int wall_idx) const;
+
+    /// The indices of the parts of layer layer_nr (within the mesh) whose wall getWalls adds.
+    std::vector<uint32_t> getWallPartIndices(const SliceLayerPart& part, int layer_nr, unsigned int wall_idx) const;
+
+    /// Wall wall_idx of the parts part_indices of layer layer_nr, in that order, without a union.
+    Polygons getWallsOfParts(int layer_nr, const std::vector<uint32_t>& part_indices, unsigned int wall_idx) const;
 
     /// The index of the wall that lies about preshrink outward of the innermost wall's centre line;
     /// preshrink is reduced to what is left beyond that wall.
@@ -126,11 +138,16 @@ class SkinInfillAreaComputation
     const bool infill_is_concentric;
     const bool alternate_extra_perimeter;
     const unsigned int roofing_layer_count;
+    WallOffsetCache* const wall_offsets; //!< may be null
 
     /// What the layers from first_layer to last_layer (inclusive, the anchor first) all cover of
     /// part, judged by wall wall_idx grown by preshrink; only the anchor with the small-gaps heuristic.
     Polygons getCoveredArea(const SliceLayerPart& part, int anchor_layer, int first_layer, int last_layer, int wall_idx,
                             coord_t preshrink) const;
+
+    /// getWalls grown by distance, from wall_offsets when there is one; own holds a result made here.
+    const Polygons& getGrownWalls(const SliceLayerPart& part, int layer_nr, unsigned int wall_idx, int distance,
+                                  Polygons& own) const;
 
     /// The covered area without the covers smaller than min_infill_area, which count as air.
     Polygons getNotAir(const SliceLayerPart& part, int anchor_layer, int first_layer, int last_layer, int wall_idx,

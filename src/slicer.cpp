@@ -1,6 +1,8 @@
 #include "slicer.h"
 
 #include <algorithm>
+#include <omp.h>
+#include <utility>
 
 #include "Application.h"
 #include "Scene.h"
@@ -17,6 +19,9 @@ namespace lamira
 
 namespace
 {
+
+/// Meshes with fewer faces are cut on one thread.
+constexpr int64_t min_parallel_cut_face_count = 20000;
 
 /// The rounding line interpolation of the triangle cutting (see Slicer::interpolate).
 int64_t interpolateOnEdge(int64_t x, int64_t x0, int64_t x1, int64_t y0, int64_t y1)
@@ -152,8 +157,46 @@ void Slicer::cutTriangles()
     // lowest and highest vertex. Otherwise every layer at or above its lowest vertex is tried.
     const bool rising = std::is_sorted(layers.begin(), layers.end(),
                                        [](const SlicerLayer& a, const SlicerLayer& b) { return a.z < b.z; });
+    const int64_t face_count = static_cast<int64_t>(mesh->faces.size());
+    std::vector<std::pair<coord_t, coord_t>> face_heights(static_cast<size_t>(face_count));
+    // Each thread cuts all faces by the planes of its own range of layers, in face order, so that
+    // every layer gets the same segments in the same order as on one thread. Small meshes are cut
+    // on one thread: starting the others would take longer.
+#pragma omp parallel if (face_count >= min_parallel_cut_face_count)
+    {
+#pragma omp for schedule(static)
+        for (int64_t face_idx = 0; face_idx < face_count; ++face_idx)
+        {
+            const MeshFace& face = mesh->faces[face_idx];
+            const coord_t z0 = mesh->vertices[face.vertex_index[0]].position.z;
+            const coord_t z1 = mesh->vertices[face.vertex_index[1]].position.z;
+            const coord_t z2 = mesh->vertices[face.vertex_index[2]].position.z;
+            face_heights[face_idx] = std::make_pair(std::min({z0, z1, z2}), std::max({z0, z1, z2}));
+        }
+        const size_t range_count = static_cast<size_t>(omp_get_num_threads());
+        const size_t range = static_cast<size_t>(omp_get_thread_num());
+        cutTriangles(layers.size() * range / range_count, layers.size() * (range + 1) / range_count, rising,
+                     face_heights);
+    }
+}
+
+void Slicer::cutTriangles(size_t layer_begin, size_t layer_end, bool rising,
+                          const std::vector<std::pair<coord_t, coord_t>>& face_heights)
+{
+    if (layer_begin >= layer_end)
+    {
+        return;
+    }
+    const int64_t range_bottom = layers[layer_begin].z;
+    const int64_t range_top = layers[layer_end - 1].z;
     for (size_t face_idx = 0; face_idx < mesh->faces.size(); ++face_idx)
     {
+        const coord_t z_min = face_heights[face_idx].first;
+        const coord_t z_max = face_heights[face_idx].second;
+        if (rising && (z_max < range_bottom || z_min > range_top))
+        {
+            continue;
+        }
         const MeshFace& face = mesh->faces[face_idx];
         FaceCorners corners;
         for (int corner = 0; corner < 3; ++corner)
@@ -161,16 +204,14 @@ void Slicer::cutTriangles()
             corners.vertex[corner] = &mesh->vertices[face.vertex_index[corner]];
             corners.p[corner] = corners.vertex[corner]->position;
         }
-        const coord_t z_min = std::min({corners.p[0].z, corners.p[1].z, corners.p[2].z});
-        const coord_t z_max = std::max({corners.p[0].z, corners.p[1].z, corners.p[2].z});
-        size_t first_layer = 0;
+        size_t first_layer = layer_begin;
         if (rising)
         {
-            first_layer = std::lower_bound(layers.begin(), layers.end(), z_min,
+            first_layer = std::lower_bound(layers.begin() + layer_begin, layers.begin() + layer_end, z_min,
                                            [](const SlicerLayer& layer, coord_t z) { return layer.z < z; }) -
                           layers.begin();
         }
-        for (size_t layer_nr = first_layer; layer_nr < layers.size(); ++layer_nr)
+        for (size_t layer_nr = first_layer; layer_nr < layer_end; ++layer_nr)
         {
             SlicerLayer& layer = layers[layer_nr];
             const int64_t z = layer.z;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <queue>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "settings/EnumSettings.h"
@@ -203,6 +204,10 @@ class Slicer
     void computePlaneHeights(coord_t layer_thickness, coord_t initial_layer_thickness, SlicingTolerance tolerance,
                              bool use_adaptive_heights, const std::vector<AdaptiveLayer>* adaptive_layers);
     void cutTriangles();
+    /// Cuts every face by the planes of layers [layer_begin, layer_end); face_heights holds each
+    /// face's lowest and highest vertex height.
+    void cutTriangles(size_t layer_begin, size_t layer_end, bool rising,
+                      const std::vector<std::pair<coord_t, coord_t>>& face_heights);
     void makePolygonsOfAllLayers();
     void applyTolerance(SlicingTolerance tolerance);
 };

@@ -1,5 +1,9 @@
 #include "gcodeExport.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
@@ -57,6 +61,117 @@ TEST(GCodeNumberFormatTest, Millimetres)
         std::ostringstream out;
         writeMillimetres(out, c.micrometres);
         EXPECT_EQ(out.str(), c.text) << c.micrometres;
+    }
+}
+
+/// writeTrimmedDecimal as printf forms it: "%.<n>F", then trailing zeros and point dropped.
+static std::string printfTrimmedDecimal(double value, unsigned decimals)
+{
+    char format[] = "%.0F";
+    format[2] = static_cast<char>('0' + decimals);
+    char text[400];
+    std::string written(text, static_cast<size_t>(std::snprintf(text, sizeof(text), format, value)));
+    if (decimals > 0 && written.size() > decimals && written[written.size() - decimals - 1] == '.')
+    {
+        written.erase(written.find_last_not_of('0') + 1);
+        if (written.back() == '.')
+        {
+            written.pop_back();
+        }
+    }
+    return written;
+}
+
+static std::string trimmedDecimal(double value, unsigned decimals)
+{
+    std::ostringstream out;
+    writeTrimmedDecimal(out, value, decimals);
+    return out.str();
+}
+
+TEST(GCodeNumberFormatTest, TrimmedDecimalsMatchPrintfAtEdges)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double edges[] = {
+        0.5,          1.5,
+        2.5,          -2.5,
+        0.125,        0.375,
+        -0.125,       0.05,
+        0.15,         0.25,
+        1.00005,      2.000005,
+        0.0000049,    0.0000051,
+        0.00000500,   -0.000004,
+        -0.0,         0.0,
+        -1e-300,      1e-300,
+        4.9e-324,     0.1 + 0.2,
+        9.99995,      99999.999995,
+        1e15 + 0.5,   123456789.123456789,
+        2147483647.5, -2147483648.5,
+        1e22,         1e300,
+        -1e308,       infinity,
+        -infinity,    std::numeric_limits<double>::quiet_NaN(),
+    };
+    for (const double value : edges)
+    {
+        for (const unsigned decimals : {0u, 1u, 2u, 5u, 9u})
+        {
+            EXPECT_EQ(trimmedDecimal(value, decimals), printfTrimmedDecimal(value, decimals))
+                << value << " with " << decimals << " decimals";
+        }
+    }
+}
+
+TEST(GCodeNumberFormatTest, TrimmedDecimalsMatchPrintfOverSweep)
+{
+    // Exact halves of the last decimal (ties), values near them and scattered magnitudes.
+    uint64_t state = 12345;
+    for (int n = 0; n < 200000; n++)
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double unit = std::ldexp(1.0, -static_cast<int>(state >> 60));
+        const double tie = static_cast<double>(static_cast<int64_t>(state >> 40) - (1 << 23)) * unit;
+        const double scattered = std::ldexp(static_cast<double>(state >> 11), static_cast<int>(state % 64) - 80);
+        for (const double value : {tie, std::nextafter(tie, 0.0), scattered, -scattered})
+        {
+            const unsigned decimals = static_cast<unsigned>(n % 6);
+            ASSERT_EQ(trimmedDecimal(value, decimals), printfTrimmedDecimal(value, decimals))
+                << std::hexfloat << value << " with " << decimals << " decimals";
+        }
+    }
+}
+
+TEST(GCodeNumberFormatTest, MillimetresMatchPrintfForm)
+{
+    const auto printf_form = [](int32_t micrometres)
+    {
+        const long long magnitude = std::llabs(static_cast<long long>(micrometres));
+        char text[32];
+        int length = std::snprintf(text, sizeof(text), "%s%lld", micrometres < 0 ? "-" : "", magnitude / 1000);
+        if (magnitude % 1000 != 0)
+        {
+            length += std::snprintf(text + length, sizeof(text) - length, ".%03lld", magnitude % 1000);
+            while (text[length - 1] == '0')
+            {
+                length--;
+            }
+        }
+        return std::string(text, static_cast<size_t>(length));
+    };
+    std::vector<int32_t> values;
+    for (int32_t micrometres = -30000; micrometres <= 30000; micrometres++)
+    {
+        values.push_back(micrometres);
+    }
+    for (const int32_t extreme : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min() + 1,
+                                  std::numeric_limits<int32_t>::max(), 1000000000, -999999999})
+    {
+        values.push_back(extreme);
+    }
+    for (const int32_t micrometres : values)
+    {
+        std::ostringstream out;
+        writeMillimetres(out, micrometres);
+        ASSERT_EQ(out.str(), printf_form(micrometres)) << micrometres;
     }
 }
 

@@ -92,6 +92,8 @@ TEST(GcodeLayerThreaderTest, NegativeStartIndex)
 TEST(GcodeLayerThreaderTest, SmallTaskLimitHolds)
 {
     runAndCheck(0, 40, 8, 3);
+    // One item at a time: every production waits for the consumption before it.
+    runAndCheck(0, 30, 8, 1);
 }
 
 TEST(GcodeLayerThreaderTest, EmptyRangeReturnsAtOnce)

@@ -1,6 +1,7 @@
 // Infill support, gradual infill density steps and combined infill layers of a whole mesh.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,49 @@ TEST_F(GradualInfillTest, CombinedLayersTakeOverTheInfillOfTheLayersBelow)
             EXPECT_NEAR(mm2(mesh->layers[layer_nr].parts[0].infill_area), 100, 1e-9);
         }
     }
+}
+
+TEST_F(GradualInfillTest, CombiningGivesTheSameAreasOnOneAndManyThreads)
+{
+    set("bottom_layers", "2");
+    set("top_layers", "2");
+    set("infill_sparse_thickness", "0.6");
+    const auto combined = [this](int threads)
+    {
+        // Two density steps, a part that moves across the layers and a second part on every other layer.
+        makeMesh(40);
+        for (unsigned int layer_nr = 0; layer_nr < 40; layer_nr++)
+        {
+            const Polygons moving = rectangle(layer_nr * 100, 0, 8000 + layer_nr * 100, 10000);
+            addSteppedPart(layer_nr, moving, {moving, rectangle(layer_nr * 100, 0, 4000, 6000)});
+            if (layer_nr % 2 == 0)
+            {
+                addSteppedPart(layer_nr, rectangle(12000, 0, 20000, 5000), {rectangle(12000, 0, 20000, 5000)});
+            }
+        }
+        const int threads_before = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        SkinInfillAreaComputation::combineInfillLayers(*mesh);
+        omp_set_num_threads(threads_before);
+        std::vector<ClipperLib::Paths> areas;
+        for (const SliceLayer& layer : mesh->layers)
+        {
+            for (const SliceLayerPart& part : layer.parts)
+            {
+                for (const std::vector<Polygons>& thicknesses : part.infill_area_per_combine_per_density)
+                {
+                    for (const Polygons& thickness : thicknesses)
+                    {
+                        areas.push_back(thickness.paths);
+                    }
+                }
+            }
+        }
+        return areas;
+    };
+    const std::vector<ClipperLib::Paths> one = combined(1);
+    EXPECT_GT(one.size(), 40u * 3); // thicker entries were added
+    EXPECT_EQ(combined(6), one);
 }
 
 TEST_F(GradualInfillTest, OnlyInfillAtLeastPointFourMillimetresWideIsCombined)

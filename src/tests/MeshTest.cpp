@@ -44,6 +44,41 @@ TEST(MeshTest, VerticesMergeOnlyWithinOneHashCell)
     }
 }
 
+TEST(MeshTest, VertexMergesWithTheFirstCloseVertexOfItsCellAmongMany)
+{
+    Mesh mesh;
+    // Two vertices 50 apart in cell 0; a third close to both merges with the earlier one.
+    const struct
+    {
+        Point3 position;
+        int index;
+    } cell_cases[] = {
+        {{-40, 0, 0}, 0}, {{10, 0, 0}, 1}, {{-15, 0, 0}, 0}, {{14, 0, 0}, 1}, {{-44, 0, 0}, 0},
+    };
+    for (const auto& c : cell_cases)
+    {
+        EXPECT_EQ(mesh.findIndexOfVertex(c.position), c.index) << c.position;
+    }
+    // Thousands of cell centres, so that the lookup grows, each found again by a point 5 apart.
+    std::vector<Point3> grid;
+    for (coord_t x = 0; x < 80; x++)
+    {
+        for (coord_t y = -40; y < 40; y++)
+        {
+            grid.emplace_back(x * 90 + 990, y * 90, (x + y) * 60);
+        }
+    }
+    for (size_t point_idx = 0; point_idx < grid.size(); point_idx++)
+    {
+        ASSERT_EQ(mesh.findIndexOfVertex(grid[point_idx]), static_cast<int>(point_idx + 2));
+    }
+    for (size_t point_idx = 0; point_idx < grid.size(); point_idx++)
+    {
+        ASSERT_EQ(mesh.findIndexOfVertex(grid[point_idx] + Point3(5, -5, 5)), static_cast<int>(point_idx + 2));
+    }
+    EXPECT_EQ(mesh.vertices.size(), grid.size() + 2);
+}
+
 TEST(MeshTest, DegenerateFaceIsDroppedButItsVerticesStay)
 {
     // Any two corners that merge make the face degenerate: first and second, second and third,

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 #include "SkinFixture.h"
+#include "WallOffsetCache.h"
 
 namespace lamira
 {
@@ -432,6 +434,60 @@ TEST_F(SkinTest, SkinOverAnOverhangIsNotRoofing)
     addPart(0, rectangle(0, 0, 10000, 10000));
     computeSkins();
     EXPECT_NEAR(mm2(mesh->layers[0].parts[0].skin_parts.at(0).roofing_fill), inner_cube_area, 1e-9);
+}
+
+/// Every skin outline, inner skin, roofing and infill area of the mesh, in order.
+static std::vector<Polygons> skinsAndInfill(const SliceMeshStorage& mesh)
+{
+    std::vector<Polygons> areas;
+    for (const SliceLayer& layer : mesh.layers)
+    {
+        for (const SliceLayerPart& part : layer.parts)
+        {
+            areas.push_back(part.infill_area);
+            for (const SkinPart& skin_part : part.skin_parts)
+            {
+                areas.push_back(skin_part.outline);
+                areas.push_back(skin_part.inner_infill);
+                areas.push_back(skin_part.roofing_fill);
+            }
+        }
+    }
+    return areas;
+}
+
+TEST_F(SkinTest, SharedWallOffsetsGiveTheSameAreasAsOwnOffsets)
+{
+    // Two towers on a wide base, then a bridge over both: parts whose boxes hit one or both of the
+    // parts of the neighbouring layers. Layers are computed in reverse, as threads may.
+    set("top_skin_preshrink", "0.5");
+    set("bottom_skin_preshrink", "0.3");
+    set("roofing_layer_count", "2");
+    const auto build = [this]()
+    {
+        makeMesh(24);
+        addParts(0, 5, rectangle(0, 0, 30000, 10000));
+        addParts(6, 17, rectangle(0, 0, 10000, 10000));
+        addParts(6, 17, rectangle(20000, 0, 30000, 10000));
+        addParts(8, 12, rectangle(22000, 2000, 28000, 8000));
+        addParts(18, 23, rectangle(0, 0, 30000, 10000));
+    };
+    build();
+    computeSkins();
+    const std::vector<Polygons> own = skinsAndInfill(*mesh);
+
+    build();
+    WallOffsetCache wall_offsets(mesh->layers.size());
+    for (int layer_nr = static_cast<int>(mesh->layers.size()) - 1; layer_nr >= 0; layer_nr--)
+    {
+        SkinInfillAreaComputation(layer_nr, *mesh, true, &wall_offsets).generateSkinsAndInfill();
+    }
+    const std::vector<Polygons> shared = skinsAndInfill(*mesh);
+    ASSERT_EQ(shared.size(), own.size());
+    for (size_t area_idx = 0; area_idx < own.size(); area_idx++)
+    {
+        EXPECT_EQ(shared[area_idx].paths, own[area_idx].paths) << "area " << area_idx;
+    }
 }
 
 } // namespace lamira

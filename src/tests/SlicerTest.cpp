@@ -320,18 +320,31 @@ TEST_F(SlicerTest, KeepOpenPolygonsAlsoMakesOutlinesOfOpenChains)
 TEST_F(SlicerTest, SameResultOnOneAndManyThreads)
 {
     Mesh& mesh = newMesh();
-    test::addTorus(mesh, Point3(0, 0, 5000), 20000, 5000, 64, 32);
+    // Fine enough (24576 faces) to be cut on several threads.
+    test::addTorus(mesh, Point3(0, 0, 5000), 20000, 5000, 256, 48);
     mesh.finish();
     const int threads_before = omp_get_max_threads();
     omp_set_num_threads(1);
     const std::unique_ptr<Slicer> serial = sliceFixed(mesh, 100, 100);
-    omp_set_num_threads(4);
-    const std::unique_ptr<Slicer> parallel = sliceFixed(mesh, 100, 100);
-    omp_set_num_threads(threads_before);
-    for (size_t layer_nr = 0; layer_nr < 100; ++layer_nr)
+    // 7 threads: layer ranges of uneven length.
+    for (const int threads : {4, 7})
     {
-        EXPECT_EQ(serial->layers[layer_nr].polygons.paths, parallel->layers[layer_nr].polygons.paths) << layer_nr;
+        omp_set_num_threads(threads);
+        const std::unique_ptr<Slicer> parallel = sliceFixed(mesh, 100, 100);
+        for (size_t layer_nr = 0; layer_nr < 100; ++layer_nr)
+        {
+            const SlicerLayer& one = serial->layers[layer_nr];
+            const SlicerLayer& many = parallel->layers[layer_nr];
+            EXPECT_EQ(one.polygons.paths, many.polygons.paths) << layer_nr << " on " << threads;
+            ASSERT_EQ(one.segments.size(), many.segments.size()) << layer_nr << " on " << threads;
+            for (size_t segment_idx = 0; segment_idx < one.segments.size(); ++segment_idx)
+            {
+                EXPECT_EQ(one.segments[segment_idx].face_index, many.segments[segment_idx].face_index);
+                EXPECT_EQ(one.segments[segment_idx].start, many.segments[segment_idx].start);
+            }
+        }
     }
+    omp_set_num_threads(threads_before);
 }
 
 // Broken input: the slicer must finish and keep its results inside the mesh's box.
