@@ -33,21 +33,6 @@ bool treeSupportEnabled(const SliceDataStorage& storage)
     return false;
 }
 
-/// inner_guide[r][l] = avoidance[r][l] minus collision[r][l].
-TreeSupport::AreaTable innerGuide(const TreeSupport::AreaTable& collision, const TreeSupport::AreaTable& avoidance)
-{
-    TreeSupport::AreaTable inner_guide(avoidance.size());
-    for (size_t step = 0; step < avoidance.size(); step++)
-    {
-        inner_guide[step].reserve(avoidance[step].size());
-        for (size_t layer_nr = 0; layer_nr < avoidance[step].size(); layer_nr++)
-        {
-            inner_guide[step].push_back(avoidance[step][layer_nr].difference(collision[step][layer_nr]));
-        }
-    }
-    return inner_guide;
-}
-
 } // namespace
 
 TreeSupport::Node::Node(unsigned int tip_distance, Point position, bool alternate_diagonal, int roof_layers_left,
@@ -86,10 +71,9 @@ void TreeSupport::generateSupportAreas(SliceDataStorage& storage)
     }
 
     AreaTable collision;
-    collisionAreas(storage, collision);
     AreaTable avoidance;
-    propagateCollisionAreas(storage, collision, avoidance);
-    const AreaTable inner_guide = innerGuide(collision, avoidance);
+    AreaTable inner_guide;
+    branchAreas(storage, collision, avoidance, inner_guide);
 
     std::vector<NodeSet> layer_nodes(storage.support.supportLayers.size());
     const std::vector<Polygons> no_collision;

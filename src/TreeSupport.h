@@ -67,6 +67,13 @@ class TreeSupport
     void propagateCollisionAreas(const SliceDataStorage& storage, const AreaTable& collision,
                                  AreaTable& avoidance) const;
 
+    /// The areas that generating reads, computed without what it never reads: collision for radius step
+    /// 0 only; avoidance and inner guide (avoidance minus collision) of every radius step up to the
+    /// highest layer where a node of that radius can be dropped to; the inner guide only when support may
+    /// rest on the model. Every entry equals the one of the full tables.
+    void branchAreas(const SliceDataStorage& storage, AreaTable& collision, AreaTable& avoidance,
+                     AreaTable& inner_guide) const;
+
     /// Contact points under the overhangs of mesh, on a grid turned by 22 degrees; at least one per
     /// overhang polygon. collision is the collision row of radius step 0.
     void generateContactPoints(const SliceMeshStorage& mesh, std::vector<NodeSet>& layer_nodes,

@@ -9,6 +9,7 @@
 #include "currentScene.h"
 #include "progress/Progress.h"
 #include "settings/EnumSettings.h"
+#include "utils/assertion.h"
 #include "utils/polygonUtils.h"
 
 namespace lamira
@@ -105,6 +106,7 @@ Point placeBelow(const DropContext& context, const Node& node, size_t layer_nr, 
 {
     const TreeBranchGeometry& geometry = context.geometry;
     const size_t step = geometry.radiusStep(geometry.nodeRadius(node.tip_distance + 1), context.step_count);
+    LAMIRA_ASSERT(layer_nr - 1 < context.avoidance[step].size() && "a node is dropped below its radius's areas");
     const Polygons& avoidance_below = context.avoidance[step][layer_nr - 1];
     if (!on_model)
     {
@@ -112,6 +114,7 @@ Point placeBelow(const DropContext& context, const Node& node, size_t layer_nr, 
     }
     else
     {
+        LAMIRA_ASSERT(layer_nr - 1 < context.inner_guide[step].size() && "a node rests on the model without a guide");
         const Polygons& guide = context.inner_guide[step][layer_nr - 1];
         const ClosestPolygonPoint closest = PolygonUtils::findClosest(guide_from, guide);
         const coord_t distance = length(node.position - closest.p());
