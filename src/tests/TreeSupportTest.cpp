@@ -434,8 +434,9 @@ TEST_F(TreeSupportTest, ContactPointsOnTheGrid)
 }
 
 // Degenerate settings end: no division by zero, no endless loop. Branch diameter or resolution 0
-// generate nothing; a grid spacing of 0 or less gives one contact point per overhang; a skip height of
-// 0 with bottoms still samples the bottom; a branch angle of 90 degrees moves without limit.
+// generate nothing (with an error); a layer height of 0 counts as 1 um; a grid spacing of 0 or less gives one contact
+// point per overhang; a skip height of 0 with bottoms still samples the bottom; a branch angle of 90 degrees moves
+// without limit.
 TEST_F(TreeSupportTest, DegenerateSettings)
 {
     struct Case
@@ -443,16 +444,17 @@ TEST_F(TreeSupportTest, DegenerateSettings)
         const char* key;
         const char* value;
         bool support_expected;
+        bool generated;
     };
     const Case cases[] = {
-        {"support_tree_branch_diameter", "0", false},
-        {"support_tree_branch_diameter", "0.001", false},
-        {"support_tree_collision_resolution", "0", false},
-        {"support_tree_branch_distance", "0", true},
-        {"support_tree_branch_distance", "-1", true},
-        {"support_interface_skip_height", "0", true},
-        {"support_tree_angle", "90", true},
-        {"support_tree_branch_diameter_angle", "0", true},
+        {"support_tree_branch_diameter", "0", false, false},
+        {"support_tree_branch_diameter", "0.001", false, false},
+        {"support_tree_collision_resolution", "0", false, false},
+        {"support_tree_branch_distance", "0", true, true},
+        {"support_tree_branch_distance", "-1", true, true},
+        {"support_interface_skip_height", "0", true, true},
+        {"support_tree_angle", "90", true, true},
+        {"support_tree_branch_diameter_angle", "0", true, true},
     };
     set("support_bottom_enable", "true");
     for (const Case& test_case : cases)
@@ -470,8 +472,23 @@ TEST_F(TreeSupportTest, DegenerateSettings)
             any = any || !layer(layer_nr).support_infill_parts.empty();
         }
         EXPECT_EQ(any, test_case.support_expected) << test_case.key << "=" << test_case.value;
-        EXPECT_EQ(storage->support.generated, test_case.support_expected) << test_case.key;
+        EXPECT_EQ(storage->support.generated, test_case.generated) << test_case.key;
         set(test_case.key, previous);
+    }
+
+    // A layer height of 0 (which slicing rejects before support) counts as 1 um: the top distance
+    // alone is then 200 layers, more than the model has, so no branch starts.
+    removeMeshes();
+    const size_t mesh = addMesh(20);
+    addSquare(mesh, o, o, 3000, 0, 4);
+    addSquare(mesh, o - 2000, o, 7000, 15, 19);
+    SliceDataStorage& store = prepare();
+    set("layer_height", "0");
+    TreeSupport(store).generateSupportAreas(store);
+    EXPECT_TRUE(store.support.generated);
+    for (size_t layer_nr = 0; layer_nr < 20; layer_nr++)
+    {
+        EXPECT_TRUE(layer(layer_nr).support_infill_parts.empty()) << layer_nr;
     }
 }
 
