@@ -417,6 +417,49 @@ TEST_F(SliceEndToEndTest, SupportUnderAnOverhang)
     }
 }
 
+// Tree support under the T's arms: branches from just under the slab down to the plate, clear of the
+// stem, the same at one thread and at many.
+TEST_F(SliceEndToEndTest, TreeSupportUnderAnOverhang)
+{
+    const std::string model = directory.write("t.stl", test::asciiStl(tShape()));
+    const std::vector<std::string> settings{"support_tree_enable=true", "adhesion_type=none", "cool_min_layer_time=0"};
+    const std::string text = slice(settings, model, {"-m8"});
+    EXPECT_TRUE(text == slice(settings, model, {"-m1"}));
+    const double centre = 100;
+    double lowest_distance = 1e9;
+    double lowest = 1e9;
+    double highest = 0;
+    std::set<int> layers;
+    for (const auto& layer : segmentsByFeature(text))
+    {
+        for (const auto& feature : layer.second)
+        {
+            if (feature.first.rfind("SUPPORT", 0) != 0)
+            {
+                continue;
+            }
+            layers.insert(layer.first);
+            for (const Segment& segment : feature.second)
+            {
+                lowest = std::min(lowest, segment.z);
+                highest = std::max(highest, segment.z);
+                for (const double t : {0.0, 0.5, 1.0})
+                {
+                    const double x = segment.x0 + t * (segment.x1 - segment.x0) - centre;
+                    const double y = segment.y0 + t * (segment.y1 - segment.y0) - centre;
+                    lowest_distance = std::min(lowest_distance, distanceToRectangle(x, y, -5, -5, 5, 5));
+                    EXPECT_LE(std::abs(x), 21.0) << "under the slab";
+                }
+            }
+        }
+    }
+    // The xy distance (0.7 mm) less half a support line (0.2 mm).
+    EXPECT_GE(lowest_distance, 0.5 - 0.01);
+    EXPECT_NEAR(lowest, 0.3, 1e-6) << "the branches reach the plate";
+    EXPECT_LT(highest, 10.0) << "below the slab";
+    EXPECT_EQ(layers.size(), static_cast<size_t>(*layers.rbegin() + 1)) << "support on every layer up to the tips";
+}
+
 // Support only on the build plate: an overhang over a lower part of the model gets none there.
 TEST_F(SliceEndToEndTest, SupportOnTheBuildPlateOnly)
 {

@@ -1,0 +1,119 @@
+#!/usr/bin/python3
+"""Tree-support benchmark: slices tall generated models with tree support at 0.1 mm layers.
+
+The collision and avoidance areas of tree support grow with the layer count times the number of
+radius steps, which itself grows with the height. Models, 150 mm tall:
+- "arms": a 10 mm column with four 50 mm arms, every 30 mm (few outline points);
+- "rings": a 24-sided 12 mm column carrying twelve 96-sided discs that widen upwards (many overhangs).
+Each is sliced with the sample printer, tree support on, once on one thread (-m1) and once on all
+threads, under /usr/bin/time -v. Prints wall time, CPU time and peak memory per run and whether the two
+G-code files are byte-identical.
+
+Usage: bench/tree_support_bench.py [--quick] [BUILD_DIR]   (default build/; --quick: only "arms")
+"""
+import filecmp
+import math
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SETTINGS = ["-s", "layer_height=0.1", "-s", "support_tree_enable=true", "-s", "support_type=everywhere"]
+
+
+def write_stl(path, triangles):
+    with open(path, "wb") as stl:
+        stl.write(b"\0" * 80)
+        stl.write(struct.pack("<I", len(triangles)))
+        for a, b, c in triangles:
+            stl.write(struct.pack("<12fH", 0, 0, 0, *a, *b, *c, 0))
+
+
+def box(x0, y0, z0, x1, y1, z1):
+    v = [(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0), (x0, y0, z1), (x1, y0, z1), (x1, y1, z1),
+         (x0, y1, z1)]
+    faces = [(0, 2, 1), (0, 3, 2), (4, 5, 6), (4, 6, 7), (0, 1, 5), (0, 5, 4), (1, 2, 6), (1, 6, 5), (2, 3, 7),
+             (2, 7, 6), (3, 0, 4), (3, 4, 7)]
+    return [(v[a], v[b], v[c]) for a, b, c in faces]
+
+
+def cylinder(radius, z0, z1, sides):
+    triangles = []
+    for i in range(sides):
+        a0, a1 = 2 * math.pi * i / sides, 2 * math.pi * (i + 1) / sides
+        p0 = (radius * math.cos(a0), radius * math.sin(a0))
+        p1 = (radius * math.cos(a1), radius * math.sin(a1))
+        triangles += [((p0[0], p0[1], z0), (p1[0], p1[1], z1), (p1[0], p1[1], z0)),
+                      ((p0[0], p0[1], z0), (p0[0], p0[1], z1), (p1[0], p1[1], z1)),
+                      ((0, 0, z0), (p1[0], p1[1], z0), (p0[0], p0[1], z0)),
+                      ((0, 0, z1), (p0[0], p0[1], z1), (p1[0], p1[1], z1))]
+    return triangles
+
+
+def arms():
+    triangles = box(-5, -5, 0, 5, 5, 150)
+    for level in range(1, 5):
+        triangles += box(-25, -4, 30 * level, 25, 4, 30 * level + 3)
+    return triangles
+
+
+def rings():
+    triangles = cylinder(6, 0, 150, 24)
+    for level in range(1, 13):
+        triangles += cylinder(6 + 2 * level, 12 * level, 12 * level + 2, 96)
+    return triangles
+
+
+def run(engine, model, output, threads):
+    command = ["/usr/bin/time", "-v", engine, "slice", "-v", "-j",
+               os.path.join(ROOT, "definitions", "lamira_sample_printer.def.json")]
+    command += SETTINGS + threads + ["-l", model, "-o", output]
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit("engine failed:\n" + result.stderr[-3000:])
+    err = result.stderr
+
+    def number(pattern):
+        match = re.search(pattern, err)
+        return float(match.group(1)) if match else float("nan")
+
+    wall_text = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", err).group(1)
+    wall = sum(float(part) * 60 ** power for power, part in enumerate(reversed(wall_text.split(":"))))
+    return {
+        "wall": wall,
+        "cpu": number(r"User time \(seconds\): ([0-9.]+)") + number(r"System time \(seconds\): ([0-9.]+)"),
+        "peak_mib": number(r"Maximum resident set size \(kbytes\): (\d+)") / 1024,
+        "layers": int(number(r"Layer count: (\d+)")),
+        "support_s": number(r"Progress: support accomplished in ([0-9.]+)s"),
+    }
+
+
+def main():
+    arguments = [argument for argument in sys.argv[1:] if argument != "--quick"]
+    quick = "--quick" in sys.argv[1:]
+    build = arguments[0] if arguments else os.path.join(ROOT, "build")
+    engine = os.path.join(build, "src", "LamiraEngine")
+    models = [("arms", arms)] + ([] if quick else [("rings", rings)])
+    print("| model | triangles | layers | threads | wall s | CPU s | support stage s | peak MiB | same G-code |")
+    print("|---|---:|---:|---|---:|---:|---:|---:|---|")
+    with tempfile.TemporaryDirectory() as work:
+        for name, make in models:
+            triangles = make()
+            model = os.path.join(work, name + ".stl")
+            write_stl(model, triangles)
+            outputs = []
+            for label, threads in (("1", ["-m1"]), ("all", [])):
+                output = os.path.join(work, "%s_%s.gcode" % (name, label))
+                outputs.append(output)
+                result = run(engine, model, output, threads)
+                same = "" if label == "1" else ("yes" if filecmp.cmp(outputs[0], output, shallow=False) else "NO")
+                print("| %s | %d | %d | %s | %.2f | %.2f | %.2f | %.0f | %s |"
+                      % (name, len(triangles), result["layers"], label, result["wall"], result["cpu"],
+                         result["support_s"], result["peak_mib"], same), flush=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,53 @@
+#ifndef MINIMUMSPANNINGTREE_H
+#define MINIMUMSPANNINGTREE_H
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "utils/IntPoint.h"
+
+namespace lamira
+{
+
+/*
+ * The tree of least total squared edge length over a set of points, built with Prim's algorithm.
+ * Quadratic in the number of points. Iteration orders follow the point hash, so equal inputs give
+ * equal trees at any thread count.
+ */
+class MinimumSpanningTree
+{
+  public:
+    /// One edge, stored once in the list of each end point with that end point as start.
+    struct Edge
+    {
+        Point start;
+        Point end;
+
+        Edge(Point start, Point end);
+
+        /// The squared length; only its low 32 bits are computed.
+        int32_t length() const;
+    };
+
+    explicit MinimumSpanningTree(const std::unordered_set<Point>& vertices);
+
+    /// The other ends of the edges of node, in list order; empty when node is not in the tree.
+    std::vector<Point> adjacentNodes(Point node) const;
+
+    /// Every point with fewer than 2 edges.
+    std::vector<Point> leaves() const;
+
+    /// Every point of the tree.
+    std::vector<Point> vertices() const;
+
+  private:
+    std::unordered_map<Point, std::vector<Edge>> adjacency;
+
+    std::unordered_map<Point, std::vector<Edge>> prim(const std::unordered_set<Point>& vertices) const;
+};
+
+} // namespace lamira
+
+#endif // MINIMUMSPANNINGTREE_H

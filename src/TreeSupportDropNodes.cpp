@@ -1,0 +1,317 @@
+// Dropping the nodes of tree support layer by layer: merging, moving and pruning branches.
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+
+#include "MinimumSpanningTree.h"
+#include "TreeSupport.h"
+#include "TreeSupportGeometry.h"
+#include "currentScene.h"
+#include "progress/Progress.h"
+#include "settings/EnumSettings.h"
+#include "utils/assertion.h"
+#include "utils/polygonUtils.h"
+
+namespace lamira
+{
+
+namespace
+{
+
+using Node = TreeSupport::Node;
+using NodeSet = TreeSupport::NodeSet;
+using AreaTable = TreeSupport::AreaTable;
+/// The nodes of one group by position.
+using Group = std::unordered_map<Point, Node*>;
+/// Leaves of branches to remove: (layer number, node).
+using PruneQueue = std::deque<std::pair<size_t, Node*>>;
+
+/// Rounding compensation of the moves out of the avoidance areas (um).
+constexpr coord_t rounding_compensation = 100;
+
+/// What every drop of the call shares.
+struct DropContext
+{
+    TreeBranchGeometry geometry;
+    bool may_rest_on_model; //!< support_type "everywhere": branches may end on the model
+    int outward_distance;   //!< how far a node is pushed out of an avoidance area
+    int64_t sample_reach2;  //!< the farthest (squared) such a push may move a node
+    size_t step_count;      //!< radius steps of the area tables
+    const AreaTable& collision;
+    const AreaTable& avoidance;
+    const AreaTable& inner_guide;
+};
+
+/// p moved towards target by at most the move distance.
+Point limitedMove(const TreeBranchGeometry& geometry, const Point& p, const Point& target)
+{
+    const Point delta = target - p;
+    if (geometry.move_unlimited || lengthSquared(delta) <= int64_t(geometry.max_move) * geometry.max_move)
+    {
+        return target;
+    }
+    return p + withLength(delta, geometry.max_move);
+}
+
+/// The index of the part a node that rests on the model belongs to: the first part holding its
+/// position, else the part nearest to it (the first of equally near ones).
+size_t restingPart(const std::vector<PolygonsPart>& parts, const Point& position)
+{
+    for (size_t part_idx = 0; part_idx < parts.size(); part_idx++)
+    {
+        if (parts[part_idx].inside(position, true))
+        {
+            return part_idx;
+        }
+    }
+    size_t nearest = 0;
+    coord_t best = std::numeric_limits<coord_t>::max();
+    for (size_t part_idx = 0; part_idx < parts.size(); part_idx++)
+    {
+        const ClosestPolygonPoint closest = PolygonUtils::findClosest(position, parts[part_idx]);
+        const coord_t dist2 = lengthSquared(closest.p() - position);
+        if (dist2 < best)
+        {
+            best = dist2;
+            nearest = part_idx;
+        }
+    }
+    return nearest;
+}
+
+/// The nodes of a layer in groups: group 0 can reach the plate, group k + 1 rests on part k of the
+/// layer's avoidance area. Nodes that may not rest on the model and cannot reach the plate are queued
+/// for pruning instead.
+std::vector<Group> groupNodes(const DropContext& context, const NodeSet& nodes, size_t layer_nr, PruneQueue& to_prune)
+{
+    const std::vector<PolygonsPart> parts = context.avoidance[0][layer_nr].splitIntoParts(false);
+    std::vector<Group> groups(parts.size() + 1);
+    for (Node* node : nodes)
+    {
+        if (!context.may_rest_on_model && !node->reaches_plate)
+        {
+            to_prune.emplace_front(layer_nr, node);
+            continue;
+        }
+        const size_t group_idx = node->reaches_plate || parts.empty() ? 0 : restingPart(parts, node->position) + 1;
+        groups[group_idx][node->position] = node;
+    }
+    return groups;
+}
+
+/// Where a node dropped towards next ends up on the layer below: out of the avoidance area of its radius
+/// for a branch to the plate, else steered along the inner guide. Sets reaches_plate.
+Point placeBelow(const DropContext& context, const Node& node, size_t layer_nr, bool on_model, Point next,
+                 const Point& guide_from, bool& reaches_plate)
+{
+    const TreeBranchGeometry& geometry = context.geometry;
+    const size_t step = geometry.radiusStep(geometry.nodeRadius(node.tip_distance + 1), context.step_count);
+    LAMIRA_ASSERT(layer_nr - 1 < context.avoidance[step].size() && "a node is dropped below its radius's areas");
+    const Polygons& avoidance_below = context.avoidance[step][layer_nr - 1];
+    if (!on_model)
+    {
+        PolygonUtils::moveOutside(avoidance_below, next, context.outward_distance, context.sample_reach2);
+    }
+    else
+    {
+        LAMIRA_ASSERT(layer_nr - 1 < context.inner_guide[step].size() && "a node rests on the model without a guide");
+        const Polygons& guide = context.inner_guide[step][layer_nr - 1];
+        const ClosestPolygonPoint closest = PolygonUtils::findClosest(guide_from, guide);
+        const coord_t distance = length(node.position - closest.p());
+        const coord_t move = geometry.move_unlimited ? coord_t(2 * PolygonUtils::max_move_distance) : geometry.max_move;
+        const int preferred = static_cast<int>(std::min(distance + move, coord_t(2 * PolygonUtils::max_move_distance)));
+        Point candidate = next;
+        PolygonUtils::ensureInsideOrOutside(guide, candidate, closest, preferred);
+        next = limitedMove(geometry, node.position, candidate);
+    }
+    reaches_plate = !avoidance_below.inside(next, false);
+    return next;
+}
+
+/// The node below node at next: one layer further from the tip, with node as its parent.
+void dropTo(TreeSupport& generator, std::vector<NodeSet>& layer_nodes, size_t layer_nr, Node* node, Point next,
+            bool reaches_plate)
+{
+    Node* below = generator.createNode(node->tip_distance + 1, next, node->alternate_diagonal,
+                                       node->roof_layers_left - 1, reaches_plate, node);
+    TreeSupport::insertDroppedNode(layer_nodes[layer_nr - 1], below);
+}
+
+/// Merges the close neighbours of node into it (a node of two or more neighbours), or collapses an
+/// isolated close pair into one node on the layer below.
+void mergePass(TreeSupport& generator, const DropContext& context, std::vector<NodeSet>& layer_nodes, size_t layer_nr,
+               bool on_model, const Group& group, const MinimumSpanningTree& tree, NodeSet& to_delete)
+{
+    const TreeBranchGeometry& geometry = context.geometry;
+    for (const auto& entry : group)
+    {
+        Node* node = entry.second;
+        if (to_delete.count(node) > 0)
+        {
+            continue;
+        }
+        const std::vector<Point> neighbours = tree.adjacentNodes(entry.first);
+        if (neighbours.size() == 1 && geometry.withinMove2(lengthSquared(neighbours[0] - entry.first)) &&
+            tree.adjacentNodes(neighbours[0]).size() == 1)
+        {
+            const Point middle((entry.first.X + neighbours[0].X) / 2, (entry.first.Y + neighbours[0].Y) / 2);
+            bool reaches_plate = true;
+            const Point next = placeBelow(context, *node, layer_nr, on_model, middle, entry.first, reaches_plate);
+            dropTo(generator, layer_nodes, layer_nr, node, next, reaches_plate);
+            Node* neighbour = group.at(neighbours[0]);
+            node->absorbed.push_front(neighbour);
+            to_delete.insert(neighbour);
+            to_delete.insert(node);
+            continue;
+        }
+        if (neighbours.size() < 2)
+        {
+            continue;
+        }
+        for (const Point& neighbour_position : neighbours)
+        {
+            if (!geometry.withinMove2(lengthSquared(neighbour_position - entry.first)))
+            {
+                continue;
+            }
+            Node* neighbour = group.at(neighbour_position);
+            node->tip_distance = std::max(node->tip_distance, neighbour->tip_distance);
+            node->roof_layers_left = std::max(node->roof_layers_left, neighbour->roof_layers_left);
+            node->absorbed.push_front(neighbour);
+            node->absorbed.insert(node->absorbed.end(), neighbour->absorbed.begin(), neighbour->absorbed.end());
+            to_delete.insert(neighbour);
+        }
+    }
+}
+
+/// Whether a node resting on the model lies deeper inside the model than its own radius.
+bool tooDeepInModel(const DropContext& context, const Node& node, size_t layer_nr)
+{
+    const Polygons& model = context.collision[0][layer_nr];
+    if (!model.inside(node.position, false))
+    {
+        return false;
+    }
+    const coord_t radius = context.geometry.nodeRadius(node.tip_distance);
+    const ClosestPolygonPoint closest = PolygonUtils::findClosest(node.position, model);
+    return lengthSquared(node.position - closest.p()) >= int64_t(radius) * radius;
+}
+
+/// The point a node moves to before it is placed below: towards the sum of its neighbours, by at
+/// most the move distance.
+Point towardsNeighbours(const TreeBranchGeometry& geometry, const Point& position, const std::vector<Point>& neighbours)
+{
+    if (neighbours.empty() || (neighbours.size() == 1 && geometry.withinMove2(lengthSquared(neighbours[0] - position))))
+    {
+        return position;
+    }
+    Point sum(0, 0);
+    for (const Point& neighbour : neighbours)
+    {
+        sum += neighbour - position;
+    }
+    return limitedMove(geometry, position, position + sum);
+}
+
+/// Drops every node of the group that was neither merged nor collapsed.
+void movePass(TreeSupport& generator, const DropContext& context, std::vector<NodeSet>& layer_nodes, size_t layer_nr,
+              bool on_model, const Group& group, const MinimumSpanningTree& tree, const NodeSet& to_delete,
+              PruneQueue& to_prune)
+{
+    for (const auto& entry : group)
+    {
+        Node* node = entry.second;
+        if (to_delete.count(node) > 0)
+        {
+            continue;
+        }
+        if (on_model && tooDeepInModel(context, *node, layer_nr))
+        {
+            to_prune.emplace_front(layer_nr, node);
+            continue;
+        }
+        const Point next = towardsNeighbours(context.geometry, entry.first, tree.adjacentNodes(entry.first));
+        bool reaches_plate = true;
+        const Point below = placeBelow(context, *node, layer_nr, on_model, next, next, reaches_plate);
+        dropTo(generator, layer_nodes, layer_nr, node, below, reaches_plate);
+    }
+}
+
+/// Removes the queued branches from their leaf up to their contact point, with every branch merged
+/// into them; the removed nodes go into to_free.
+void pruneBranches(std::vector<NodeSet>& layer_nodes, PruneQueue& to_prune, NodeSet& to_free)
+{
+    while (!to_prune.empty())
+    {
+        const std::pair<size_t, Node*> leaf = to_prune.back();
+        size_t layer_nr = leaf.first;
+        for (Node* node = leaf.second; node != nullptr && layer_nr < layer_nodes.size(); node = node->parent)
+        {
+            layer_nodes[layer_nr].erase(node);
+            if (to_free.insert(node).second)
+            {
+                for (Node* absorbed : node->absorbed)
+                {
+                    to_prune.emplace_front(layer_nr, absorbed);
+                }
+            }
+            layer_nr++;
+        }
+        to_prune.pop_back();
+    }
+}
+
+} // namespace
+
+void TreeSupport::dropNodes(std::vector<NodeSet>& layer_nodes, const AreaTable& collision, const AreaTable& avoidance,
+                            const AreaTable& inner_guide)
+{
+    const Settings& settings = meshGroupSettings();
+    const TreeBranchGeometry geometry(settings);
+    const coord_t outward =
+        std::min(geometry.resolution + rounding_compensation, coord_t(PolygonUtils::max_move_distance));
+    const int64_t reach = geometry.max_move + geometry.resolution + rounding_compensation;
+    const DropContext context{geometry,
+                              settings.get<ESupportType>("support_type") == ESupportType::Everywhere,
+                              static_cast<int>(outward),
+                              geometry.move_unlimited ? std::numeric_limits<int64_t>::max() : reach * reach,
+                              collision.size(),
+                              collision,
+                              avoidance,
+                              inner_guide};
+    const size_t layer_count = layer_nodes.size();
+    if (avoidance.empty() || avoidance[0].size() < layer_count)
+    {
+        return;
+    }
+    NodeSet to_free;
+    for (size_t layer_nr = layer_count; layer_nr-- > 1;)
+    {
+        PruneQueue to_prune;
+        std::vector<Group> groups = groupNodes(context, layer_nodes[layer_nr], layer_nr, to_prune);
+        for (size_t group_idx = 0; group_idx < groups.size(); group_idx++)
+        {
+            const Group& group = groups[group_idx];
+            std::unordered_set<Point> positions;
+            for (const auto& entry : group)
+            {
+                positions.insert(entry.first);
+            }
+            const MinimumSpanningTree tree(positions);
+            NodeSet to_delete;
+            const bool on_model = group_idx > 0;
+            mergePass(*this, context, layer_nodes, layer_nr, on_model, group, tree, to_delete);
+            movePass(*this, context, layer_nodes, layer_nr, on_model, group, tree, to_delete, to_prune);
+        }
+        pruneBranches(layer_nodes, to_prune, to_free);
+        Progress::messageProgress(Progress::Stage::SUPPORT,
+                                  static_cast<int>(collision.size() * 50 + (layer_count - layer_nr)),
+                                  treeSupportProgressTotal(collision.size(), layer_count));
+    }
+    for (Node* node : to_free)
+    {
+        delete node;
+    }
+}
+
+} // namespace lamira
