@@ -6,6 +6,7 @@
 #include "AreasFixture.h"
 #include "FffPolygonGenerator.h"
 #include "SkinFixture.h"
+#include "tests/DensityImages.h"
 #include "sliceDataStorage.h"
 
 namespace lamira
@@ -220,7 +221,8 @@ TEST_F(InfillMeshesTest, InfillSupportNarrowsBeforeTheDensityStepsAreMade)
 
 TEST_F(InfillMeshesTest, MissingDensityImageIsReported)
 {
-    const std::string readable = std::string(LAMIRA_SOURCE_DIR) + "/definitions/lamira_base.def.json";
+    const test::TemporaryDirectory directory;
+    const std::string readable = test::writeHalfBlackPng(directory, "density.png");
     struct Case
     {
         const char* pattern;
