@@ -37,9 +37,9 @@ ImageBasedDensityProvider::ImageBasedDensityProvider(const std::string& image_pa
         aabb_size = Point(model_aabb_size.Y * width / height, model_aabb_size.Y);
     }
     // The single-precision choice of side can fall a micrometre short of the footprint; the image
-    // always covers it, and has a size to divide by.
-    aabb_size.X = std::max({aabb_size.X, model_aabb_size.X, coord_t(1)});
-    aabb_size.Y = std::max({aabb_size.Y, model_aabb_size.Y, coord_t(1)});
+    // always covers it, and (for an empty footprint too) has a size to divide by.
+    aabb_size.X = std::max({aabb_size.X, model_aabb_size.X, coord_t(2)});
+    aabb_size.Y = std::max({aabb_size.Y, model_aabb_size.Y, coord_t(2)});
     image_box = AABB(centre - aabb_size / 2, centre + aabb_size / 2);
 }
 

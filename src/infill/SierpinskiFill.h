@@ -90,6 +90,10 @@ class SierpinskiFill
     /// its right-angle corners are cut. Empty when the curve never left the root.
     Polygon generateCross(coord_t layer_z, coord_t edge_margin, coord_t pocket_width) const;
 
+    /// The polygon with every right-angle corner (within edge_margin) replaced by two points up to
+    /// pocket_width / sqrt 2 from it, never more than a third of either segment.
+    static Polygon cutCorners(const Polygon& polygon, coord_t edge_margin, coord_t pocket_width);
+
     /// Draws the square in red and every triangle of the curve in gray.
     void debugOutput(SVG& svg) const;
 
@@ -137,8 +141,6 @@ class SierpinskiFill
     void checkLowerBoundValues() const;
     /// The cross 3D crossing point of an edge of a triangle of the given depth.
     static Point crossingPoint(const SierpinskiTriangle::Edge& edge, int depth, coord_t layer_z, coord_t edge_margin);
-    /// The polygon with its right-angle corners cut by up to corner_cut.
-    static Polygon cutCorners(const Polygon& polygon, coord_t edge_margin, coord_t pocket_width);
 };
 
 } // namespace lamira
