@@ -60,6 +60,7 @@ class SierpinskiFillProvider
     /// triangles to draw.
     Polygon generate(EFillMethod pattern, coord_t z, coord_t line_width, coord_t pocket_width) const;
 
+    const FractalConfig& fractalConfig() const { return config; }
     const optional<SierpinskiFill>& fractal() const { return shared_fractal; }
 
   private:
