@@ -22,8 +22,9 @@ inline std::string writePng(const TemporaryDirectory& directory, const std::stri
     return file;
 }
 
-/// A grey PNG whose left half is black and right half white.
-inline std::string writeHalfBlackPng(const TemporaryDirectory& directory, const std::string& name)
+/// An 8 x 8 grey PNG of two halves: the left one of grey value left, the right one of right.
+inline std::string writeSplitPng(const TemporaryDirectory& directory, const std::string& name, uint8_t left = 0,
+                                 uint8_t right = 255)
 {
     constexpr int side = 8;
     std::vector<uint8_t> pixels(side * side);
@@ -31,7 +32,7 @@ inline std::string writeHalfBlackPng(const TemporaryDirectory& directory, const 
     {
         for (int column = 0; column < side; ++column)
         {
-            pixels[row * side + column] = column < side / 2 ? 0 : 255;
+            pixels[row * side + column] = column < side / 2 ? left : right;
         }
     }
     return writePng(directory, name, side, side, 1, pixels);

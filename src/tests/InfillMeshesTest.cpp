@@ -6,8 +6,8 @@
 #include "AreasFixture.h"
 #include "FffPolygonGenerator.h"
 #include "SkinFixture.h"
-#include "tests/DensityImages.h"
 #include "sliceDataStorage.h"
+#include "tests/DensityImages.h"
 
 namespace lamira
 {
@@ -222,7 +222,7 @@ TEST_F(InfillMeshesTest, InfillSupportNarrowsBeforeTheDensityStepsAreMade)
 TEST_F(InfillMeshesTest, MissingDensityImageIsReported)
 {
     const test::TemporaryDirectory directory;
-    const std::string readable = test::writeHalfBlackPng(directory, "density.png");
+    const std::string readable = test::writeSplitPng(directory, "density.png");
     struct Case
     {
         const char* pattern;

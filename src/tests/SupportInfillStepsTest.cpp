@@ -199,7 +199,7 @@ TEST_F(SupportInfillStepsTest, CleanupRemovesPartsWithNothingToPrint)
 TEST_F(SupportInfillStepsTest, CrossSupportFractal)
 {
     const test::TemporaryDirectory directory;
-    const std::string image = test::writeHalfBlackPng(directory, "support.png");
+    const std::string image = test::writeSplitPng(directory, "support.png");
     struct Case
     {
         const char* pattern;

@@ -128,7 +128,7 @@ TEST(SierpinskiFillTest, ShallowestCurveNeedsItsLength)
 TEST(SierpinskiFillTest, DarkImageAreasGetMoreCurve)
 {
     const test::TemporaryDirectory directory;
-    const ImageBasedDensityProvider density(test::writeHalfBlackPng(directory, "half.png"), squareMm(40));
+    const ImageBasedDensityProvider density(test::writeSplitPng(directory, "half.png"), squareMm(40));
     const SierpinskiFill fill(density, squareMm(40), 10, 400, true);
     size_t left = 0;
     size_t right = 0;
