@@ -470,6 +470,10 @@ void SierpinskiFill::balanceErrors(Sequence::iterator begin, Sequence::iterator 
         carry += compensation[i];
         nodes[i]->error_right += carry;
     }
+    if (carry >= allowed_length_error)
+    {
+        logWarning("Redistribution left %f unbalanced after the last node\n", carry);
+    }
 }
 
 void SierpinskiFill::settleErrors()
