@@ -173,16 +173,17 @@ TEST_F(SupportInfillStepsTest, CombinedLayersTakeTheLayerBelow)
 TEST_F(SupportInfillStepsTest, CleanupRemovesPartsWithNothingToPrint)
 {
     makeLayers(2);
-    SupportInfillPart& tiny = addPart(0, rectanglePart(0, 0, 400, 400));
-    tiny.infill_area_per_combine_per_density = {{tiny.outline}};
-    SupportInfillPart& combined = addPart(0, rectanglePart(1000, 0, 1500, 500));
-    combined.infill_area_per_combine_per_density = {{Polygons(), combined.outline}};
-    SupportInfillPart& walled = addPart(0, rectanglePart(3000, 0, 5000, 2000), 1);
-    SupportInfillPart& no_walls = addPart(0, rectanglePart(6000, 0, 6100, 100), 1);
-    ASSERT_TRUE(no_walls.insets.empty());
-    SupportInfillPart& bare = addPart(0, rectanglePart(8000, 0, 10000, 2000));
-    bare.infill_area_per_combine_per_density = {{bare.outline}};
-    ASSERT_FALSE(walled.insets.empty());
+    addPart(0, rectanglePart(0, 0, 400, 400));         // tiny
+    addPart(0, rectanglePart(1000, 0, 1500, 500));     // all in the combined entry
+    addPart(0, rectanglePart(3000, 0, 5000, 2000), 1); // with a wall
+    addPart(0, rectanglePart(6000, 0, 6100, 100), 1);  // no wall fits
+    addPart(0, rectanglePart(8000, 0, 10000, 2000));   // bare
+    std::vector<SupportInfillPart>& added = storage->support.supportLayers[0].support_infill_parts;
+    added[0].infill_area_per_combine_per_density = {{added[0].outline}};
+    added[1].infill_area_per_combine_per_density = {{Polygons(), added[1].outline}};
+    added[4].infill_area_per_combine_per_density = {{added[4].outline}};
+    ASSERT_FALSE(added[2].insets.empty());
+    ASSERT_TRUE(added[3].insets.empty());
 
     AreaSupport::cleanup(*storage);
     const std::vector<SupportInfillPart>& parts = storage->support.supportLayers[0].support_infill_parts;
