@@ -108,7 +108,9 @@ class Infill
 
     /// The lines of the mesh's cubic-subdivision octree at this layer's height, cropped to the outline.
     void generateCubicSubDivInfill(Polygons& result, const SliceMeshStorage& mesh);
-    /// The cross patterns (PendingPatterns.cpp): logs an error and produces nothing.
+    /// The provider's cross polygon of this layer cut to the area: with connect_line_ends as closed
+    /// polygons along the outline (the area shrinks by half a line width on every call), else as
+    /// two-point lines.
     void generateCrossInfill(const SierpinskiFillProvider& cross_fill_provider, Polygons& result_polygons,
                              Polygons& result_lines);
     /// The gyroid's curve at this layer's height; replaces result_lines.

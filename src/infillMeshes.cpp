@@ -1,9 +1,9 @@
 // Infill meshes and the walls, skin and infill derived from the finished areas of a mesh.
 #include "FffPolygonGenerator.h"
 
-#include <fstream>
 #include <string>
 
+#include "infill/SierpinskiFillProvider.h"
 #include "infill/SpaghettiInfill.h"
 #include "infill/SubDivCube.h"
 #include "settings/EnumSettings.h"
@@ -79,21 +79,6 @@ void FffPolygonGenerator::processInfillMesh(SliceDataStorage& storage, unsigned 
     }
 }
 
-/// Whether the density image of cross infill can be used; a named image that cannot be opened is
-/// reported. "" and " " ask for no image.
-static bool densityImageReadable(const std::string& path)
-{
-    if (!path.empty() && std::ifstream(path).good())
-    {
-        return true;
-    }
-    if (!path.empty() && path != " ")
-    {
-        logError("Cannot find density image '%s'.", path.c_str());
-    }
-    return false;
-}
-
 void FffPolygonGenerator::processDerivedWallsSkinInfill(SliceMeshStorage& mesh)
 {
     if (mesh.settings.get<bool>("spaghetti_infill_enabled"))
@@ -118,8 +103,9 @@ void FffPolygonGenerator::processDerivedWallsSkinInfill(SliceMeshStorage& mesh)
         if (infill_line_distance > 0 &&
             (infill_pattern == EFillMethod::Cross || infill_pattern == EFillMethod::Cross3D))
         {
-            // The fractal provider is made here, from the image or uniform, once it exists.
-            densityImageReadable(mesh.settings.get<std::string>("cross_infill_density_image"));
+            mesh.cross_fill_provider = SierpinskiFillProvider::create(
+                mesh.bounding_box, infill_line_distance, mesh.settings.get<coord_t>("infill_line_width"),
+                mesh.settings.get<std::string>("cross_infill_density_image"));
         }
         SkinInfillAreaComputation::combineInfillLayers(mesh);
     }

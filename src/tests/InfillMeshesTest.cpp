@@ -7,6 +7,7 @@
 #include "FffPolygonGenerator.h"
 #include "SkinFixture.h"
 #include "sliceDataStorage.h"
+#include "tests/DensityImages.h"
 
 namespace lamira
 {
@@ -220,7 +221,8 @@ TEST_F(InfillMeshesTest, InfillSupportNarrowsBeforeTheDensityStepsAreMade)
 
 TEST_F(InfillMeshesTest, MissingDensityImageIsReported)
 {
-    const std::string readable = std::string(LAMIRA_SOURCE_DIR) + "/definitions/lamira_base.def.json";
+    const test::TemporaryDirectory directory;
+    const std::string readable = test::writeSplitPng(directory, "density.png");
     struct Case
     {
         const char* pattern;

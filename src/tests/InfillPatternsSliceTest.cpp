@@ -104,7 +104,8 @@ TEST_F(InfillPatternsSliceTest, EveryOfferedPatternPrintsInfillWithoutErrors)
         {"lines", "false"},    {"lines", "true"},        {"grid", "false"},       {"grid", "true"},
         {"cubic", "true"},     {"cubicsubdiv", "false"}, {"tetrahedral", "true"}, {"quarter_cubic", "false"},
         {"triangles", "true"}, {"trihexagon", "false"},  {"concentric", "false"}, {"zigzag", "false"},
-        {"gyroid", "false"},   {"gyroid", "true"},
+        {"gyroid", "false"},   {"gyroid", "true"},       {"cross", "false"},      {"cross", "true"},
+        {"cross_3d", "false"}, {"cross_3d", "true"},
     };
     for (const std::vector<std::string>& job : jobs)
     {
