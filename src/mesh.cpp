@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "StlReader.h"
 #include "utils/logoutput.h"
 
 namespace lamira
@@ -260,22 +261,6 @@ char* fgets_(char* buffer, unsigned length, FILE* file)
     return nullptr;
 }
 
-/// Reads one line ending with LF or CR, of any length; the last line needs no line end.
-/// False only at the end of the file with nothing read.
-static bool readLine(FILE* file, std::string& line)
-{
-    line.clear();
-    for (int byte = std::fgetc(file); byte != EOF; byte = std::fgetc(file))
-    {
-        if (byte == '\n' || byte == '\r')
-        {
-            return true;
-        }
-        line.push_back(static_cast<char>(byte));
-    }
-    return !line.empty();
-}
-
 /// Whether the vertex, given in millimetres, becomes finite micrometre coordinates under m.
 static bool transformsToCoordinates(const FMatrix3x3& m, double x, double y, double z)
 {
@@ -299,162 +284,64 @@ static void logBadVertex(const Mesh* mesh, size_t face_nr)
              mesh->mesh_name.c_str(), face_nr);
 }
 
-bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+/// The sink that adds each face, transformed, to the mesh; it stops at a vertex without coordinates.
+static StlFaceSink meshFaces(Mesh* mesh, const FMatrix3x3& transformation)
 {
-    FILE* file = std::fopen(filename, "rt");
-    if (!file)
+    return [mesh, &transformation](size_t face_nr, const StlFace& face)
     {
-        return false;
-    }
-    std::string line;
-    Point3 corners[3];
-    size_t corner_count = 0;
-    size_t face_nr = 0;
-    while (readLine(file, line))
-    {
-        float x, y, z;
-        if (std::sscanf(line.c_str(), " vertex %f %f %f", &x, &y, &z) != 3)
-        {
-            continue;
-        }
-        if (!transformsToCoordinates(transformation, x, y, z))
-        {
-            logBadVertex(mesh, face_nr);
-            std::fclose(file);
-            return false;
-        }
-        corners[corner_count++] = transformation.apply(x, y, z);
-        if (corner_count == 3)
-        {
-            mesh->addFace(corners[0], corners[1], corners[2]);
-            corner_count = 0;
-            face_nr++;
-        }
-    }
-    std::fclose(file);
-    mesh->finish();
-    return true;
-}
-
-/// A little-endian 32-bit value.
-static uint32_t readUint32(const unsigned char* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-/// A little-endian 32-bit IEEE float.
-static float readFloat(const unsigned char* bytes)
-{
-    const uint32_t bits = readUint32(bytes);
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
-static constexpr long binary_header_size = 80;
-static constexpr long binary_face_size = 50;
-
-bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
-{
-    FILE* file = std::fopen(filename, "rb");
-    if (!file)
-    {
-        return false;
-    }
-    std::fseek(file, 0, SEEK_END);
-    const long file_size = std::ftell(file);
-    std::rewind(file);
-
-    unsigned char header[binary_header_size];
-    unsigned char count_bytes[4];
-    if (std::fread(header, binary_header_size, 1, file) != 1 || std::fread(count_bytes, 4, 1, file) != 1)
-    {
-        logError("Model %s is too short for a binary STL file.\n", filename);
-        std::fclose(file);
-        return false;
-    }
-    const uint32_t reported_count = readUint32(count_bytes);
-    const uint64_t face_count = static_cast<uint64_t>(file_size - binary_header_size - 4) / binary_face_size;
-    if (face_count != reported_count)
-    {
-        logWarning("Face count reported by file (%s) is not equal to actual face count (%s). File could be corrupt!\n",
-                   std::to_string(reported_count).c_str(), std::to_string(face_count).c_str());
-    }
-    mesh->faces.reserve(face_count);
-    mesh->vertices.reserve(face_count);
-
-    unsigned char record[binary_face_size];
-    for (uint64_t face_nr = 0; face_nr < face_count; face_nr++)
-    {
-        if (std::fread(record, binary_face_size, 1, file) != 1)
-        {
-            std::fclose(file);
-            return false;
-        }
         Point3 corners[3];
-        for (int corner = 0; corner < 3; corner++)
+        for (size_t corner = 0; corner < 3; corner++)
         {
-            const unsigned char* vertex = record + 12 + corner * 12;
-            const float x = readFloat(vertex);
-            const float y = readFloat(vertex + 4);
-            const float z = readFloat(vertex + 8);
+            const auto& [x, y, z] = face[corner];
             if (!transformsToCoordinates(transformation, x, y, z))
             {
                 logBadVertex(mesh, face_nr);
-                std::fclose(file);
                 return false;
             }
             corners[corner] = transformation.apply(x, y, z);
         }
         mesh->addFace(corners[0], corners[1], corners[2]);
+        return true;
+    };
+}
+
+bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+{
+    std::string bytes;
+    if (!readWholeFile(filename, bytes) || !readStlAscii(bytes, meshFaces(mesh, transformation)))
+    {
+        return false;
     }
-    std::fclose(file);
+    mesh->finish();
+    return true;
+}
+
+bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+{
+    std::string bytes;
+    if (!readWholeFile(filename, bytes) || !readStlBinary(bytes, filename, meshFaces(mesh, transformation)))
+    {
+        return false;
+    }
     mesh->finish();
     return true;
 }
 
 bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
 {
-    FILE* file = std::fopen(filename, "rb");
-    if (!file)
+    // Read once: a pipe or other unseekable file cannot be opened a second time.
+    std::string bytes;
+    if (!readWholeFile(filename, bytes))
     {
         return false;
     }
     mesh->mesh_name = filename;
-    int byte = std::fgetc(file);
-    while (byte != EOF && std::isspace(byte))
-    {
-        byte = std::fgetc(file);
-    }
-    char start[6] = {};
-    size_t start_length = 0;
-    if (byte != EOF)
-    {
-        start[0] = static_cast<char>(byte);
-        start_length = 1 + std::fread(start + 1, 1, 4, file);
-    }
-    std::fclose(file);
-    if (start_length < 5)
-    {
-        logError("Model %s is empty or too short to be an STL file.\n", filename);
-        return false;
-    }
-    if (strncasecmp(start, "solid", 5) != 0)
-    {
-        return loadMeshSTL_binary(mesh, filename, transformation);
-    }
-    if (!loadMeshSTL_ascii(mesh, filename, transformation))
+    if (!readStl(bytes, filename, meshFaces(mesh, transformation), [mesh]() { mesh->clear(); }))
     {
         return false;
     }
-    if (!mesh->faces.empty())
-    {
-        return true;
-    }
-    // A binary file whose header begins with "solid".
-    mesh->clear();
-    return loadMeshSTL_binary(mesh, filename, transformation);
+    mesh->finish();
+    return true;
 }
 
 } // namespace lamira
