@@ -208,12 +208,48 @@ template <> Temperature Settings::get<Temperature>(const std::string& key) const
 
 template <> Velocity Settings::get<Velocity>(const std::string& key) const
 {
-    return Velocity(get<double>(key));
+    const double value = get<double>(key);
+    // Speeds, accelerations and jerks: no head moves at a negative or unbounded rate.
+    if (!(value >= 0.0 && std::isfinite(value)))
+    {
+        refuse(key, "a finite number of 0 or more");
+    }
+    return Velocity(value);
 }
 
 template <> Ratio Settings::get<Ratio>(const std::string& key) const
 {
-    return Ratio(get<double>(key) / 100.0);
+    const double percent = get<double>(key);
+    if (!std::isfinite(percent))
+    {
+        refuse(key, "a finite percentage");
+    }
+    return Ratio(percent / 100.0);
+}
+
+Velocity Settings::getMovingSpeed(const std::string& key) const
+{
+    const Velocity speed = get<Velocity>(key);
+    if (!(speed > 0.0))
+    {
+        refuse(key, "a speed above 0 mm/s");
+    }
+    return speed;
+}
+
+Ratio Settings::getFlow(const std::string& key) const
+{
+    const Ratio flow = get<Ratio>(key);
+    if (flow < 0.0)
+    {
+        refuse(key, "a flow of 0 % or more");
+    }
+    return flow;
+}
+
+void Settings::refuse(const std::string& key, const char* expected) const
+{
+    unreadableSetting(key, get<std::string>(key), expected);
 }
 
 template <> Duration Settings::get<Duration>(const std::string& key) const

@@ -58,4 +58,47 @@ TEST(BadInputTest, SettingUnreadableInParallelWorkEndsTheProcessOnce)
     }
 }
 
+// Values that would write moves without speed, negative or non-finite feed rates or extrusion.
+TEST(BadInputTest, ImpossibleMotionAndExtrusionValuesAreRefused)
+{
+    struct Case
+    {
+        std::vector<std::string> settings;
+        std::string key;
+    };
+    const std::vector<Case> cases = {
+        {{"speed_wall_0=0"}, "speed_wall_0"},
+        {{"speed_infill=nan"}, "speed_infill"},
+        {{"speed_travel=-20"}, "speed_travel"},
+        {{"acceleration_infill=inf"}, "acceleration_infill"},
+        {{"retraction_retract_speed=-5"}, "retraction_retract_speed"},
+        {{"retraction_prime_speed=0"}, "retraction_prime_speed"},
+        {{"material_flow=-100"}, "material_flow"},
+        {{"material_flow_layer_0=nan"}, "material_flow_layer_0"},
+        {{"ironing_enabled=true", "ironing_flow=-1"}, "ironing_flow"},
+    };
+    for (const Case& c : cases)
+    {
+        const test::ProcessResult result = sliceWith("-m4", c.settings);
+        EXPECT_EQ(result.exit_status, 2) << c.key << result.err;
+        EXPECT_EQ(occurrences(result.err, "[ERROR] Setting '" + c.key + "' must hold"), 1u) << c.key << result.err;
+    }
+    // The filament diameter is a setting of the extruder train.
+    const test::ProcessResult diameter =
+        test::runEngine({"slice", "-j", sample_printer, "-e0", "-s", "material_diameter=0", "-l", sample_cube});
+    EXPECT_EQ(diameter.exit_status, 2);
+    EXPECT_EQ(occurrences(diameter.err, "[ERROR] Setting 'material_diameter' must hold"), 1u) << diameter.err;
+}
+
+TEST(BadInputTest, NonPositiveLayerHeightWritesNoGcode)
+{
+    for (const std::string setting : {"layer_height=0", "layer_height=-0.1", "layer_height_0=0"})
+    {
+        const test::ProcessResult result = sliceWith("-m1", {setting});
+        EXPECT_EQ(result.exit_status, 2) << setting << result.err;
+        EXPECT_EQ(result.out, "") << setting;
+        EXPECT_EQ(occurrences(result.err, "[ERROR]"), 1u) << result.err;
+    }
+}
+
 } // namespace lamira
