@@ -2,8 +2,13 @@
  * Settings and models that a front end or a careless hand can send: each ends the engine with a
  * clear error and a failing status, at any thread count, instead of a crash or a broken file.
  */
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/ProcessRunner.h"
@@ -88,6 +93,75 @@ TEST(BadInputTest, ImpossibleMotionAndExtrusionValuesAreRefused)
         test::runEngine({"slice", "-j", sample_printer, "-e0", "-s", "material_diameter=0", "-l", sample_cube});
     EXPECT_EQ(diameter.exit_status, 2);
     EXPECT_EQ(occurrences(diameter.err, "[ERROR] Setting 'material_diameter' must hold"), 1u) << diameter.err;
+}
+
+// Models placed beyond 100 m from the origin in any axis are refused, naming the file.
+TEST(BadInputTest, ModelsBeyondTheCoordinateRangeAreRefused)
+{
+    test::TemporaryDirectory directory;
+    const auto tetrahedron = [](float x, float height)
+    {
+        return test::binaryStl({{{{x, 0, 0}, {x, 10, 0}, {x + 10, 0, 0}}},
+                                {{{x, 0, 0}, {x + 10, 0, 0}, {x, 0, height}}},
+                                {{{x, 0, 0}, {x, 0, height}, {x, 10, 0}}},
+                                {{{x + 10, 0, 0}, {x, 10, 0}, {x, 0, height}}}});
+    };
+    const std::string tall = directory.write("tall.stl", tetrahedron(0, 1e7f));
+    const std::string far = directory.write("far.stl", tetrahedron(5e15f, 10));
+    struct Case
+    {
+        std::string model;
+        std::vector<std::string> settings;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {tall, {}, 1},
+        {far, {}, 1},
+        {far, {"center_object=true"}, 1},
+        {sample_cube, {"mesh_position_x=9e15"}, 1},
+        {sample_cube, {"mesh_position_y=-100091"}, 1},
+        {sample_cube, {"mesh_position_y=-100090"}, 0}, // reaches -100000 mm exactly
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> arguments = {"slice", "-j", sample_printer, "-l", c.model};
+        for (const std::string& setting : c.settings)
+        {
+            arguments.insert(arguments.end(), {"-s", setting});
+        }
+        const test::ProcessResult result = test::runEngine(arguments);
+        EXPECT_EQ(result.exit_status, c.status) << c.model << result.err;
+        if (c.status != 0)
+        {
+            EXPECT_EQ(occurrences(result.err, "[ERROR] Model " + c.model + " reaches beyond 100000 mm"), 1u)
+                << result.err;
+        }
+    }
+}
+
+// A model from a pipe can be read only once.
+TEST(BadInputTest, ModelFromAPipeIsSliced)
+{
+    test::TemporaryDirectory directory;
+    const std::string pipe = directory.path("piped.stl");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string model = test::asciiStl(test::tetrahedron());
+    const auto previous_handler = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer(
+        [&]()
+        {
+            const int descriptor = open(pipe.c_str(), O_WRONLY);
+            if (descriptor >= 0)
+            {
+                EXPECT_EQ(write(descriptor, model.data(), model.size()), static_cast<ssize_t>(model.size()));
+                close(descriptor);
+            }
+        });
+    const test::ProcessResult result = sliceWith("-m2", {}, pipe);
+    writer.join();
+    std::signal(SIGPIPE, previous_handler);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_NE(result.out.find(";LAYER:0\n"), std::string::npos);
 }
 
 TEST(BadInputTest, NonPositiveLayerHeightWritesNoGcode)
