@@ -29,8 +29,8 @@ void checkList(const std::string& text)
     if (std::regex_search(text, brackets, bracketed))
     {
         const std::string inside = brackets[1].str();
-        for (auto match = std::sregex_iterator(inside.begin(), inside.end(), element);
-             match != std::sregex_iterator(); ++match)
+        for (auto match = std::sregex_iterator(inside.begin(), inside.end(), element); match != std::sregex_iterator();
+             ++match)
         {
             expected.push_back(match->str());
         }
