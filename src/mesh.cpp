@@ -1,9 +1,7 @@
 #include "mesh.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstring>
-#include <strings.h>
+#include <cstdio>
 
 #include "StlReader.h"
 #include "utils/logoutput.h"
