@@ -5,12 +5,15 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "settings/Settings.h"
 #include "tests/ProcessRunner.h"
 #include "tests/StlFiles.h"
 
@@ -49,7 +52,43 @@ test::ProcessResult sliceWith(const std::string& threads, const std::vector<std:
     return test::runEngine(arguments);
 }
 
+/// Matches standard error holding exactly one error line, the one about key.
+class OneErrorAbout : public testing::MatcherInterface<const std::string&>
+{
+  public:
+    explicit OneErrorAbout(std::string key) : key(std::move(key)) {}
+
+    bool MatchAndExplain(const std::string& err, testing::MatchResultListener*) const override
+    {
+        return occurrences(err, "[ERROR]") == 1 && occurrences(err, "[ERROR] Setting '" + key + "' must hold") == 1;
+    }
+
+    void DescribeTo(std::ostream* os) const override { *os << "one error line, about '" << key << "'"; }
+
+  private:
+    std::string key;
+};
+
+/// Reads the count from many threads at once.
+void readOnManyThreads(const Settings& settings)
+{
+#pragma omp parallel for num_threads(16) schedule(static, 1)
+    for (int index = 0; index < 64; index++)
+    {
+        settings.get<size_t>("count");
+    }
+}
+
 } // namespace
+
+// Every thread of a team meets the same bad value at once: one message, one exit.
+TEST(BadInputTest, SettingErrorOfManyThreadsIsReportedOnce)
+{
+    Settings settings;
+    settings.add("count", "-1");
+    EXPECT_EXIT(readOnManyThreads(settings), testing::ExitedWithCode(2),
+                testing::MakeMatcher(new OneErrorAbout("count")));
+}
 
 // Read first inside the parallel layer loops, a bad value still ends the process once.
 TEST(BadInputTest, SettingUnreadableInParallelWorkEndsTheProcessOnce)
