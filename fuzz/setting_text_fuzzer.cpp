@@ -1,5 +1,6 @@
 // The setting text readers on any text; short texts are checked against the regular expressions
 // these readers match.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,20 @@ namespace
 {
 
 constexpr size_t checked_length = 200;
+
+/// The matrix expression backtracks over every way to share white space between its parts, in time
+/// exponential in the white space; it is asked only about texts with little of it.
+constexpr size_t checked_matrix_spaces = 8;
+
+size_t spaceCount(const std::string& text)
+{
+    size_t count = 0;
+    for (const char character : text)
+    {
+        count += std::isspace(static_cast<unsigned char>(character)) ? 1 : 0;
+    }
+    return count;
+}
 
 bool sameNumber(double a, double b)
 {
@@ -98,7 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         checkList(text);
         checkPoints(text);
-        checkMatrix(text);
+        if (spaceCount(text) <= checked_matrix_spaces)
+        {
+            checkMatrix(text);
+        }
+        else
+        {
+            lamira::matrixNumbers(text);
+        }
         return 0;
     }
     lamira::listNumbers(text);
