@@ -2,7 +2,8 @@
 # Fuzzes every target for the given number of seconds, all at once, one process each:
 #   fuzz/run.sh <seconds> [build directory, default build-fuzz]
 # Builds the targets first (clang, LAMIRA_FUZZ). New inputs go to <build>/fuzz-corpus/<target>
-# (seeded from fuzz/corpus/<target>), findings to <build>/fuzz-findings/<target>/, the log of
+# (seeded from fuzz/corpus/<target>), findings (crashes, and inputs taking over 60 s) to
+# <build>/fuzz-findings/<target>/, the log of
 # each run to <build>/fuzz-logs/<target>.log. Exits 1 when a target found a fault.
 set -euo pipefail
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
@@ -27,7 +28,7 @@ for target in $targets; do
   cp -n "$root/fuzz/corpus/$target/"* "$corpus/"
   # The targets' own messages (close_fd_mask=3) would fill the log; a finding is replayed with
   # "<build>/fuzz/<target> <finding>" to see its report.
-  "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=3 \
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 -close_fd_mask=3 \
     -artifact_prefix="$findings/" "$corpus" >"$build/fuzz-logs/$target.log" 2>&1 &
   pids[$target]=$!
 done
