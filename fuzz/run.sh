@@ -3,8 +3,8 @@
 #   fuzz/run.sh <seconds> [build directory, default build-fuzz]
 # Builds the targets first (clang, LAMIRA_FUZZ). New inputs go to <build>/fuzz-corpus/<target>
 # (seeded from fuzz/corpus/<target>), findings (crashes, and inputs taking over 60 s) to
-# <build>/fuzz-findings/<target>/, the log of
-# each run to <build>/fuzz-logs/<target>.log. Exits 1 when a target found a fault.
+# <build>/fuzz-findings/<target>/, the log of each run to <build>/fuzz-logs/<target>.log.
+# Exits 1 when a target found a fault.
 set -euo pipefail
 if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
   echo "usage: $0 <seconds> [build directory]" >&2
