@@ -250,8 +250,8 @@ void FffGcodeWriter::setConfigRetraction(SliceDataStorage& storage)
         RetractionConfig& retraction = storage.retraction_configs[extruder_nr];
         retraction.distance = settings.get<bool>("retraction_enable") ? settings.get<double>("retraction_amount") : 0;
         retraction.prime_volume = settings.get<double>("retraction_extra_prime_amount");
-        retraction.speed = settings.get<Velocity>("retraction_retract_speed");
-        retraction.prime_speed = settings.get<Velocity>("retraction_prime_speed");
+        retraction.speed = settings.getMovingSpeed("retraction_retract_speed");
+        retraction.prime_speed = settings.getMovingSpeed("retraction_prime_speed");
         retraction.z_hop = settings.get<coord_t>("retraction_hop");
         retraction.retraction_min_travel_distance = settings.get<coord_t>("retraction_min_travel");
         retraction.retraction_extrusion_window = settings.get<double>("retraction_extrusion_window");
@@ -260,8 +260,8 @@ void FffGcodeWriter::setConfigRetraction(SliceDataStorage& storage)
         RetractionConfig& switch_retraction = storage.switch_retraction_configs[extruder_nr];
         switch_retraction.distance = settings.get<double>("switch_extruder_retraction_amount");
         switch_retraction.prime_volume = 0.0;
-        switch_retraction.speed = settings.get<Velocity>("switch_extruder_retraction_speed");
-        switch_retraction.prime_speed = settings.get<Velocity>("switch_extruder_prime_speed");
+        switch_retraction.speed = settings.getMovingSpeed("switch_extruder_retraction_speed");
+        switch_retraction.prime_speed = settings.getMovingSpeed("switch_extruder_prime_speed");
         switch_retraction.z_hop = retraction.z_hop;
         switch_retraction.retraction_min_travel_distance = 0;
         switch_retraction.retraction_extrusion_window = 99999.9;

@@ -61,18 +61,67 @@ Point3 MeshGroup::max() const
                         [](coord_t a, coord_t b) { return std::max(a, b); });
 }
 
-/// The move of a mesh: its position settings and, with "center_object", to the plate's origin.
-static Point3 meshOffset(const Mesh& mesh)
+/// A sum of coordinates that notes when it leaves coord_t.
+struct CheckedCoordinate
 {
-    Point3 offset(mesh.settings.get<coord_t>("mesh_position_x"), mesh.settings.get<coord_t>("mesh_position_y"),
-                  mesh.settings.get<coord_t>("mesh_position_z"));
+    coord_t value = 0;
+    bool overflow = false;
+
+    CheckedCoordinate& operator+=(coord_t addend)
+    {
+        overflow |= __builtin_add_overflow(value, addend, &value);
+        return *this;
+    }
+};
+
+/// The move of a mesh along one axis: its position setting and, with "center_object", from its box
+/// centre (x and y) or bottom (z) to the plate's origin. Overflow when the move leaves coord_t.
+static CheckedCoordinate axisOffset(const Mesh& mesh, const char* position_key, coord_t min, coord_t max,
+                                    bool to_centre)
+{
+    CheckedCoordinate offset;
+    offset += mesh.settings.get<coord_t>(position_key);
     if (mesh.settings.get<bool>("center_object"))
     {
-        const Point3 min = mesh.min();
-        const Point3 size = mesh.max() - min;
-        offset += Point3(-(min.x + size.x / 2), -(min.y + size.y / 2), -min.z);
+        coord_t size = 0;
+        offset.overflow |= __builtin_sub_overflow(max, min, &size);
+        offset += -(to_centre ? min + size / 2 : min);
     }
     return offset;
+}
+
+/// Whether the coordinate, moved by offset, stays within the model coordinate range.
+static bool placedInRange(coord_t coordinate, const CheckedCoordinate& offset)
+{
+    CheckedCoordinate placed = offset;
+    placed += coordinate;
+    return !placed.overflow && placed.value >= -max_model_coordinate && placed.value <= max_model_coordinate;
+}
+
+/// The mesh's move to its place, plus group_offset; the process ends (status 1) naming the model
+/// when the placed mesh leaves the model coordinate range.
+static Point3 placementOf(const Mesh& mesh, const Point3& group_offset)
+{
+    const Point3 min = mesh.min();
+    const Point3 max = mesh.max();
+    CheckedCoordinate offsets[3] = {axisOffset(mesh, "mesh_position_x", min.x, max.x, true),
+                                    axisOffset(mesh, "mesh_position_y", min.y, max.y, true),
+                                    axisOffset(mesh, "mesh_position_z", min.z, max.z, false)};
+    offsets[0] += group_offset.x;
+    offsets[1] += group_offset.y;
+    offsets[2] += group_offset.z;
+    const coord_t mins[3] = {min.x, min.y, min.z};
+    const coord_t maxs[3] = {max.x, max.y, max.z};
+    for (int axis = 0; axis < 3; axis++)
+    {
+        if (!placedInRange(mins[axis], offsets[axis]) || !placedInRange(maxs[axis], offsets[axis]))
+        {
+            exitWithError(1,
+                          "Model %s reaches beyond %lld mm from the origin once placed; models must lie within it.\n",
+                          mesh.mesh_name.c_str(), static_cast<long long>(max_model_coordinate / 1000));
+        }
+    }
+    return Point3(offsets[0].value, offsets[1].value, offsets[2].value);
 }
 
 void MeshGroup::finalize()
@@ -85,7 +134,11 @@ void MeshGroup::finalize()
     }
     for (Mesh& mesh : meshes)
     {
-        const Point3 total = meshOffset(mesh) + group_offset;
+        if (mesh.vertices.empty())
+        {
+            continue;
+        }
+        const Point3 total = placementOf(mesh, group_offset);
         if (total == Point3(0, 0, 0))
         {
             continue;

@@ -12,6 +12,12 @@ namespace lamira
 {
 
 /// The meshes printed together (one group per object of a one-at-a-time print) and their settings.
+/// The largest distance of a placed model's vertex from the origin in each axis, in micrometres
+/// (100 m). Differences of two coordinates stay below 2^28 and products of two such differences
+/// below 2^56, so that no geometry computation overflows; the layers of a model this tall still fit
+/// in memory.
+constexpr coord_t max_model_coordinate = 100000000;
+
 class MeshGroup
 {
   public:
@@ -30,7 +36,8 @@ class MeshGroup
     Point3 max() const;
 
     /// Places the meshes on the build plate: the plate centre (unless the machine's origin is
-    /// already there), each mesh's position offset and, with "center_object", its box centre.
+    /// already there), each mesh's position offset and, with "center_object", its box centre. A
+    /// mesh that would leave max_model_coordinate in any axis ends the process (status 1).
     void finalize();
 };
 

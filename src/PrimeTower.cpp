@@ -141,7 +141,7 @@ void PrimeTower::generatePaths_denseInfill()
         const int64_t required_volume = static_cast<int64_t>(train.get<double>("prime_tower_min_volume") * 1e9);
         if (required_volume > 0)
         {
-            const double flow = train.get<Ratio>("prime_tower_flow");
+            const double flow = train.getFlow("prime_tower_flow");
             inset += w * addRingsForVolume(outline, w, inset, layer_height, flow, required_volume,
                                            pattern_per_extruder[extruder_nr]);
         }

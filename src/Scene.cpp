@@ -1,6 +1,7 @@
 #include "Scene.h"
 
 #include <cassert>
+#include <cstdlib>
 
 #include "Application.h"
 #include "FffProcessor.h"
@@ -110,7 +111,8 @@ void Scene::processMeshGroup(MeshGroup& mesh_group)
     }
     else if (!processSolid(mesh_group))
     {
-        return;
+        // The slicer has logged why the group cannot be printed; no G-code is written for it.
+        std::exit(2);
     }
     Progress::messageProgress(Progress::Stage::FINISH, 1, 1);
     Communication* communication = Application::getInstance().communication;

@@ -64,7 +64,7 @@ bool TopSurface::ironing(const SliceMeshStorage& mesh, const GCodePathConfig& li
         }
     }
 
-    const Ratio flow = settings.get<Ratio>("ironing_flow");
+    const Ratio flow = settings.getFlow("ironing_flow");
     bool added = false;
     if (!ironing_polygons.empty())
     {

@@ -141,7 +141,12 @@ void GCodeExport::preSetup()
     for (const ExtruderTrain& train : scene.extruders)
     {
         ExtruderWriteState& state = extruder_states[train.extruder_nr];
-        setFilamentDiameter(train.extruder_nr, train.settings.get<coord_t>("material_diameter"));
+        const coord_t diameter = train.settings.get<coord_t>("material_diameter");
+        if (diameter <= 0)
+        {
+            train.settings.refuse("material_diameter", "a filament diameter above 0 mm");
+        }
+        setFilamentDiameter(train.extruder_nr, diameter);
         state.last_prime_speed = train.settings.get<Velocity>("retraction_prime_speed");
         state.fan_number = train.settings.get<size_t>("machine_extruder_cooling_fan_number");
         nozzle_offsets[train.extruder_nr] = Point(train.settings.get<coord_t>("machine_nozzle_offset_x"),

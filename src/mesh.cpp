@@ -1,11 +1,9 @@
 #include "mesh.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstring>
-#include <strings.h>
+#include <cstdio>
 
-#include "utils/LittleEndian.h"
+#include "StlReader.h"
 #include "utils/logoutput.h"
 
 namespace lamira
@@ -18,13 +16,14 @@ Mesh::Mesh() : has_disconnected_faces(false), has_overlapping_faces(false) {}
 
 Mesh::Mesh(Settings& settings) : settings(settings), has_disconnected_faces(false), has_overlapping_faces(false) {}
 
-/// The merge cell of a point: 30 micrometres wide, centred on multiples of 30.
-static VertexCell vertexCell(const Point3& v)
+/// The hash cell of a point: 30 micrometres wide, centred on multiples of 30.
+static uint32_t pointHash(const Point3& v)
 {
     const coord_t half = vertex_meld_distance / 2;
-    return VertexCell{static_cast<uint64_t>((v.x + half) / vertex_meld_distance),
-                      static_cast<uint64_t>((v.y + half) / vertex_meld_distance),
-                      static_cast<uint64_t>((v.z + half) / vertex_meld_distance)};
+    const uint64_t x = static_cast<uint64_t>((v.x + half) / vertex_meld_distance);
+    const uint64_t y = static_cast<uint64_t>((v.y + half) / vertex_meld_distance);
+    const uint64_t z = static_cast<uint64_t>((v.z + half) / vertex_meld_distance);
+    return static_cast<uint32_t>(x ^ (y << 10) ^ (z << 20));
 }
 
 static bool closeEnoughToMeld(const Point3& a, const Point3& b)
@@ -40,16 +39,19 @@ static bool closeEnoughToMeld(const Point3& a, const Point3& b)
 
 int Mesh::findIndexOfVertex(const Point3& v)
 {
-    const uint32_t new_index = static_cast<uint32_t>(vertices.size());
-    const uint32_t index = vertex_hash_map.findOrAdd(
-        vertexCell(v), new_index, [this](uint32_t vertex) { return vertexCell(vertices[vertex].position); },
-        [this, &v](uint32_t vertex) { return closeEnoughToMeld(vertices[vertex].position, v); });
-    if (index == new_index)
+    std::vector<uint32_t>& cell = vertex_hash_map[pointHash(v)];
+    for (const uint32_t index : cell)
     {
-        vertices.emplace_back(v);
-        aabb.include(v);
+        if (closeEnoughToMeld(vertices[index].position, v))
+        {
+            return static_cast<int>(index);
+        }
     }
-    return static_cast<int>(index);
+    const uint32_t new_index = static_cast<uint32_t>(vertices.size());
+    cell.push_back(new_index);
+    vertices.emplace_back(v);
+    aabb.include(v);
+    return static_cast<int>(new_index);
 }
 
 void Mesh::addFace(Point3& p0, Point3& p1, Point3& p2)
@@ -122,40 +124,27 @@ void Mesh::reportDisconnectedFace(int face_idx) const
 
 int Mesh::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, int notFaceVertexIdx) const
 {
-    const std::vector<uint32_t>& faces_at_idx0 = vertices[static_cast<size_t>(idx0)].connected_faces;
-    const auto shares_the_edge = [&](uint32_t face_idx)
+    std::vector<int> candidates;
+    for (const uint32_t face_idx : vertices[static_cast<size_t>(idx0)].connected_faces)
     {
         const MeshFace& face = faces[face_idx];
-        return static_cast<int>(face_idx) != notFaceIdx &&
-               (face.vertex_index[0] == idx1 || face.vertex_index[1] == idx1 || face.vertex_index[2] == idx1);
-    };
-    // Nearly every edge has one other face: that case is settled without collecting the candidates.
-    size_t candidate_count = 0;
-    int first_candidate = -1;
-    for (const uint32_t face_idx : faces_at_idx0)
-    {
-        if (shares_the_edge(face_idx))
+        if (static_cast<int>(face_idx) == notFaceIdx)
         {
-            candidate_count++;
-            first_candidate = first_candidate < 0 ? static_cast<int>(face_idx) : first_candidate;
+            continue;
+        }
+        if (face.vertex_index[0] == idx1 || face.vertex_index[1] == idx1 || face.vertex_index[2] == idx1)
+        {
+            candidates.push_back(static_cast<int>(face_idx));
         }
     }
-    if (candidate_count == 0)
+    if (candidates.empty())
     {
         reportDisconnectedFace(notFaceIdx);
         return -1;
     }
-    if (candidate_count == 1)
+    if (candidates.size() == 1)
     {
-        return first_candidate;
-    }
-    std::vector<int> candidates;
-    for (const uint32_t face_idx : faces_at_idx0)
-    {
-        if (shares_the_edge(face_idx))
-        {
-            candidates.push_back(static_cast<int>(face_idx));
-        }
+        return candidates[0];
     }
     if (candidates.size() % 2 == 0)
     {
@@ -270,22 +259,6 @@ char* fgets_(char* buffer, unsigned length, FILE* file)
     return nullptr;
 }
 
-/// Reads one line ending with LF or CR, of any length; the last line needs no line end.
-/// False only at the end of the file with nothing read.
-static bool readLine(FILE* file, std::string& line)
-{
-    line.clear();
-    for (int byte = std::fgetc(file); byte != EOF; byte = std::fgetc(file))
-    {
-        if (byte == '\n' || byte == '\r')
-        {
-            return true;
-        }
-        line.push_back(static_cast<char>(byte));
-    }
-    return !line.empty();
-}
-
 bool transformsToCoordinates(const FMatrix3x3& m, double x, double y, double z)
 {
     // coord_t holds up to about 9.2e18 micrometres.
@@ -308,146 +281,64 @@ static void logBadVertex(const Mesh* mesh, size_t face_nr)
              mesh->mesh_name.c_str(), face_nr);
 }
 
-bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+/// The sink that adds each face, transformed, to the mesh; it stops at a vertex without coordinates.
+static StlFaceSink meshFaces(Mesh* mesh, const FMatrix3x3& transformation)
 {
-    FILE* file = std::fopen(filename, "rt");
-    if (!file)
+    return [mesh, &transformation](size_t face_nr, const StlFace& face)
     {
-        return false;
-    }
-    std::string line;
-    Point3 corners[3];
-    size_t corner_count = 0;
-    size_t face_nr = 0;
-    while (readLine(file, line))
-    {
-        float x, y, z;
-        if (std::sscanf(line.c_str(), " vertex %f %f %f", &x, &y, &z) != 3)
-        {
-            continue;
-        }
-        if (!transformsToCoordinates(transformation, x, y, z))
-        {
-            logBadVertex(mesh, face_nr);
-            std::fclose(file);
-            return false;
-        }
-        corners[corner_count++] = transformation.apply(x, y, z);
-        if (corner_count == 3)
-        {
-            mesh->addFace(corners[0], corners[1], corners[2]);
-            corner_count = 0;
-            face_nr++;
-        }
-    }
-    std::fclose(file);
-    mesh->finish();
-    return true;
-}
-
-static constexpr long binary_header_size = 80;
-static constexpr long binary_face_size = 50;
-
-bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
-{
-    FILE* file = std::fopen(filename, "rb");
-    if (!file)
-    {
-        return false;
-    }
-    std::fseek(file, 0, SEEK_END);
-    const long file_size = std::ftell(file);
-    std::rewind(file);
-
-    unsigned char header[binary_header_size];
-    unsigned char count_bytes[4];
-    if (std::fread(header, binary_header_size, 1, file) != 1 || std::fread(count_bytes, 4, 1, file) != 1)
-    {
-        logError("Model %s is too short for a binary STL file.\n", filename);
-        std::fclose(file);
-        return false;
-    }
-    const uint32_t reported_count = readLittleEndianUint32(count_bytes);
-    const uint64_t face_count = static_cast<uint64_t>(file_size - binary_header_size - 4) / binary_face_size;
-    if (face_count != reported_count)
-    {
-        logWarning("Face count reported by file (%s) is not equal to actual face count (%s). File could be corrupt!\n",
-                   std::to_string(reported_count).c_str(), std::to_string(face_count).c_str());
-    }
-    mesh->faces.reserve(face_count);
-    mesh->vertices.reserve(face_count);
-
-    unsigned char record[binary_face_size];
-    for (uint64_t face_nr = 0; face_nr < face_count; face_nr++)
-    {
-        if (std::fread(record, binary_face_size, 1, file) != 1)
-        {
-            std::fclose(file);
-            return false;
-        }
         Point3 corners[3];
-        for (int corner = 0; corner < 3; corner++)
+        for (size_t corner = 0; corner < 3; corner++)
         {
-            const unsigned char* vertex = record + 12 + corner * 12;
-            const float x = readLittleEndianFloat(vertex);
-            const float y = readLittleEndianFloat(vertex + 4);
-            const float z = readLittleEndianFloat(vertex + 8);
+            const auto& [x, y, z] = face[corner];
             if (!transformsToCoordinates(transformation, x, y, z))
             {
                 logBadVertex(mesh, face_nr);
-                std::fclose(file);
                 return false;
             }
             corners[corner] = transformation.apply(x, y, z);
         }
         mesh->addFace(corners[0], corners[1], corners[2]);
+        return true;
+    };
+}
+
+bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+{
+    std::string bytes;
+    if (!readWholeFile(filename, bytes) || !readStlAscii(bytes, meshFaces(mesh, transformation)))
+    {
+        return false;
     }
-    std::fclose(file);
+    mesh->finish();
+    return true;
+}
+
+bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+{
+    std::string bytes;
+    if (!readWholeFile(filename, bytes) || !readStlBinary(bytes, filename, meshFaces(mesh, transformation)))
+    {
+        return false;
+    }
     mesh->finish();
     return true;
 }
 
 bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
 {
-    FILE* file = std::fopen(filename, "rb");
-    if (!file)
+    // Read once: a pipe or other unseekable file cannot be opened a second time.
+    std::string bytes;
+    if (!readWholeFile(filename, bytes))
     {
         return false;
     }
     mesh->mesh_name = filename;
-    int byte = std::fgetc(file);
-    while (byte != EOF && std::isspace(byte))
-    {
-        byte = std::fgetc(file);
-    }
-    char start[6] = {};
-    size_t start_length = 0;
-    if (byte != EOF)
-    {
-        start[0] = static_cast<char>(byte);
-        start_length = 1 + std::fread(start + 1, 1, 4, file);
-    }
-    std::fclose(file);
-    if (start_length < 5)
-    {
-        logError("Model %s is empty or too short to be an STL file.\n", filename);
-        return false;
-    }
-    if (strncasecmp(start, "solid", 5) != 0)
-    {
-        return loadMeshSTL_binary(mesh, filename, transformation);
-    }
-    if (!loadMeshSTL_ascii(mesh, filename, transformation))
+    if (!readStl(bytes, filename, meshFaces(mesh, transformation), [mesh]() { mesh->clear(); }))
     {
         return false;
     }
-    if (!mesh->faces.empty())
-    {
-        return true;
-    }
-    // A binary file whose header begins with "solid".
-    mesh->clear();
-    return loadMeshSTL_binary(mesh, filename, transformation);
+    mesh->finish();
+    return true;
 }
 
 } // namespace lamira

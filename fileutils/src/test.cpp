@@ -32,6 +32,11 @@ int pos;
 int argc;
 char** argv;
 
+// Parentheses open around the operand at pos.  Each level takes a few frames
+// of the evaluator's stack, so the depth is bounded well below its size.
+int paren_depth;
+constexpr int kMaxParenDepth = 1000;
+
 bool posixtest(int nargs);
 bool expr();
 
@@ -456,7 +461,12 @@ bool term()
     if (streq(argv[pos], "("))
     {
         advance(true);
+        // Nesting beyond the bound is a condition the evaluator cannot close.
+        if (paren_depth == kMaxParenDepth)
+            test_syntax_error(_("%s expected"), quote(")"));
+        ++paren_depth;
         value = parenthesised();
+        --paren_depth;
     }
     else if (4 <= argc - pos && streq(argv[pos], "-l") && binop(argv[pos + 2]))
     {

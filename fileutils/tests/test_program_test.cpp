@@ -182,6 +182,25 @@ TEST(TestProgram, AndOrGrammar)
     });
 }
 
+// Nesting is bounded: deeper lists are refused instead of exhausting the stack.
+TEST(TestProgram, DeepParentheses)
+{
+    auto nested = [](size_t depth, bool closed)
+    {
+        std::vector<std::string> operands(depth, "(");
+        operands.insert(operands.end(), {"a", "=", "a"});
+        if (closed)
+            operands.insert(operands.end(), depth, ")");
+        return operands;
+    };
+    expect_cases({
+        {nested(1000, true), kTrue, ""},
+        {nested(1001, true), kError, "')' expected"},
+        {nested(100000, false), kError, "')' expected"},
+        {std::vector<std::string>(100000, "("), kError, "')' expected"},
+    });
+}
+
 TEST(TestProgram, MessagesUseTheLocaleQuotationMarks)
 {
     RunResult r = run_test({"a", "<", "b"}, "", "C.UTF-8");

@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "Slice.h"
 #include "communication/CommandLine.h"
+#include "communication/DefinitionSettings.h"
 #include "utils/logoutput.h"
 
 namespace lamira
@@ -96,7 +97,7 @@ int CommandLine::loadJSON(const std::string& json_filename, Settings& settings)
     rapidjson::Document document;
     char buffer[4096];
     rapidjson::FileReadStream stream(file, buffer, sizeof(buffer));
-    document.ParseStream(stream);
+    document.ParseStream<definition_parse_flags>(stream);
     std::fclose(file);
     if (document.HasParseError())
     {
@@ -202,63 +203,9 @@ int CommandLine::loadJSON(const rapidjson::Document& document,
     return 0;
 }
 
-/// The setting text of a default value; false for null, arrays and objects.
-static bool settingText(const rapidjson::Value& value, std::string& text)
-{
-    if (value.IsString())
-    {
-        text = value.GetString();
-        return true;
-    }
-    if (value.IsBool())
-    {
-        text = value.GetBool() ? "true" : "false";
-        return true;
-    }
-    if (value.IsNumber())
-    {
-        char number[32];
-        std::snprintf(number, sizeof(number), "%g", value.GetDouble());
-        text = number;
-        return true;
-    }
-    return false;
-}
-
 void CommandLine::loadJSONSettings(const rapidjson::Value& element, Settings& settings)
 {
-    for (auto member = element.MemberBegin(); member != element.MemberEnd(); ++member)
-    {
-        const char* key = member->name.GetString();
-        const rapidjson::Value& setting = member->value;
-        if (!setting.IsObject())
-        {
-            logError("JSON setting %s is not an object!\n", key);
-            continue;
-        }
-        if (setting.HasMember("children"))
-        {
-            if (!setting["children"].IsObject())
-            {
-                logError("The children of JSON setting %s are not an object!\n", key);
-                continue;
-            }
-            loadJSONSettings(setting["children"], settings);
-            continue;
-        }
-        if (!setting.HasMember("default_value"))
-        {
-            logWarning("JSON setting %s has no default_value!\n", key);
-            continue;
-        }
-        std::string text;
-        if (!settingText(setting["default_value"], text))
-        {
-            logWarning("Unrecognized data type in JSON setting %s\n", key);
-            continue;
-        }
-        settings.add(key, text);
-    }
+    walkDefinitionSettings(element, [&settings](const char* key, const std::string& text) { settings.add(key, text); });
 }
 
 } // namespace lamira

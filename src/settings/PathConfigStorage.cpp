@@ -18,14 +18,14 @@ namespace
 /// material_flow_layer_0 on layer 0, else material_flow.
 Ratio layerFlow(const Settings& settings, const LayerIndex& layer_nr)
 {
-    return settings.get<Ratio>(layer_nr == 0 ? "material_flow_layer_0" : "material_flow");
+    return settings.getFlow(layer_nr == 0 ? "material_flow_layer_0" : "material_flow");
 }
 
 GCodePathConfig::SpeedDerivatives readSpeeds(const Settings& settings, const std::string& speed_key,
                                              const std::string& acceleration_key, const std::string& jerk_key)
 {
     return GCodePathConfig::SpeedDerivatives{
-        settings.get<Velocity>(speed_key), settings.get<Velocity>(acceleration_key), settings.get<Velocity>(jerk_key)};
+        settings.getMovingSpeed(speed_key), settings.get<Velocity>(acceleration_key), settings.get<Velocity>(jerk_key)};
 }
 
 /// The width times the factor, in double precision, truncated toward zero.
@@ -71,7 +71,7 @@ GCodePathConfig bridgeConfig(const Settings& settings, const PrintFeatureType ty
                              const std::string& acceleration_key, const std::string& jerk_key,
                              const std::string& fan_key)
 {
-    return GCodePathConfig(type, line_width, layer_thickness, settings.get<Ratio>(flow_key),
+    return GCodePathConfig(type, line_width, layer_thickness, settings.getFlow(flow_key),
                            readSpeeds(settings, speed_key, acceleration_key, jerk_key), true,
                            100.0 * settings.get<Ratio>(fan_key));
 }
@@ -152,7 +152,7 @@ PathConfigStorage::MeshPathConfigs::MeshPathConfigs(const SliceMeshStorage& mesh
     const std::string flow_key = layer_nr == 0 ? "material_flow_layer_0" : "material_flow";
     const ExtruderTrain& infill_train = settings.get<ExtruderTrain&>("infill_extruder_nr");
     const Ratio infill_flow =
-        settings.has(flow_key) ? settings.get<Ratio>(flow_key) : infill_train.settings.get<Ratio>(flow_key);
+        settings.has(flow_key) ? settings.getFlow(flow_key) : infill_train.settings.getFlow(flow_key);
     const coord_t infill_line_width = settings.get<coord_t>("infill_line_width");
     const Ratio factor = line_width_factor_per_extruder[infill_train.extruder_nr];
     const GCodePathConfig::SpeedDerivatives speeds =
@@ -231,7 +231,7 @@ PathConfigStorage::PathConfigStorage(const SliceDataStorage& storage, const Laye
             readSpeeds(settings, "skirt_brim_speed", "acceleration_skirt_brim", "jerk_skirt_brim"));
         prime_tower_config_per_extruder.emplace_back(
             PrintFeatureType::SupportInfill, scaleWidth(settings.get<coord_t>("prime_tower_line_width"), factor),
-            layer_thickness, settings.get<Ratio>("prime_tower_flow"),
+            layer_thickness, settings.getFlow("prime_tower_flow"),
             readSpeeds(settings, "speed_prime_tower", "acceleration_prime_tower", "jerk_prime_tower"));
     }
 

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
-#include <regex>
 #include <utility>
 
 #include "Application.h"
 #include "ExtruderTrain.h"
 #include "Slice.h"
+#include "settings/SettingText.h"
 #include "utils/logoutput.h"
 
 namespace lamira
@@ -49,8 +49,7 @@ static const ExtruderTrain* limitingTrain(const std::string& key)
 
 [[noreturn]] static void missingSetting(const std::string& key)
 {
-    logError("Trying to retrieve setting with no value given: '%s'\n", key.c_str());
-    std::exit(2);
+    exitWithError(2, "Trying to retrieve setting with no value given: '%s'\n", key.c_str());
 }
 
 std::string Settings::getFromChain(const std::string& key, bool may_limit) const
@@ -103,8 +102,7 @@ std::string Settings::getAllSettingsString() const
 /// Ends the process for setting text that cannot be read as the asked type.
 [[noreturn]] static void unreadableSetting(const std::string& key, const std::string& text, const char* expected)
 {
-    logError("Setting '%s' must hold %s, but holds \"%s\".\n", key.c_str(), expected, text.c_str());
-    std::exit(2);
+    exitWithError(2, "Setting '%s' must hold %s, but holds \"%s\".\n", key.c_str(), expected, text.c_str());
 }
 
 /// strtol of text, held to the signed 32-bit range.
@@ -210,12 +208,48 @@ template <> Temperature Settings::get<Temperature>(const std::string& key) const
 
 template <> Velocity Settings::get<Velocity>(const std::string& key) const
 {
-    return Velocity(get<double>(key));
+    const double value = get<double>(key);
+    // Speeds, accelerations and jerks: no head moves at a negative or unbounded rate.
+    if (!(value >= 0.0 && std::isfinite(value)))
+    {
+        refuse(key, "a finite number of 0 or more");
+    }
+    return Velocity(value);
 }
 
 template <> Ratio Settings::get<Ratio>(const std::string& key) const
 {
-    return Ratio(get<double>(key) / 100.0);
+    const double percent = get<double>(key);
+    if (!std::isfinite(percent))
+    {
+        refuse(key, "a finite percentage");
+    }
+    return Ratio(percent / 100.0);
+}
+
+Velocity Settings::getMovingSpeed(const std::string& key) const
+{
+    const Velocity speed = get<Velocity>(key);
+    if (!(speed > 0.0))
+    {
+        refuse(key, "a speed above 0 mm/s");
+    }
+    return speed;
+}
+
+Ratio Settings::getFlow(const std::string& key) const
+{
+    const Ratio flow = get<Ratio>(key);
+    if (flow < 0.0)
+    {
+        refuse(key, "a flow of 0 % or more");
+    }
+    return flow;
+}
+
+void Settings::refuse(const std::string& key, const char* expected) const
+{
+    unreadableSetting(key, get<std::string>(key), expected);
 }
 
 template <> Duration Settings::get<Duration>(const std::string& key) const
@@ -240,9 +274,8 @@ template <> ExtruderTrain& Settings::get<ExtruderTrain&>(const std::string& key)
     const size_t extruder_count = slice ? slice->scene.extruders.size() : 0;
     if (static_cast<uint64_t>(extruder_nr) >= extruder_count)
     {
-        logError("Setting '%s' names extruder train %lld, but the job has %zu extruder trains.\n", key.c_str(),
-                 static_cast<long long>(extruder_nr), extruder_count);
-        std::exit(2);
+        exitWithError(2, "Setting '%s' names extruder train %lld, but the job has %zu extruder trains.\n", key.c_str(),
+                      static_cast<long long>(extruder_nr), extruder_count);
     }
     return slice->scene.extruders[static_cast<size_t>(extruder_nr)];
 }
@@ -255,11 +288,8 @@ template <> FMatrix3x3 Settings::get<FMatrix3x3>(const std::string& key) const
     {
         return result;
     }
-    const std::string number = "([^,\\] ]*)";
-    const std::string row = "\\s*\\[\\s*" + number + "\\s*,\\s*" + number + "\\s*,\\s*" + number + "\\s*\\]\\s*";
-    const std::regex pattern("\\s*\\[\\s*" + row + "\\s*,\\s*" + row + "\\s*,\\s*" + row + "\\]\\s*");
-    std::smatch match;
-    if (!std::regex_match(text, match, pattern))
+    const std::optional<std::array<double, 9>> numbers = matrixNumbers(text);
+    if (!numbers)
     {
         logWarning("Mesh transformation matrix could not be parsed!\n\tFormat should be [[f,f,f], [f,f,f], [f,f,f]] "
                    "allowing whitespace anywhere in between.\n\tWhile what was given was \"%s\".\n",
@@ -271,7 +301,7 @@ template <> FMatrix3x3 Settings::get<FMatrix3x3>(const std::string& key) const
     {
         for (int row_nr = 0; row_nr < 3; row_nr++)
         {
-            result.m[row_nr][column] = std::strtod(match[1 + column * 3 + row_nr].str().c_str(), nullptr);
+            result.m[row_nr][column] = (*numbers)[column * 3 + row_nr];
         }
     }
     return result;
@@ -279,29 +309,16 @@ template <> FMatrix3x3 Settings::get<FMatrix3x3>(const std::string& key) const
 
 template <> std::vector<double> Settings::get<std::vector<double>>(const std::string& key) const
 {
-    const std::string text = get<std::string>(key);
     std::vector<double> result;
-    static const std::regex bracketed("\\[([^\\]]*)\\]?");
-    static const std::regex element("\\s*([+-]?[0-9]*\\.?[0-9]+)\\s*,?");
-    std::smatch brackets;
-    if (!std::regex_search(text, brackets, bracketed))
+    for (const ListNumber& number : listNumbers(get<std::string>(key)))
     {
-        return result;
-    }
-    const std::string inside = brackets[1].str();
-    for (auto match = std::sregex_iterator(inside.begin(), inside.end(), element); match != std::sregex_iterator();
-         ++match)
-    {
-        const std::string element_text = match->str();
-        try
+        if (!number.readable)
         {
-            result.push_back(std::stod(element_text));
-        }
-        catch (const std::exception&)
-        {
-            logError("Couldn't read floating point value (%s) in setting '%s'. Ignored.\n", element_text.c_str(),
+            logError("Couldn't read floating point value (%s) in setting '%s'. Ignored.\n", number.text.c_str(),
                      key.c_str());
+            continue;
         }
+        result.push_back(number.value);
     }
     return result;
 }
@@ -333,24 +350,16 @@ template <> std::vector<AngleDegrees> Settings::get<std::vector<AngleDegrees>>(c
 
 template <> FlowTempGraph Settings::get<FlowTempGraph>(const std::string& key) const
 {
-    const std::string text = get<std::string>(key);
     FlowTempGraph result;
-    static const std::regex point("(\\[([^,\\[]*),([^,\\]]*)\\])"); // built once: matching does not change it
-    for (auto match = std::sregex_iterator(text.begin(), text.end(), point); match != std::sregex_iterator(); ++match)
+    for (const TextPoint& point : textPoints(get<std::string>(key)))
     {
-        const std::string flow_text = (*match)[2].str();
-        const std::string temp_text = (*match)[3].str();
-        try
+        if (!point.readable)
         {
-            const double flow = std::stod(flow_text);
-            const double temp = std::stod(temp_text);
-            result.data.push_back({flow, temp});
+            logError("Couldn't read 2D graph element [%s,%s] in setting '%s'. Ignored.\n", point.first_text.c_str(),
+                     point.second_text.c_str(), key.c_str());
+            continue;
         }
-        catch (const std::exception&)
-        {
-            logError("Couldn't read 2D graph element [%s,%s] in setting '%s'. Ignored.\n", flow_text.c_str(),
-                     temp_text.c_str(), key.c_str());
-        }
+        result.data.push_back({point.first, point.second});
     }
     return result;
 }

@@ -45,6 +45,15 @@ class Settings
     /// The value of key, converted to A (see the specialisations below).
     template <typename A> A get(const std::string& key) const;
 
+    /// The speed of key at which the nozzle moves: above 0 mm/s.
+    Velocity getMovingSpeed(const std::string& key) const;
+
+    /// The flow factor of key for an extrusion: 0 % or more.
+    Ratio getFlow(const std::string& key) const;
+
+    /// Ends the process (status 2) with an error naming key, its text and what it must hold instead.
+    [[noreturn]] void refuse(const std::string& key, const char* expected) const;
+
     /// This object's own values as " -s key=\"value\"" options, in no particular order.
     std::string getAllSettingsString() const;
 

@@ -1,8 +1,12 @@
 #include "utils/logoutput.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <omp.h>
 #include <string>
+#include <unistd.h>
 
 namespace lamira
 {
@@ -25,8 +29,8 @@ int getVerboseLevel()
     return verbose_level;
 }
 
-/// Formats the message first, then writes prefix and message with one write under the lock.
-static void writeLine(const char* prefix, const char* fmt, va_list args)
+/// The prefix followed by the formatted message.
+static std::string formatLine(const char* prefix, const char* fmt, va_list args)
 {
     std::string line(prefix);
     va_list args_for_size;
@@ -40,6 +44,13 @@ static void writeLine(const char* prefix, const char* fmt, va_list args)
         std::vsnprintf(&line[prefix_size], static_cast<size_t>(message_size) + 1, fmt, args);
         line.resize(prefix_size + static_cast<size_t>(message_size));
     }
+    return line;
+}
+
+/// Formats the message first, then writes prefix and message with one write under the lock.
+static void writeLine(const char* prefix, const char* fmt, va_list args)
+{
+    const std::string line = formatLine(prefix, fmt, args);
 #pragma omp critical
     {
         std::fwrite(line.data(), 1, line.size(), stderr);
@@ -102,6 +113,33 @@ void logProgress(const char* stage_name, int done, int total, float overall)
         return;
     }
     logAlways("Progress:%s:%i:%i \t%f%%\n", stage_name, done, total, static_cast<double>(overall));
+}
+
+void exitWithError(int status, const char* fmt, ...)
+{
+    static std::atomic<bool> exiting{false};
+    if (exiting.exchange(true))
+    {
+        // Another thread is ending the process with its own message.
+        while (true)
+        {
+            pause();
+        }
+    }
+    va_list args;
+    va_start(args, fmt);
+    const std::string line = formatLine("[ERROR] ", fmt, args);
+    va_end(args);
+    // Without the log lock: the thread that fails may hold it, or wait on a thread holding it.
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    if (omp_in_parallel())
+    {
+        // Other threads of the team still use the process-wide objects that exit would destroy.
+        std::fflush(stdout);
+        std::_Exit(status);
+    }
+    std::exit(status);
 }
 
 } // namespace lamira

@@ -34,6 +34,11 @@ void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 /// Written from verbose level 2, prefixed "[DEBUG] ".
 void logDebug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+/// Writes the "[ERROR] " line and ends the process with status, once: a thread that comes second
+/// waits for the first to end it. Inside a parallel region the process ends without running the
+/// exit handlers, which the other threads of the team may still be using.
+[[noreturn]] void exitWithError(int status, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
 /// Written when progress logging is on: "Progress:<stage>:<done>:<total> \t<overall>%".
 /// overall is a fraction between 0 and 1 although a percent sign follows it.
 void logProgress(const char* stage_name, int done, int total, float overall);

@@ -217,4 +217,29 @@ TEST_F(DefinitionFilesTest, InheritedFilesAreFoundOnTheSearchPath)
     EXPECT_EQ(global().get<std::string>("remote"), "yes");
 }
 
+// Nesting far beyond any real definition is read without exhausting the stack.
+TEST_F(DefinitionFilesTest, DeepNestingIsRead)
+{
+    const size_t depth = 200000;
+    std::string children;
+    for (size_t level = 0; level < depth; level++)
+    {
+        children += R"({"g": {"children": )";
+    }
+    children += R"({"deepest": {"default_value": 7}})";
+    for (size_t level = 0; level < depth; level++)
+    {
+        children += "}}";
+    }
+    std::string log;
+    ASSERT_EQ(load(define("children", R"({"settings": )" + children + "}"), log), 0) << log.substr(0, 200);
+    EXPECT_EQ(global().get<std::string>("deepest"), "7");
+
+    const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
+    ASSERT_EQ(load(define("arrays", R"({"settings": {"a": {"default_value": )" + arrays + "}}}"), log), 0);
+    EXPECT_EQ(log, "[WARNING] Unrecognized data type in JSON setting a\n");
+    EXPECT_EQ(load(define("unclosed", std::string(depth, '[')), log), 2);
+    EXPECT_TRUE(contains(log, "Error parsing JSON")) << log;
+}
+
 } // namespace lamira

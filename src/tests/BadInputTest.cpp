@@ -1,0 +1,217 @@
+/*
+ * Settings and models that a front end or a careless hand can send: each ends the engine with a
+ * clear error and a failing status, at any thread count, instead of a crash or a broken file.
+ */
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "settings/Settings.h"
+#include "tests/ProcessRunner.h"
+#include "tests/StlFiles.h"
+
+namespace lamira
+{
+
+namespace
+{
+
+const std::string sample_printer = std::string(LAMIRA_SOURCE_DIR) + "/definitions/lamira_sample_printer.def.json";
+const std::string sample_cube = std::string(LAMIRA_SOURCE_DIR) + "/examples/calibration_cube.stl";
+
+/// How often part occurs in text.
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    {
+        ++found;
+    }
+    return found;
+}
+
+/// Slices the model at the thread option with the job settings (key=value), G-code to standard output.
+test::ProcessResult sliceWith(const std::string& threads, const std::vector<std::string>& settings,
+                              const std::string& model = sample_cube)
+{
+    std::vector<std::string> arguments = {"slice", threads, "-j", sample_printer};
+    for (const std::string& setting : settings)
+    {
+        arguments.push_back("-s");
+        arguments.push_back(setting);
+    }
+    arguments.push_back("-l");
+    arguments.push_back(model);
+    return test::runEngine(arguments);
+}
+
+/// Matches standard error holding exactly one error line, the one about key.
+class OneErrorAbout : public testing::MatcherInterface<const std::string&>
+{
+  public:
+    explicit OneErrorAbout(std::string key) : key(std::move(key)) {}
+
+    bool MatchAndExplain(const std::string& err, testing::MatchResultListener*) const override
+    {
+        return occurrences(err, "[ERROR]") == 1 && occurrences(err, "[ERROR] Setting '" + key + "' must hold") == 1;
+    }
+
+    void DescribeTo(std::ostream* os) const override { *os << "one error line, about '" << key << "'"; }
+
+  private:
+    std::string key;
+};
+
+/// Reads the count from many threads at once.
+void readOnManyThreads(const Settings& settings)
+{
+#pragma omp parallel for num_threads(16) schedule(static, 1)
+    for (int index = 0; index < 64; index++)
+    {
+        settings.get<size_t>("count");
+    }
+}
+
+} // namespace
+
+// Every thread of a team meets the same bad value at once: one message, one exit.
+TEST(BadInputTest, SettingErrorOfManyThreadsIsReportedOnce)
+{
+    Settings settings;
+    settings.add("count", "-1");
+    EXPECT_EXIT(readOnManyThreads(settings), testing::ExitedWithCode(2),
+                testing::MakeMatcher(new OneErrorAbout("count")));
+}
+
+// Read first inside the parallel layer loops, a bad value still ends the process once.
+TEST(BadInputTest, SettingUnreadableInParallelWorkEndsTheProcessOnce)
+{
+    for (const std::string threads : {"-m1", "-m8", "-m16"})
+    {
+        const test::ProcessResult result = sliceWith(threads, {"speed_slowdown_layers=-1"});
+        EXPECT_EQ(result.exit_status, 2) << threads << result.err;
+        EXPECT_EQ(occurrences(result.err, "[ERROR]"), 1u) << threads << result.err;
+        EXPECT_EQ(occurrences(result.err, "'speed_slowdown_layers'"), 1u) << threads;
+    }
+}
+
+// Values that would write moves without speed, negative or non-finite feed rates or extrusion.
+TEST(BadInputTest, ImpossibleMotionAndExtrusionValuesAreRefused)
+{
+    struct Case
+    {
+        std::vector<std::string> settings;
+        std::string key;
+    };
+    const std::vector<Case> cases = {
+        {{"speed_wall_0=0"}, "speed_wall_0"},
+        {{"speed_infill=nan"}, "speed_infill"},
+        {{"speed_travel=-20"}, "speed_travel"},
+        {{"acceleration_infill=inf"}, "acceleration_infill"},
+        {{"retraction_retract_speed=-5"}, "retraction_retract_speed"},
+        {{"retraction_prime_speed=0"}, "retraction_prime_speed"},
+        {{"material_flow=-100"}, "material_flow"},
+        {{"material_flow_layer_0=nan"}, "material_flow_layer_0"},
+        {{"ironing_enabled=true", "ironing_flow=-1"}, "ironing_flow"},
+    };
+    for (const Case& c : cases)
+    {
+        const test::ProcessResult result = sliceWith("-m4", c.settings);
+        EXPECT_EQ(result.exit_status, 2) << c.key << result.err;
+        EXPECT_EQ(occurrences(result.err, "[ERROR] Setting '" + c.key + "' must hold"), 1u) << c.key << result.err;
+    }
+    // The filament diameter is a setting of the extruder train.
+    const test::ProcessResult diameter =
+        test::runEngine({"slice", "-j", sample_printer, "-e0", "-s", "material_diameter=0", "-l", sample_cube});
+    EXPECT_EQ(diameter.exit_status, 2);
+    EXPECT_EQ(occurrences(diameter.err, "[ERROR] Setting 'material_diameter' must hold"), 1u) << diameter.err;
+}
+
+// Models placed beyond 100 m from the origin in any axis are refused, naming the file.
+TEST(BadInputTest, ModelsBeyondTheCoordinateRangeAreRefused)
+{
+    test::TemporaryDirectory directory;
+    const auto tetrahedron = [](float x, float height)
+    {
+        return test::binaryStl({{{{x, 0, 0}, {x, 10, 0}, {x + 10, 0, 0}}},
+                                {{{x, 0, 0}, {x + 10, 0, 0}, {x, 0, height}}},
+                                {{{x, 0, 0}, {x, 0, height}, {x, 10, 0}}},
+                                {{{x + 10, 0, 0}, {x, 10, 0}, {x, 0, height}}}});
+    };
+    const std::string tall = directory.write("tall.stl", tetrahedron(0, 1e7f));
+    const std::string far = directory.write("far.stl", tetrahedron(5e15f, 10));
+    struct Case
+    {
+        std::string model;
+        std::vector<std::string> settings;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {tall, {}, 1},
+        {far, {}, 1},
+        {far, {"center_object=true"}, 1},
+        {sample_cube, {"mesh_position_x=9e15"}, 1},
+        {sample_cube, {"mesh_position_y=-100091"}, 1},
+        {sample_cube, {"mesh_position_y=-100090"}, 0}, // reaches -100000 mm exactly
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> arguments = {"slice", "-j", sample_printer, "-l", c.model};
+        for (const std::string& setting : c.settings)
+        {
+            arguments.insert(arguments.end(), {"-s", setting});
+        }
+        const test::ProcessResult result = test::runEngine(arguments);
+        EXPECT_EQ(result.exit_status, c.status) << c.model << result.err;
+        if (c.status != 0)
+        {
+            EXPECT_EQ(occurrences(result.err, "[ERROR] Model " + c.model + " reaches beyond 100000 mm"), 1u)
+                << result.err;
+        }
+    }
+}
+
+// A model from a pipe can be read only once.
+TEST(BadInputTest, ModelFromAPipeIsSliced)
+{
+    test::TemporaryDirectory directory;
+    const std::string pipe = directory.path("piped.stl");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string model = test::asciiStl(test::tetrahedron());
+    const auto previous_handler = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer(
+        [&]()
+        {
+            const int descriptor = open(pipe.c_str(), O_WRONLY);
+            if (descriptor >= 0)
+            {
+                EXPECT_EQ(write(descriptor, model.data(), model.size()), static_cast<ssize_t>(model.size()));
+                close(descriptor);
+            }
+        });
+    const test::ProcessResult result = sliceWith("-m2", {}, pipe);
+    writer.join();
+    std::signal(SIGPIPE, previous_handler);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_NE(result.out.find(";LAYER:0\n"), std::string::npos);
+}
+
+TEST(BadInputTest, NonPositiveLayerHeightWritesNoGcode)
+{
+    for (const std::string setting : {"layer_height=0", "layer_height=-0.1", "layer_height_0=0"})
+    {
+        const test::ProcessResult result = sliceWith("-m1", {setting});
+        EXPECT_EQ(result.exit_status, 2) << setting << result.err;
+        EXPECT_EQ(result.out, "") << setting;
+        EXPECT_EQ(occurrences(result.err, "[ERROR]"), 1u) << result.err;
+    }
+}
+
+} // namespace lamira
