@@ -16,14 +16,13 @@ Mesh::Mesh() : has_disconnected_faces(false), has_overlapping_faces(false) {}
 
 Mesh::Mesh(Settings& settings) : settings(settings), has_disconnected_faces(false), has_overlapping_faces(false) {}
 
-/// The hash cell of a point: 30 micrometres wide, centred on multiples of 30.
-static uint32_t pointHash(const Point3& v)
+/// The merge cell of a point: 30 micrometres wide, centred on multiples of 30.
+static VertexCell vertexCell(const Point3& v)
 {
     const coord_t half = vertex_meld_distance / 2;
-    const uint64_t x = static_cast<uint64_t>((v.x + half) / vertex_meld_distance);
-    const uint64_t y = static_cast<uint64_t>((v.y + half) / vertex_meld_distance);
-    const uint64_t z = static_cast<uint64_t>((v.z + half) / vertex_meld_distance);
-    return static_cast<uint32_t>(x ^ (y << 10) ^ (z << 20));
+    return VertexCell{static_cast<uint64_t>((v.x + half) / vertex_meld_distance),
+                      static_cast<uint64_t>((v.y + half) / vertex_meld_distance),
+                      static_cast<uint64_t>((v.z + half) / vertex_meld_distance)};
 }
 
 static bool closeEnoughToMeld(const Point3& a, const Point3& b)
@@ -39,19 +38,16 @@ static bool closeEnoughToMeld(const Point3& a, const Point3& b)
 
 int Mesh::findIndexOfVertex(const Point3& v)
 {
-    std::vector<uint32_t>& cell = vertex_hash_map[pointHash(v)];
-    for (const uint32_t index : cell)
-    {
-        if (closeEnoughToMeld(vertices[index].position, v))
-        {
-            return static_cast<int>(index);
-        }
-    }
     const uint32_t new_index = static_cast<uint32_t>(vertices.size());
-    cell.push_back(new_index);
-    vertices.emplace_back(v);
-    aabb.include(v);
-    return static_cast<int>(new_index);
+    const uint32_t index = vertex_hash_map.findOrAdd(
+        vertexCell(v), new_index, [this](uint32_t vertex) { return vertexCell(vertices[vertex].position); },
+        [this, &v](uint32_t vertex) { return closeEnoughToMeld(vertices[vertex].position, v); });
+    if (index == new_index)
+    {
+        vertices.emplace_back(v);
+        aabb.include(v);
+    }
+    return static_cast<int>(index);
 }
 
 void Mesh::addFace(Point3& p0, Point3& p1, Point3& p2)
@@ -124,27 +120,40 @@ void Mesh::reportDisconnectedFace(int face_idx) const
 
 int Mesh::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, int notFaceVertexIdx) const
 {
-    std::vector<int> candidates;
-    for (const uint32_t face_idx : vertices[static_cast<size_t>(idx0)].connected_faces)
+    const std::vector<uint32_t>& faces_at_idx0 = vertices[static_cast<size_t>(idx0)].connected_faces;
+    const auto shares_the_edge = [&](uint32_t face_idx)
     {
         const MeshFace& face = faces[face_idx];
-        if (static_cast<int>(face_idx) == notFaceIdx)
+        return static_cast<int>(face_idx) != notFaceIdx &&
+               (face.vertex_index[0] == idx1 || face.vertex_index[1] == idx1 || face.vertex_index[2] == idx1);
+    };
+    // Nearly every edge has one other face: that case is settled without collecting the candidates.
+    size_t candidate_count = 0;
+    int first_candidate = -1;
+    for (const uint32_t face_idx : faces_at_idx0)
+    {
+        if (shares_the_edge(face_idx))
         {
-            continue;
-        }
-        if (face.vertex_index[0] == idx1 || face.vertex_index[1] == idx1 || face.vertex_index[2] == idx1)
-        {
-            candidates.push_back(static_cast<int>(face_idx));
+            candidate_count++;
+            first_candidate = first_candidate < 0 ? static_cast<int>(face_idx) : first_candidate;
         }
     }
-    if (candidates.empty())
+    if (candidate_count == 0)
     {
         reportDisconnectedFace(notFaceIdx);
         return -1;
     }
-    if (candidates.size() == 1)
+    if (candidate_count == 1)
     {
-        return candidates[0];
+        return first_candidate;
+    }
+    std::vector<int> candidates;
+    for (const uint32_t face_idx : faces_at_idx0)
+    {
+        if (shares_the_edge(face_idx))
+        {
+            candidates.push_back(static_cast<int>(face_idx));
+        }
     }
     if (candidates.size() % 2 == 0)
     {
