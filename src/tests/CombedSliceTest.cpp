@@ -143,25 +143,10 @@ TravelReading readTravels(const std::string& text, const Footprint& footprint)
     EXPECT_TRUE(replay.faults.empty()) << replay.faults.front();
 
     double min_x = std::numeric_limits<double>::max(), min_y = min_x;
-    double x = 0, y = 0, z = 0, e = 0;
-    for (const GcodeLine& line : lines)
+    for (const GcodeExtrusion& extrusion : extrusionMoves(lines))
     {
-        if (line.command == "G92" && line.has('E'))
-        {
-            e = line.get('E');
-        }
-        if (line.command != "G1" && line.command != "G0")
-        {
-            continue;
-        }
-        x = line.has('X') ? line.get('X') : x;
-        y = line.has('Y') ? line.get('Y') : y;
-        if (line.has('E') && line.get('E') > e && (line.has('X') || line.has('Y')))
-        {
-            min_x = std::min(min_x, x);
-            min_y = std::min(min_y, y);
-        }
-        e = line.has('E') ? line.get('E') : e;
+        min_x = std::min(min_x, extrusion.x);
+        min_y = std::min(min_y, extrusion.y);
     }
     const double origin_x = min_x - 0.2, origin_y = min_y - 0.2;
     const auto outside = [&](double px, double py, double pz)
@@ -179,9 +164,7 @@ TravelReading readTravels(const std::string& text, const Footprint& footprint)
 
     TravelReading reading;
     reading.retractions = replay.retraction_count;
-    x = 0;
-    y = 0;
-    e = 0;
+    double x = 0, y = 0, z = 0, e = 0;
     bool extruded = false; // the travel from the start position to the first extrusion is not counted
     for (const GcodeLine& line : lines)
     {
@@ -229,19 +212,10 @@ class CombedSliceTest : public testing::Test
     std::string slice(const std::string& model, const std::vector<std::string>& settings,
                       const std::vector<std::string>& options = {})
     {
-        const std::string output = directory.path("out.gcode");
-        std::vector<std::string> arguments{"slice"};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        arguments.insert(arguments.end(), {"-j", sample_printer});
-        for (const std::string& setting : settings)
-        {
-            arguments.push_back("-s");
-            arguments.push_back(setting);
-        }
-        arguments.insert(arguments.end(), {"-l", model, "-o", output});
-        const test::ProcessResult result = test::runEngine(arguments);
+        const test::SliceResult result = test::runSlice(
+            test::sliceArguments(sample_printer, settings, {{model}}, options), directory.path("out.gcode"));
         EXPECT_EQ(result.exit_status, 0) << result.err;
-        return test::readFile(output);
+        return result.gcode;
     }
 
     /// The travels of the model sliced with combing and without; both files must be complete.

@@ -37,46 +37,17 @@ struct FeatureLength
 std::map<int, std::map<std::string, FeatureLength>> lengthsPerLayer(const std::string& gcode)
 {
     std::map<int, std::map<std::string, FeatureLength>> result;
-    int layer_nr = -1000;
-    std::string feature;
-    double x = 0, y = 0, e = 0;
-    bool extruding = false;
-    for (const GcodeLine& line : readGcode(gcode))
+    for (const GcodeExtrusion& move : extrusionMoves(gcode))
     {
-        if (line.comment.rfind("LAYER:", 0) == 0)
-        {
-            layer_nr = std::stoi(line.comment.substr(6));
-        }
-        else if (line.comment.rfind("TYPE:", 0) == 0)
-        {
-            feature = line.comment.substr(5);
-            extruding = false;
-        }
-        if (line.command == "G92" && line.has('E'))
-        {
-            e = line.get('E');
-        }
-        if (line.command != "G0" && line.command != "G1")
+        if (!move.movesXY())
         {
             continue;
         }
-        const double next_x = line.has('X') ? line.get('X') : x;
-        const double next_y = line.has('Y') ? line.get('Y') : y;
-        const double next_e = line.has('E') ? line.get('E') : e;
-        const bool extrudes = next_e > e && (next_x != x || next_y != y);
-        if (extrudes)
-        {
-            FeatureLength& length = result[layer_nr][feature];
-            const double move = std::hypot(next_x - x, next_y - y);
-            length.total += move;
-            length.left += (x + next_x) / 2 < centre ? move : 0;
-            length.filament += next_e - e;
-            length.runs += extruding ? 0 : 1;
-        }
-        extruding = extrudes || (extruding && next_x == x && next_y == y);
-        x = next_x;
-        y = next_y;
-        e = next_e;
+        FeatureLength& length = result[move.layer_nr][move.feature];
+        length.total += move.length();
+        length.left += (move.from_x + move.x) / 2 < centre ? move.length() : 0;
+        length.filament += move.filament;
+        length.runs += move.starts_run ? 1 : 0;
     }
     return result;
 }
@@ -103,33 +74,24 @@ class CrossInfillSliceTest : public testing::Test
     }
     std::string tee() const { return directory.write("t.stl", test::binaryStl(tShape())); }
 
-    /// Slices the model with the settings; the result's out holds the G-code.
-    test::ProcessResult slice(const std::string& model, const std::vector<std::string>& settings,
-                              const std::string& threads = "")
+    /// Slices the model with the settings.
+    test::SliceResult slice(const std::string& model, const std::vector<std::string>& settings,
+                            const std::string& threads = "")
     {
-        const std::string output = directory.path("out.gcode");
-        std::vector<std::string> arguments = {"slice", "-j", sample_printer, "-s", "adhesion_type=none"};
-        for (const std::string& setting : settings)
-        {
-            arguments.insert(arguments.end(), {"-s", setting});
-        }
-        arguments.insert(arguments.end(), {"-l", model, "-o", output});
-        if (!threads.empty())
-        {
-            arguments.push_back(threads);
-        }
-        test::ProcessResult result = test::runEngine(arguments);
-        result.out = result.exit_status == 0 ? test::readFile(output) : "";
-        return result;
+        std::vector<std::string> global{"adhesion_type=none"};
+        global.insert(global.end(), settings.begin(), settings.end());
+        const std::vector<std::string> options = threads.empty() ? std::vector<std::string>{} : std::vector{threads};
+        return test::runSlice(test::sliceArguments(sample_printer, global, {{model}}, options),
+                              directory.path("out.gcode"));
     }
 
     /// The G-code of a slice that must succeed.
     std::string gcode(const std::string& model, const std::vector<std::string>& settings,
                       const std::string& threads = "")
     {
-        const test::ProcessResult result = slice(model, settings, threads);
+        const test::SliceResult result = slice(model, settings, threads);
         EXPECT_EQ(result.exit_status, 0) << result.err;
-        return result.out;
+        return result.gcode;
     }
 
     static std::vector<std::string> supportSettings(const std::string& pattern)
@@ -255,20 +217,20 @@ TEST_F(CrossInfillSliceTest, OneThreadAndAllThreadsWriteTheSameBytes)
 TEST_F(CrossInfillSliceTest, BadDensityImagesAreReported)
 {
     const std::string missing = directory.path("missing.png");
-    const test::ProcessResult no_file =
+    const test::SliceResult no_file =
         slice(cube(), {"infill_pattern=cross", "infill_line_distance=4", "cross_infill_density_image=" + missing});
     EXPECT_EQ(no_file.exit_status, 0);
     EXPECT_NE(no_file.err.find("[ERROR] Cannot find density image '" + missing + "'."), std::string::npos);
-    EXPECT_GT(lengthsPerLayer(no_file.out).at(25).at("FILL").total, 0.0);
+    EXPECT_GT(lengthsPerLayer(no_file.gcode).at(25).at("FILL").total, 0.0);
 
     std::vector<std::string> settings = supportSettings("cross");
     settings.push_back("cross_support_density_image=" + missing);
-    const test::ProcessResult no_support_file = slice(tee(), settings);
+    const test::SliceResult no_support_file = slice(tee(), settings);
     EXPECT_EQ(no_support_file.exit_status, 0);
     EXPECT_NE(no_support_file.err.find("Cannot find density image '" + missing + "'."), std::string::npos);
 
     const std::string garbage = directory.write("garbage.png", "not a picture");
-    const test::ProcessResult bad =
+    const test::SliceResult bad =
         slice(cube(), {"infill_pattern=cross", "infill_line_distance=4", "cross_infill_density_image=" + garbage});
     EXPECT_EQ(bad.exit_status, 255);
     EXPECT_NE(bad.err.find("[ERROR] Cannot load image " + garbage + ": '"), std::string::npos) << bad.err;

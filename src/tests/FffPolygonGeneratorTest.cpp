@@ -39,14 +39,7 @@ class FffPolygonGeneratorTest : public AreasFixture
     MeshGroup& meshGroup() { return slice.scene.mesh_groups[0]; }
 
     /// Adds a box (µm) as a mesh of the group; add all meshes before generating.
-    Mesh& addBox(const Point3& min, const Point3& max)
-    {
-        meshGroup().meshes.emplace_back(group());
-        Mesh& mesh = meshGroup().meshes.back();
-        test::addBox(mesh, min, max);
-        mesh.finish();
-        return mesh;
-    }
+    Mesh& addBox(const Point3& min, const Point3& max) { return test::addBoxMesh(meshGroup(), min, max); }
 
     /// A box of 10 x 10 mm standing at (50, 50) mm from z0 to z1 (µm).
     Mesh& addCube(coord_t z0 = 0, coord_t z1 = 10000, coord_t width = 10000)

@@ -56,12 +56,11 @@ class FullSliceTest : public testing::Test
     /// Slices the sample with the options into name and returns the G-code.
     std::string slice(const std::string& name, std::vector<std::string> options)
     {
-        const std::string output = directory.path(name);
-        std::vector<std::string> arguments = {"slice", "-j", sample_printer, "-l", sample_model, "-o", output};
+        std::vector<std::string> arguments = test::sliceArguments(sample_printer, {}, {{sample_model}});
         arguments.insert(arguments.end(), options.begin(), options.end());
-        const test::ProcessResult result = test::runEngine(arguments);
+        const test::SliceResult result = test::runSlice(arguments, directory.path(name));
         EXPECT_EQ(result.exit_status, 0) << result.err;
-        return test::readFile(output);
+        return result.gcode;
     }
 };
 

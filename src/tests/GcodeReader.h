@@ -191,30 +191,50 @@ struct GcodeReplay
     }
 };
 
-/// One extruding move: from where to where (mm), with which tool, on which layer.
+/// One extruding move: from where to where (mm), with which tool, on which layer, of which feature.
 struct GcodeExtrusion
 {
-    int layer_nr;
+    int layer_nr; //!< of the last ";LAYER:" comment, -1000 before the first
     int tool;
-    double x, y;
-    double from_x, from_y;
+    double x, y;           //!< where the move ends
+    double from_x, from_y; //!< where it starts
     double z;
+    std::string feature; //!< of the last ";TYPE:" comment, empty before the first
+    double feed;         //!< mm/min, the last F word
+    double filament;     //!< mm of the E axis the move adds
+    bool starts_run;     //!< moves first after a travel or a ";LAYER:" or ";TYPE:" comment
+
+    double length() const { return std::hypot(x - from_x, y - from_y); }
+    bool movesXY() const { return x != from_x || y != from_y; }
 };
 
-/// The extruding moves of absolute-E G-code (G92 resets the axis of the current tool).
+/*
+ * The extruding moves of absolute-E G-code: G0 and G1 lines with an X or Y word on which E rises;
+ * X, Y, Z and F carry over from line to line, and G92 resets the E axis. A run of extrusions is
+ * broken by a move in XY that does not extrude; extrusions that stay in place neither start nor end
+ * one.
+ */
 inline std::vector<GcodeExtrusion> extrusionMoves(const std::vector<GcodeLine>& lines)
 {
     std::vector<GcodeExtrusion> result;
     int layer_nr = -1000;
+    std::string feature;
     int tool = 0;
-    double e = 0, x = 0, y = 0, z = 0;
+    double e = 0, x = 0, y = 0, z = 0, feed = 0;
+    bool run_ended = true;
     for (const GcodeLine& line : lines)
     {
         if (line.comment.rfind("LAYER:", 0) == 0)
         {
             layer_nr = std::stoi(line.comment.substr(6));
+            run_ended = true;
         }
-        else if (line.command.size() > 1 && line.command[0] == 'T')
+        else if (line.comment.rfind("TYPE:", 0) == 0)
+        {
+            feature = line.comment.substr(5);
+            run_ended = true;
+        }
+        if (line.command.size() > 1 && line.command[0] == 'T')
         {
             tool = std::stoi(line.command.substr(1));
         }
@@ -229,17 +249,28 @@ inline std::vector<GcodeExtrusion> extrusionMoves(const std::vector<GcodeLine>& 
             x = line.has('X') ? line.get('X') : x;
             y = line.has('Y') ? line.get('Y') : y;
             z = line.has('Z') ? line.get('Z') : z;
-            if (line.has('E'))
+            feed = line.has('F') ? line.get('F') : feed;
+            const bool moved = x != from_x || y != from_y;
+            if (line.has('E') && line.get('E') > e && (line.has('X') || line.has('Y')))
             {
-                if (line.get('E') > e && (line.has('X') || line.has('Y')))
-                {
-                    result.push_back({layer_nr, tool, x, y, from_x, from_y, z});
-                }
-                e = line.get('E');
+                result.push_back(
+                    {layer_nr, tool, x, y, from_x, from_y, z, feature, feed, line.get('E') - e, run_ended && moved});
+                run_ended = run_ended && !moved;
             }
+            else if (moved)
+            {
+                run_ended = true;
+            }
+            e = line.has('E') ? line.get('E') : e;
         }
     }
     return result;
+}
+
+/// The extruding moves of absolute-E G-code text.
+inline std::vector<GcodeExtrusion> extrusionMoves(const std::string& text)
+{
+    return extrusionMoves(readGcode(text));
 }
 
 } // namespace lamira

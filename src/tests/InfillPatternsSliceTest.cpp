@@ -29,48 +29,20 @@ struct FeatureUse
 std::map<std::string, FeatureUse> featureUse(const std::string& gcode)
 {
     std::map<std::string, FeatureUse> use;
-    std::string feature;
-    int layer_nr = -1000;
-    double x = 0;
-    double y = 0;
-    double e = 0;
-    for (const GcodeLine& line : readGcode(gcode))
+    for (const GcodeExtrusion& move : extrusionMoves(gcode))
     {
-        if (line.comment.rfind("LAYER:", 0) == 0)
-        {
-            layer_nr = std::stoi(line.comment.substr(6));
-        }
-        if (line.comment.rfind("TYPE:", 0) == 0)
-        {
-            feature = line.comment.substr(5);
-        }
-        if (line.command == "G92" && line.has('E'))
-        {
-            e = line.get('E');
-        }
-        if (line.command != "G0" && line.command != "G1")
+        if (!move.movesXY())
         {
             continue;
         }
-        const double new_x = line.has('X') ? line.get('X') : x;
-        const double new_y = line.has('Y') ? line.get('Y') : y;
-        if (line.has('E') && line.get('E') > e && (new_x != x || new_y != y))
+        FeatureUse& feature_use = use[move.feature];
+        feature_use.filament += move.filament;
+        feature_use.length += move.length();
+        ++feature_use.moves;
+        if (feature_use.layers.empty() || feature_use.layers.back() != move.layer_nr)
         {
-            FeatureUse& feature_use = use[feature];
-            feature_use.filament += line.get('E') - e;
-            feature_use.length += std::hypot(new_x - x, new_y - y);
-            ++feature_use.moves;
-            if (feature_use.layers.empty() || feature_use.layers.back() != layer_nr)
-            {
-                feature_use.layers.push_back(layer_nr);
-            }
+            feature_use.layers.push_back(move.layer_nr);
         }
-        if (line.has('E'))
-        {
-            e = line.get('E');
-        }
-        x = new_x;
-        y = new_y;
     }
     return use;
 }
@@ -85,16 +57,15 @@ class InfillPatternsSliceTest : public testing::Test
     /// Slices the sample with the options; returns the G-code and keeps the log in log.
     std::string slice(std::vector<std::string> options, std::string* log = nullptr)
     {
-        const std::string output = directory.path("out.gcode");
-        std::vector<std::string> arguments = {"slice", "-j", sample_printer, "-l", sample_model, "-o", output};
+        std::vector<std::string> arguments = test::sliceArguments(sample_printer, {}, {{sample_model}});
         arguments.insert(arguments.end(), options.begin(), options.end());
-        const test::ProcessResult result = test::runEngine(arguments);
+        const test::SliceResult result = test::runSlice(arguments, directory.path("out.gcode"));
         EXPECT_EQ(result.exit_status, 0) << result.err;
         if (log != nullptr)
         {
             *log = result.err;
         }
-        return test::readFile(output);
+        return result.gcode;
     }
 };
 

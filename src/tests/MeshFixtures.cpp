@@ -33,6 +33,15 @@ void addBox(Mesh& mesh, const Point3& min, const Point3& max, int skip_side)
     }
 }
 
+Mesh& addBoxMesh(MeshGroup& group, const Point3& min, const Point3& max)
+{
+    group.meshes.emplace_back(group.settings);
+    Mesh& mesh = group.meshes.back();
+    addBox(mesh, min, max);
+    mesh.finish();
+    return mesh;
+}
+
 void addFrame(Mesh& mesh, const Point3& min, const Point3& max, coord_t hole_min_x, coord_t hole_min_y,
               coord_t hole_max_x, coord_t hole_max_y)
 {

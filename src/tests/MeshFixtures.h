@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "MeshGroup.h"
 #include "mesh.h"
 #include "settings/Settings.h"
 #include "utils/Point3.h"
@@ -21,6 +22,9 @@ void addQuad(Mesh& mesh, Point3 a, Point3 b, Point3 c, Point3 d);
 /// The six sides of an axis-aligned box; skip_side 0-5 (bottom, top, front -y, back +y, left -x,
 /// right +x) leaves that side out, -1 adds all.
 void addBox(Mesh& mesh, const Point3& min, const Point3& max, int skip_side = -1);
+
+/// A closed box as a new mesh of the group, below the group's settings; finished.
+Mesh& addBoxMesh(MeshGroup& group, const Point3& min, const Point3& max);
 
 /// A square frame: the box [min, max] with the square hole [hole_min, hole_max] (X and Y only) through it.
 void addFrame(Mesh& mesh, const Point3& min, const Point3& max, coord_t hole_min_x, coord_t hole_min_y,

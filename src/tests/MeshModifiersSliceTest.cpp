@@ -2,7 +2,6 @@
  * Whole slices through the engine binary with the mesh modifiers and the wall overlap flow, read back
  * with the tests' own G-code reader.
  */
-#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -19,53 +18,16 @@ namespace
 
 const std::string sample_printer = std::string(LAMIRA_SOURCE_DIR) + "/definitions/lamira_sample_printer.def.json";
 
-/// One extrusion move of a layer: its feature, length and filament per millimetre.
-struct Extrusion
+/// The extrusion moves in XY of the ";LAYER:" block layer_nr (absolute E, as the sample printer writes).
+std::vector<GcodeExtrusion> layerExtrusions(const std::string& text, int layer_nr)
 {
-    std::string feature;
-    double x0, y0, x1, y1;
-    double length;
-    double e_per_mm;
-};
-
-/// The extrusion moves of the ";LAYER:" block layer_nr (absolute E, as the sample printer writes).
-std::vector<Extrusion> layerExtrusions(const std::string& text, int layer_nr)
-{
-    std::vector<Extrusion> result;
-    double x = 0, y = 0, e = 0;
-    int layer = -1;
-    std::string feature;
-    for (const GcodeLine& line : readGcode(text))
+    std::vector<GcodeExtrusion> result;
+    for (const GcodeExtrusion& move : extrusionMoves(text))
     {
-        if (line.comment.rfind("LAYER:", 0) == 0)
+        if (move.layer_nr == layer_nr && move.length() > 0)
         {
-            layer = std::stoi(line.comment.substr(6));
+            result.push_back(move);
         }
-        else if (line.comment.rfind("TYPE:", 0) == 0)
-        {
-            feature = line.comment.substr(5);
-        }
-        if (line.command == "G92" && line.has('E'))
-        {
-            e = line.get('E');
-        }
-        if (line.command != "G0" && line.command != "G1")
-        {
-            continue;
-        }
-        const double next_x = line.has('X') ? line.get('X') : x;
-        const double next_y = line.has('Y') ? line.get('Y') : y;
-        const double length = std::hypot(next_x - x, next_y - y);
-        if (line.has('E') && line.get('E') > e && length > 0 && layer == layer_nr)
-        {
-            result.push_back({feature, x, y, next_x, next_y, length, (line.get('E') - e) / length});
-        }
-        if (line.has('E'))
-        {
-            e = line.get('E');
-        }
-        x = next_x;
-        y = next_y;
     }
     return result;
 }
@@ -82,29 +44,18 @@ class MeshModifiersSliceTest : public testing::Test
                       const std::vector<std::pair<std::string, std::vector<std::string>>>& models,
                       const std::string& threads = "")
     {
-        const std::string output = directory.path("out.gcode");
-        std::vector<std::string> arguments{"slice"};
-        if (!threads.empty())
-        {
-            arguments.push_back(threads);
-        }
-        arguments.insert(arguments.end(), {"-j", sample_printer, "-s", "center_object=false"});
-        for (const std::string& setting : settings)
-        {
-            arguments.insert(arguments.end(), {"-s", setting});
-        }
+        std::vector<std::string> global{"center_object=false"};
+        global.insert(global.end(), settings.begin(), settings.end());
+        std::vector<test::SliceModel> files;
         for (const auto& model : models)
         {
-            arguments.insert(arguments.end(), {"-l", model.first});
-            for (const std::string& setting : model.second)
-            {
-                arguments.insert(arguments.end(), {"-s", setting});
-            }
+            files.push_back({model.first, model.second});
         }
-        arguments.insert(arguments.end(), {"-o", output});
-        const test::ProcessResult result = test::runEngine(arguments);
+        const std::vector<std::string> options = threads.empty() ? std::vector<std::string>{} : std::vector{threads};
+        const test::SliceResult result =
+            test::runSlice(test::sliceArguments(sample_printer, global, files, options), directory.path("out.gcode"));
         EXPECT_EQ(result.exit_status, 0) << result.err;
-        return test::readFile(output);
+        return result.gcode;
     }
 
     std::string box(const std::string& name, float x0, float y0, float z0, float x1, float y1, float z1)
@@ -128,19 +79,20 @@ TEST_F(MeshModifiersSliceTest, SecondOfTwoCloseWallsGetsReducedFlow)
                   {{model, {}}});
         std::vector<double> long_sides; //!< filament per mm of the outer wall's sides along X, in order
         double short_side = 0;
-        for (const Extrusion& move : layerExtrusions(text, 10))
+        for (const GcodeExtrusion& move : layerExtrusions(text, 10))
         {
             if (move.feature != "WALL-OUTER")
             {
                 continue;
             }
-            if (move.length > 10)
+            const double e_per_mm = move.filament / move.length();
+            if (move.length() > 10)
             {
-                long_sides.push_back(move.e_per_mm);
+                long_sides.push_back(e_per_mm);
             }
             else
             {
-                short_side = move.e_per_mm;
+                short_side = e_per_mm;
             }
         }
         ASSERT_EQ(long_sides.size(), 2u);

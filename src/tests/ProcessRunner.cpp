@@ -1,5 +1,7 @@
 #include "ProcessRunner.h"
 
+#include "StlFiles.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <spawn.h>
@@ -94,6 +96,42 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
 ProcessResult runEngine(const std::vector<std::string>& arguments)
 {
     return runProcess(LAMIRA_ENGINE_BINARY, arguments);
+}
+
+/// "-s" before each of the settings.
+static void addSettings(std::vector<std::string>& arguments, const std::vector<std::string>& settings)
+{
+    for (const std::string& setting : settings)
+    {
+        arguments.insert(arguments.end(), {"-s", setting});
+    }
+}
+
+std::vector<std::string> sliceArguments(const std::string& printer, const std::vector<std::string>& settings,
+                                        const std::vector<SliceModel>& models, const std::vector<std::string>& options)
+{
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"-j", printer});
+    addSettings(arguments, settings);
+    for (const SliceModel& model : models)
+    {
+        arguments.insert(arguments.end(), {"-l", model.path});
+        addSettings(arguments, model.settings);
+    }
+    return arguments;
+}
+
+SliceResult runSlice(const std::vector<std::string>& arguments, const std::string& output)
+{
+    std::vector<std::string> all{"slice"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    all.insert(all.end(), {"-o", output});
+    SliceResult result{runEngine(all), ""};
+    if (result.exit_status == 0)
+    {
+        result.gcode = readFile(output);
+    }
+    return result;
 }
 
 } // namespace lamira::test

@@ -21,6 +21,29 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
 /// Runs the LamiraEngine binary of this build.
 ProcessResult runEngine(const std::vector<std::string>& arguments);
 
+/// A finished "slice": the process's result and the G-code it wrote, empty when it failed.
+struct SliceResult : ProcessResult
+{
+    std::string gcode;
+};
+
+/// A model file for "slice" with the settings ("key=value") that apply to it alone.
+struct SliceModel
+{
+    std::string path;
+    std::vector<std::string> settings = {};
+};
+
+/// The arguments of "slice" for the options, then the printer definition, the global settings
+/// ("key=value") and the models, each followed by its own settings.
+std::vector<std::string> sliceArguments(const std::string& printer, const std::vector<std::string>& settings,
+                                        const std::vector<SliceModel>& models,
+                                        const std::vector<std::string>& options = {});
+
+/// Runs "slice" of this build's engine with the arguments and "-o" output after them, and reads the
+/// file it wrote.
+SliceResult runSlice(const std::vector<std::string>& arguments, const std::string& output);
+
 } // namespace lamira::test
 
 #endif // TESTS_PROCESSRUNNER_H

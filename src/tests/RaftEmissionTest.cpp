@@ -57,20 +57,13 @@ class RaftEmissionTest : public testing::Test
                       const std::string& threads = "")
     {
         const std::string model = directory.write("cube.stl", test::binaryStl(test::box(0, 0, 0, 20, 20, 4)));
-        const std::string output = directory.path("out.gcode");
-        std::vector<std::string> arguments = {"slice", "-j", printer, "-s", "adhesion_type=raft"};
-        for (const std::string& setting : settings)
-        {
-            arguments.insert(arguments.end(), {"-s", setting});
-        }
-        arguments.insert(arguments.end(), {"-l", model, "-o", output});
-        if (!threads.empty())
-        {
-            arguments.push_back(threads);
-        }
-        const test::ProcessResult result = test::runEngine(arguments);
+        std::vector<std::string> global{"adhesion_type=raft"};
+        global.insert(global.end(), settings.begin(), settings.end());
+        const std::vector<std::string> options = threads.empty() ? std::vector<std::string>{} : std::vector{threads};
+        const test::SliceResult result =
+            test::runSlice(test::sliceArguments(printer, global, {{model}}, options), directory.path("out.gcode"));
         EXPECT_EQ(result.exit_status, 0) << result.err;
-        return result.exit_status == 0 ? test::readFile(output) : "";
+        return result.gcode;
     }
 
     /// The extruding moves per layer number.

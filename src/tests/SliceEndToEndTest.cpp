@@ -176,49 +176,16 @@ struct SliceReading
     }
 };
 
-/// An extruded segment (mm) of one ";TYPE:" feature, with its feed rate (mm/min).
-struct Segment
-{
-    double x0, y0, x1, y1, z, feed;
-};
-
 /// The extruded segments of a file per layer number and feature (absolute extrusion).
-std::map<int, std::map<std::string, std::vector<Segment>>> segmentsByFeature(const std::string& text)
+std::map<int, std::map<std::string, std::vector<GcodeExtrusion>>> segmentsByFeature(const std::string& text)
 {
-    std::map<int, std::map<std::string, std::vector<Segment>>> result;
-    int layer_nr = -1000;
-    std::string feature;
-    double x = 0, y = 0, z = 0, e = 0, feed = 0;
-    for (const GcodeLine& line : readGcode(text))
+    std::map<int, std::map<std::string, std::vector<GcodeExtrusion>>> result;
+    for (const GcodeExtrusion& segment : extrusionMoves(text))
     {
-        if (line.comment.rfind("LAYER:", 0) == 0)
+        if (segment.movesXY())
         {
-            layer_nr = std::stoi(line.comment.substr(6));
+            result[segment.layer_nr][segment.feature].push_back(segment);
         }
-        else if (line.comment.rfind("TYPE:", 0) == 0)
-        {
-            feature = line.comment.substr(5);
-        }
-        if (line.command == "G92" && line.has('E'))
-        {
-            e = line.get('E');
-        }
-        if (line.command != "G0" && line.command != "G1")
-        {
-            continue;
-        }
-        const double new_x = line.has('X') ? line.get('X') : x;
-        const double new_y = line.has('Y') ? line.get('Y') : y;
-        const double new_e = line.has('E') ? line.get('E') : e;
-        z = line.has('Z') ? line.get('Z') : z;
-        feed = line.has('F') ? line.get('F') : feed;
-        if (new_e > e + 1e-9 && (new_x != x || new_y != y))
-        {
-            result[layer_nr][feature].push_back({x, y, new_x, new_y, z, feed});
-        }
-        x = new_x;
-        y = new_y;
-        e = new_e;
     }
     return result;
 }
@@ -255,19 +222,10 @@ class SliceEndToEndTest : public testing::Test
     std::string slice(const std::vector<std::string>& settings, const std::string& model,
                       const std::vector<std::string>& options = {})
     {
-        const std::string output = directory.path("out.gcode");
-        std::vector<std::string> arguments{"slice"};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        arguments.insert(arguments.end(), {"-j", sample_printer});
-        for (const std::string& setting : settings)
-        {
-            arguments.push_back("-s");
-            arguments.push_back(setting);
-        }
-        arguments.insert(arguments.end(), {"-l", model, "-o", output});
-        const test::ProcessResult result = test::runEngine(arguments);
+        const test::SliceResult result = test::runSlice(
+            test::sliceArguments(sample_printer, settings, {{model}}, options), directory.path("out.gcode"));
         EXPECT_EQ(result.exit_status, 0) << result.err;
-        return test::readFile(output);
+        return result.gcode;
     }
 };
 
@@ -386,7 +344,7 @@ TEST_F(SliceEndToEndTest, SupportUnderAnOverhang)
                     continue;
                 }
                 interface_layers += feature.first == "SUPPORT-INTERFACE" ? 1 : 0;
-                for (const Segment& segment : feature.second)
+                for (const GcodeExtrusion& segment : feature.second)
                 {
                     if (layer.first >= 2) // above the slower first layers
                     {
@@ -395,8 +353,8 @@ TEST_F(SliceEndToEndTest, SupportUnderAnOverhang)
                     highest_top = std::max(highest_top, segment.z);
                     for (const double t : {0.0, 0.25, 0.5, 0.75, 1.0})
                     {
-                        const double x = segment.x0 + t * (segment.x1 - segment.x0) - centre;
-                        const double y = segment.y0 + t * (segment.y1 - segment.y0) - centre;
+                        const double x = segment.from_x + t * (segment.x - segment.from_x) - centre;
+                        const double y = segment.from_y + t * (segment.y - segment.from_y) - centre;
                         EXPECT_LE(std::abs(x), 20.01) << "under the slab";
                         EXPECT_LE(std::abs(y), 5.01) << "under the slab";
                         lowest_distance = std::min(lowest_distance, distanceToRectangle(x, y, -5, -5, 5, 5));
@@ -439,14 +397,14 @@ TEST_F(SliceEndToEndTest, TreeSupportUnderAnOverhang)
                 continue;
             }
             layers.insert(layer.first);
-            for (const Segment& segment : feature.second)
+            for (const GcodeExtrusion& segment : feature.second)
             {
                 lowest = std::min(lowest, segment.z);
                 highest = std::max(highest, segment.z);
                 for (const double t : {0.0, 0.5, 1.0})
                 {
-                    const double x = segment.x0 + t * (segment.x1 - segment.x0) - centre;
-                    const double y = segment.y0 + t * (segment.y1 - segment.y0) - centre;
+                    const double x = segment.from_x + t * (segment.x - segment.from_x) - centre;
+                    const double y = segment.from_y + t * (segment.y - segment.from_y) - centre;
                     lowest_distance = std::min(lowest_distance, distanceToRectangle(x, y, -5, -5, 5, 5));
                     EXPECT_LE(std::abs(x), 21.0) << "under the slab";
                 }
@@ -477,12 +435,12 @@ TEST_F(SliceEndToEndTest, SupportOnTheBuildPlateOnly)
         double lowest_x = 1e9;
         for (const auto& layer : segmentsByFeature(text))
         {
-            for (const Segment& segment :
-                 layer.second.count("SUPPORT") ? layer.second.at("SUPPORT") : std::vector<Segment>())
+            for (const GcodeExtrusion& segment :
+                 layer.second.count("SUPPORT") ? layer.second.at("SUPPORT") : std::vector<GcodeExtrusion>())
             {
                 if (segment.z > 3) // above the step
                 {
-                    lowest_x = std::min({lowest_x, segment.x0, segment.x1});
+                    lowest_x = std::min({lowest_x, segment.from_x, segment.x});
                 }
             }
         }

@@ -33,15 +33,6 @@ class SupportAreasTest : public SupportFixture
         const Settings& settings = meshSettings(mesh_idx);
         AreaSupport::generateSupportAreasForMesh(store, settings, settings, settings, mesh_idx, layer_count, support);
     }
-
-    /// A table: a 10 mm leg (x 0-10 mm) on layers 0-9 under a 30 mm slab (x -10-20 mm) on layers 10-14.
-    size_t addTable()
-    {
-        const size_t mesh_idx = addMesh(15);
-        addArea(mesh_idx, 0, 9, rectangle(o, o, o + 10000, o + 10000));
-        addArea(mesh_idx, 10, 14, rectangle(o - 10000, o, o + 20000, o + 10000));
-        return mesh_idx;
-    }
 };
 
 // The slab's overhang (50 degrees: 236 um carried beside the leg, full overhang 100 um further) is

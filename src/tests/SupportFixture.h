@@ -74,6 +74,17 @@ class SupportFixture : public AreasFixture
         }
     }
 
+    /// A table on the middle of the default 200 x 200 mm plate: a 10 mm leg (x 0-10 mm from the middle)
+    /// on layers 0-9 under a 30 mm slab (x -10-20 mm) on layers 10-14; returns the mesh's index.
+    size_t addTable()
+    {
+        constexpr coord_t o = 100000;
+        const size_t mesh_idx = addMesh(15);
+        addArea(mesh_idx, 0, 9, rectangle(o, o, o + 10000, o + 10000));
+        addArea(mesh_idx, 10, 14, rectangle(o - 10000, o, o + 20000, o + 10000));
+        return mesh_idx;
+    }
+
     /// The store of every mesh with its parts, and one empty support layer per layer.
     SliceDataStorage& makeStorage()
     {

@@ -37,15 +37,6 @@ class SupportPipelineTest : public SupportFixture
         }
         return area;
     }
-
-    /// The table: a 10 mm leg (layers 0-9) under a 30 mm slab (layers 10-14).
-    size_t addTable()
-    {
-        const size_t mesh_idx = addMesh(15);
-        addArea(mesh_idx, 0, 9, rectangle(o, o, o + 10000, o + 10000));
-        addArea(mesh_idx, 10, 14, rectangle(o - 10000, o, o + 20000, o + 10000));
-        return mesh_idx;
-    }
 };
 
 TEST_F(SupportPipelineTest, TableSupportBecomesTwoPartsPerLayer)

@@ -34,17 +34,14 @@ class TwoExtruderSliceTest : public testing::Test
             directory.write("first.stl", test::binaryStl(test::box(40, 0, 0, 60, 20, first_height)));
         const std::string second =
             directory.write("second.stl", test::binaryStl(test::box(70, 0, 0, 90, 20, second_height)));
-        const std::string output = directory.path("out.gcode");
         // The boxes are not centred, so that the tower and shield checks know where they lie.
-        std::vector<std::string> arguments = {"slice", "-j", dual_printer, "-s", "center_object=false"};
-        for (const std::string& setting : settings)
-        {
-            arguments.insert(arguments.end(), {"-s", setting});
-        }
-        arguments.insert(arguments.end(), {"-l", first, "-l", second, "-s", "extruder_nr=1", "-o", output});
-        const test::ProcessResult result = test::runEngine(arguments);
+        std::vector<std::string> global{"center_object=false"};
+        global.insert(global.end(), settings.begin(), settings.end());
+        const test::SliceResult result =
+            test::runSlice(test::sliceArguments(dual_printer, global, {{first}, {second, {"extruder_nr=1"}}}),
+                           directory.path("out.gcode"));
         EXPECT_EQ(result.exit_status, 0) << result.err.substr(result.err.size() > 2000 ? result.err.size() - 2000 : 0);
-        return readGcode(test::readFile(output));
+        return readGcode(result.gcode);
     }
 };
 

@@ -83,14 +83,7 @@ class WireFixture : public testing::Test
     MeshGroup& meshGroup() { return slice.scene.mesh_groups[0]; }
 
     /// A closed box mesh of the group, corners in micrometres.
-    Mesh& addBox(const Point3& min, const Point3& max)
-    {
-        meshGroup().meshes.emplace_back(group());
-        Mesh& mesh = meshGroup().meshes.back();
-        test::addBox(mesh, min, max);
-        mesh.finish();
-        return mesh;
-    }
+    Mesh& addBox(const Point3& min, const Point3& max) { return test::addBoxMesh(meshGroup(), min, max); }
 
     /// The G-code written so far, parsed; empties the buffer.
     std::vector<GcodeLine> takeLines()
