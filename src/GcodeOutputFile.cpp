@@ -5,11 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "utils/logoutput.h"
 
 namespace lamira
 {
@@ -41,6 +45,49 @@ std::string resolvedName(const std::string& name)
     return name;
 }
 
+std::mutex temporaries_mutex;
+
+/// The temporary files of this process not renamed or removed yet.
+std::set<std::string>& temporaries()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+/// Removes every temporary file left; for a process that ends without running destructors (the
+/// lock is only tried: the thread ending the process may not wait for it).
+void removeTemporaries()
+{
+    if (!temporaries_mutex.try_lock())
+    {
+        return;
+    }
+    for (const std::string& name : temporaries())
+    {
+        unlink(name.c_str());
+    }
+    temporaries_mutex.unlock();
+}
+
+void rememberTemporary(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(temporaries_mutex);
+    temporaries().insert(name);
+    setAbruptExitCleanup(removeTemporaries);
+}
+
+void forgetTemporary(const std::string& name)
+{
+    std::lock_guard<std::mutex> guard(temporaries_mutex);
+    temporaries().erase(name);
+}
+
+void removeTemporary(const std::string& name)
+{
+    unlink(name.c_str());
+    forgetTemporary(name);
+}
+
 /// Creates a new empty file beside name that no other process uses; its name, or "" with errno set.
 std::string createTemporaryBeside(const std::string& name, mode_t mode)
 {
@@ -54,6 +101,7 @@ std::string createTemporaryBeside(const std::string& name, mode_t mode)
         if (fd >= 0)
         {
             ::close(fd);
+            rememberTemporary(candidate);
             return candidate;
         }
         if (errno != EEXIST)
@@ -208,11 +256,11 @@ bool GcodeOutputFile::assemble(const std::string& final_header, std::string& err
     if (!copied || out.fail())
     {
         error = couldNotWrite(final_name, copy_error);
-        unlink(assembled_name.c_str());
+        removeTemporary(assembled_name);
         discard();
         return false;
     }
-    unlink(temporary_name.c_str());
+    removeTemporary(temporary_name);
     temporary_name = assembled_name;
     return rename(assembled_name, error);
 }
@@ -225,6 +273,7 @@ bool GcodeOutputFile::rename(const std::string& from, std::string& error)
         discard();
         return false;
     }
+    forgetTemporary(from);
     temporary_name.clear();
     return true;
 }
@@ -237,7 +286,7 @@ void GcodeOutputFile::discard()
     }
     if (!temporary_name.empty())
     {
-        unlink(temporary_name.c_str());
+        removeTemporary(temporary_name);
         temporary_name.clear();
     }
 }

@@ -188,6 +188,16 @@ TEST_F(GcodeOutputFileTest, FailedJobKeepsTheOlderFile)
     EXPECT_EQ(entries, (std::vector<std::string>{"cube.stl", "kept.gcode"}));
 }
 
+// A setting that only the parallel layer work reads ends the job inside it, where the process ends
+// without its destructors: the temporary file goes all the same.
+TEST_F(GcodeOutputFileTest, JobEndedInsideParallelWorkLeavesNoTemporaryFile)
+{
+    const std::string output = directory.path("out.gcode");
+    const test::ProcessResult result = slice({"-m8", "-s", "speed_slowdown_layers=-1", "-o", output});
+    EXPECT_EQ(result.exit_status, 2) << result.err;
+    EXPECT_EQ(directoryEntries(directory.path("")), (std::vector<std::string>{"cube.stl"}));
+}
+
 // A replaced file keeps its mode, and a symbolic link keeps leading to the file it names.
 TEST_F(GcodeOutputFileTest, ReplacedFileKeepsItsModeAndLinks)
 {

@@ -115,6 +115,16 @@ void logProgress(const char* stage_name, int done, int total, float overall)
     logAlways("Progress:%s:%i:%i \t%f%%\n", stage_name, done, total, static_cast<double>(overall));
 }
 
+namespace
+{
+std::atomic<void (*)()> abrupt_exit_cleanup{nullptr};
+} // namespace
+
+void setAbruptExitCleanup(void (*cleanup)())
+{
+    abrupt_exit_cleanup.store(cleanup);
+}
+
 void exitWithError(int status, const char* fmt, ...)
 {
     static std::atomic<bool> exiting{false};
@@ -137,6 +147,10 @@ void exitWithError(int status, const char* fmt, ...)
     {
         // Other threads of the team still use the process-wide objects that exit would destroy.
         std::fflush(stdout);
+        if (void (*cleanup)() = abrupt_exit_cleanup.load())
+        {
+            cleanup();
+        }
         std::_Exit(status);
     }
     std::exit(status);

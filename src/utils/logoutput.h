@@ -39,6 +39,10 @@ void logDebug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 /// exit handlers, which the other threads of the team may still be using.
 [[noreturn]] void exitWithError(int status, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+/// The function exitWithError calls before it ends the process without the exit handlers, to remove
+/// what must not outlive the process (the temporary G-code file); null for none.
+void setAbruptExitCleanup(void (*cleanup)());
+
 /// Written when progress logging is on: "Progress:<stage>:<done>:<total> \t<overall>%".
 /// overall is a fraction between 0 and 1 although a percent sign follows it.
 void logProgress(const char* stage_name, int done, int total, float overall);
