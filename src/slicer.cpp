@@ -9,6 +9,7 @@
 #include "Slice.h"
 #include "currentScene.h"
 #include "mesh.h"
+#include "parallelWork.h"
 #include "settings/AdaptiveLayerHeights.h"
 #include "utils/assertion.h"
 #include "utils/gettime.h"
@@ -242,7 +243,14 @@ void Slicer::makePolygonsOfAllLayers()
 {
     const int64_t layer_count = static_cast<int64_t>(layers.size());
     const Mesh* sliced_mesh = mesh;
-#pragma omp parallel for schedule(static)
+    uint64_t work = 0;
+    for (const SlicerLayer& layer : layers)
+    {
+        work += ParallelWork::work_per_layer + layer.segments.size() / ParallelWork::segments_per_point;
+    }
+    const int thread_count = ParallelWork::threadCount(work);
+    // Layers differ much in their number of segments: hand them out one by one.
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int64_t layer_nr = 0; layer_nr < layer_count; ++layer_nr)
     {
         layers[layer_nr].makePolygons(sliced_mesh, layer_nr == 0);
