@@ -22,6 +22,9 @@ namespace ParallelWork
 
 /// Work a layer costs beyond its points (in points).
 constexpr uint64_t work_per_layer = 16;
+/// Mesh faces that take as long to cut by the layer planes as one outline point takes in the later
+/// stages.
+constexpr uint64_t faces_per_point = 16;
 /// Slicer segments that take as long to join into outlines as one outline point takes in the
 /// later stages.
 constexpr uint64_t segments_per_point = 8;
