@@ -13,6 +13,7 @@
 #include "Slice.h"
 #include "communication/Communication.h"
 #include "currentScene.h"
+#include "parallelWork.h"
 #include "progress/Progress.h"
 #include "raft.h"
 #include "sliceDataStorage.h"
@@ -135,7 +136,7 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
         const auto consume = [this, total_layers](LayerPlan* layer_plan) { consumeLayer(layer_plan, total_layers); };
         GcodeLayerThreader<LayerPlan> threader(first_layer, static_cast<int>(total_layers), produce, consume,
                                                MAX_LAYERS_IN_FLIGHT);
-        threader.run();
+        threader.run(ParallelWork::threadCount(ParallelWork::outlineWork(storage)));
     }
 
     layer_plan_buffer.flush();

@@ -1,6 +1,7 @@
 #ifndef GCODELAYERTHREADER_H
 #define GCODELAYERTHREADER_H
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -44,6 +45,8 @@ template <typename T> class GcodeLayerThreader
 
     /// Produces and consumes every item with the default number of OpenMP threads.
     void run();
+    /// The same with at most thread_count threads (at least one).
+    void run(int thread_count);
 
   private:
     const int start_item_idx;
@@ -120,13 +123,18 @@ template <typename T> GcodeLayerThreader<T>::~GcodeLayerThreader()
 
 template <typename T> void GcodeLayerThreader<T>::run()
 {
+    run(omp_get_max_threads());
+}
+
+template <typename T> void GcodeLayerThreader<T>::run(int thread_count)
+{
     // The region shares nothing but this atomic, whose release and acquire order every member
     // written before the run for all threads.
     static std::atomic<GcodeLayerThreader*> running{nullptr};
     GcodeLayerThreader* none = nullptr;
     LAMIRA_ASSERT(running.compare_exchange_strong(none, this, std::memory_order_acq_rel) &&
                   "only one layer threader runs at a time");
-#pragma omp parallel
+#pragma omp parallel num_threads(std::max(1, thread_count))
     {
         running.load(std::memory_order_acquire)->runThread();
     }

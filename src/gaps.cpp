@@ -2,6 +2,7 @@
 #include "ExtruderTrain.h"
 #include "FffPolygonGenerator.h"
 #include "currentScene.h"
+#include "parallelWork.h"
 #include "skin.h"
 #include "sliceDataStorage.h"
 
@@ -89,6 +90,38 @@ void addPerimeterGapsOfPart(SliceLayerPart& part, coord_t outer_width, coord_t i
     }
 }
 
+/// The gaps between the outline and the outer wall of every part of one layer.
+void addOutlineGapsOfLayer(SliceMeshStorage& mesh, LayerIndex layer_nr, coord_t wall_0_inset)
+{
+    const coord_t outer_width = SkinInfillAreaComputation::getWallLineWidth0(mesh, layer_nr);
+    for (SliceLayerPart& part : mesh.layers[layer_nr].parts)
+    {
+        // A part without walls (kept because outline gaps are filled) is all gap.
+        Polygons inner;
+        if (!part.insets.empty())
+        {
+            inner = part.insets[0].offset(static_cast<int>(outer_width / 2 + gap_margin + wall_0_inset));
+        }
+        Polygons gaps = part.outline.difference(inner);
+        gaps.removeSmallAreas(tinyGapArea(outer_width));
+        part.outline_gaps.add(gaps);
+    }
+}
+
+/// The perimeter gaps of every part of one layer.
+void addPerimeterGapsOfLayer(SliceMeshStorage& mesh, LayerIndex layer_nr, bool filter_out_tiny_gaps)
+{
+    const bool towards_infill_and_skin = fillsGapsTowardsInfillAndSkin(mesh, layer_nr);
+    const coord_t outer_width = SkinInfillAreaComputation::getWallLineWidth0(mesh, layer_nr);
+    const coord_t inner_width = SkinInfillAreaComputation::getWallLineWidthX(mesh, layer_nr);
+    const coord_t skin_width = SkinInfillAreaComputation::getSkinLineWidth(mesh, layer_nr);
+    for (SliceLayerPart& part : mesh.layers[layer_nr].parts)
+    {
+        addPerimeterGapsOfPart(part, outer_width, inner_width, skin_width, towards_infill_and_skin,
+                               filter_out_tiny_gaps);
+    }
+}
+
 } // namespace
 
 void FffPolygonGenerator::processOutlineGaps(SliceDataStorage& storage)
@@ -101,22 +134,12 @@ void FffPolygonGenerator::processOutlineGaps(SliceDataStorage& storage)
         {
             continue;
         }
-        for (size_t layer_nr = 0; layer_nr < mesh.layers.size(); layer_nr++)
+        const int layer_count = static_cast<int>(mesh.layers.size());
+        const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(mesh));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+        for (int layer_nr = 0; layer_nr < layer_count; layer_nr++)
         {
-            const coord_t outer_width =
-                SkinInfillAreaComputation::getWallLineWidth0(mesh, static_cast<LayerIndex>(layer_nr));
-            for (SliceLayerPart& part : mesh.layers[layer_nr].parts)
-            {
-                // A part without walls (kept because outline gaps are filled) is all gap.
-                Polygons inner;
-                if (!part.insets.empty())
-                {
-                    inner = part.insets[0].offset(static_cast<int>(outer_width / 2 + gap_margin + wall_0_inset));
-                }
-                Polygons gaps = part.outline.difference(inner);
-                gaps.removeSmallAreas(tinyGapArea(outer_width));
-                part.outline_gaps.add(gaps);
-            }
+            addOutlineGapsOfLayer(mesh, layer_nr, wall_0_inset);
         }
     }
 }
@@ -134,18 +157,12 @@ void FffPolygonGenerator::processPerimeterGaps(SliceDataStorage& storage)
         {
             continue;
         }
-        for (size_t layer_idx = 0; layer_idx < mesh.layers.size(); layer_idx++)
+        const int layer_count = static_cast<int>(mesh.layers.size());
+        const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(mesh));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+        for (int layer_nr = 0; layer_nr < layer_count; layer_nr++)
         {
-            const LayerIndex layer_nr = static_cast<LayerIndex>(layer_idx);
-            const bool towards_infill_and_skin = fillsGapsTowardsInfillAndSkin(mesh, layer_nr);
-            const coord_t outer_width = SkinInfillAreaComputation::getWallLineWidth0(mesh, layer_nr);
-            const coord_t inner_width = SkinInfillAreaComputation::getWallLineWidthX(mesh, layer_nr);
-            const coord_t skin_width = SkinInfillAreaComputation::getSkinLineWidth(mesh, layer_nr);
-            for (SliceLayerPart& part : mesh.layers[layer_idx].parts)
-            {
-                addPerimeterGapsOfPart(part, outer_width, inner_width, skin_width, towards_infill_and_skin,
-                                       filter_out_tiny_gaps);
-            }
+            addPerimeterGapsOfLayer(mesh, layer_nr, filter_out_tiny_gaps);
         }
     }
 }

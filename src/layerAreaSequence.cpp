@@ -14,6 +14,7 @@
 #include "WallOffsetCache.h"
 #include "WallsComputation.h"
 #include "currentScene.h"
+#include "parallelWork.h"
 #include "progress/Progress.h"
 #include "raft.h"
 #include "skin.h"
@@ -176,7 +177,8 @@ static void wallsOfEveryLayer(FffPolygonGenerator& generator, SliceMeshStorage& 
         generator.processInsets(mesh, layer_number, inset_settings, skin_settings.surface_mode);
         progress.layerDone();
     };
-#pragma omp parallel
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(mesh));
+#pragma omp parallel num_threads(thread_count)
     {
 #pragma omp for schedule(dynamic, 1) nowait
         for (int layer_number = 0; layer_number < mesh_layer_count; layer_number++)
@@ -207,7 +209,8 @@ static void skinsOfEveryLayer(FffPolygonGenerator& generator, SliceMeshStorage& 
         }
         progress.layerDone();
     };
-#pragma omp parallel for schedule(dynamic, 1)
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(mesh));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int layer_number = 0; layer_number < mesh_layer_count; layer_number++)
     {
         skins_of_layer(layer_number);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "parallelWork.h"
 #include "settings/Settings.h"
 #include "sliceDataStorage.h"
 #include "slicer.h"
@@ -46,7 +47,13 @@ void createLayerParts(SliceMeshStorage& mesh, Slicer* slicer)
     LAMIRA_ASSERT(mesh.layers.size() == total_layers);
 
     const Settings& settings = mesh.settings;
-#pragma omp parallel
+    uint64_t work = 0;
+    for (const SlicerLayer& layer : slicer->layers)
+    {
+        work += ParallelWork::work_per_layer + layer.polygons.pointCount();
+    }
+    const int thread_count = ParallelWork::threadCount(work);
+#pragma omp parallel num_threads(thread_count)
     {
 #pragma omp for schedule(dynamic, 1) nowait
         for (uint64_t layer_nr = 0; layer_nr < total_layers; ++layer_nr)

@@ -7,6 +7,7 @@
 
 #include "ExtruderTrain.h"
 #include "WallOffsetCache.h"
+#include "parallelWork.h"
 #include "settings/EnumSettings.h"
 #include "sliceDataStorage.h"
 #include "utils/assertion.h"
@@ -633,7 +634,8 @@ void SkinInfillAreaComputation::combineInfillLayers(SliceMeshStorage& mesh)
     // Each group (a multiple of amount and the layers below it down to the previous multiple) only
     // touches its own layers, so the groups run in parallel.
     const int64_t group_count = (max_layer - min_layer) / amount + 1;
-#pragma omp parallel for schedule(dynamic, 1)
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(mesh));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int64_t group_idx = 0; group_idx < group_count; group_idx++)
     {
         const uint32_t layer_idx = min_layer + static_cast<uint32_t>(group_idx) * amount;

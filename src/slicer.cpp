@@ -9,6 +9,7 @@
 #include "Slice.h"
 #include "currentScene.h"
 #include "mesh.h"
+#include "parallelWork.h"
 #include "settings/AdaptiveLayerHeights.h"
 #include "utils/assertion.h"
 #include "utils/gettime.h"
@@ -19,9 +20,6 @@ namespace lamira
 
 namespace
 {
-
-/// Meshes with fewer faces are cut on one thread.
-constexpr int64_t min_parallel_cut_face_count = 20000;
 
 /// The rounding line interpolation of the triangle cutting (see Slicer::interpolate).
 int64_t interpolateOnEdge(int64_t x, int64_t x0, int64_t x1, int64_t y0, int64_t y1)
@@ -161,8 +159,10 @@ void Slicer::cutTriangles()
     std::vector<std::pair<coord_t, coord_t>> face_heights(static_cast<size_t>(face_count));
     // Each thread cuts all faces by the planes of its own range of layers, in face order, so that
     // every layer gets the same segments in the same order as on one thread. Small meshes are cut
-    // on one thread: starting the others would take longer.
-#pragma omp parallel if (face_count >= min_parallel_cut_face_count)
+    // on fewer threads, down to one: starting the others would take longer.
+    const uint64_t work = static_cast<uint64_t>(face_count) / ParallelWork::faces_per_point +
+                          layers.size() * ParallelWork::work_per_layer;
+#pragma omp parallel num_threads(ParallelWork::threadCount(work))
     {
 #pragma omp for schedule(static)
         for (int64_t face_idx = 0; face_idx < face_count; ++face_idx)
@@ -242,7 +242,14 @@ void Slicer::makePolygonsOfAllLayers()
 {
     const int64_t layer_count = static_cast<int64_t>(layers.size());
     const Mesh* sliced_mesh = mesh;
-#pragma omp parallel for schedule(static)
+    uint64_t work = 0;
+    for (const SlicerLayer& layer : layers)
+    {
+        work += ParallelWork::work_per_layer + layer.segments.size() / ParallelWork::segments_per_point;
+    }
+    const int thread_count = ParallelWork::threadCount(work);
+    // Layers differ much in their number of segments: hand them out one by one.
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int64_t layer_nr = 0; layer_nr < layer_count; ++layer_nr)
     {
         layers[layer_nr].makePolygons(sliced_mesh, layer_nr == 0);

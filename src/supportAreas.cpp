@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "currentScene.h"
+#include "parallelWork.h"
 #include "progress/Progress.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/AngleRadians.h"
@@ -117,7 +118,8 @@ std::vector<Polygons> xyDisallowedAreas(const SliceDataStorage& storage, const S
 {
     std::vector<Polygons> disallowed(layer_count);
     const int last_layer = static_cast<int>(layer_count);
-#pragma omp parallel for schedule(dynamic, 1)
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int layer_idx = 0; layer_idx < last_layer; layer_idx++)
     {
         disallowed[layer_idx] = xyDisallowedArea(storage, mesh, config, layer_idx);
@@ -155,7 +157,8 @@ void removeModelBelowOverhangs(const SliceDataStorage& storage, unsigned int lay
                                           static_cast<int64_t>(storage.support.supportLayers.size()));
     const int layer_end = static_cast<int>(std::max<int64_t>(0, end));
     const int offset = static_cast<int>(layer_z_distance_top) - 1;
-#pragma omp parallel for schedule(dynamic, 1)
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int layer_idx = 0; layer_idx < layer_end; layer_idx++)
     {
         support_areas[layer_idx] =

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "currentScene.h"
+#include "parallelWork.h"
 #include "settings/types/AngleRadians.h"
 #include "sliceDataStorage.h"
 #include "support.h"
@@ -38,7 +39,8 @@ void AreaSupport::generateOverhangAreasForMesh(SliceDataStorage& storage, SliceM
         detectOverhangPoints(storage, mesh);
     }
     const int last_layer = static_cast<int>(layer_count);
-#pragma omp parallel for schedule(dynamic, 1)
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int layer_idx = 1; layer_idx < last_layer; layer_idx++)
     {
         std::pair<Polygons, Polygons> overhang = computeBasicAndFullOverhang(storage, mesh, layer_idx);

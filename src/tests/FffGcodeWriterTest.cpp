@@ -10,6 +10,7 @@
 #include "progress/Progress.h"
 #include "sliceDataStorage.h"
 #include "tests/GcodeFixture.h"
+#include "tests/LoopsOnEveryThread.h"
 #include "utils/gettime.h"
 #include "utils/logoutput.h"
 
@@ -143,6 +144,7 @@ TEST_F(FffGcodeWriterTest, GroupWithoutLayersEndsRetracted)
 // per layer, the last at 100 %.
 TEST_F(FffGcodeWriterTest, LayersConsumedInOrderWithOneAndEightThreads)
 {
+    const LoopsOnEveryThread every_thread;
     for (const int thread_count : {1, 8})
     {
         communication->progress_reports.clear();

@@ -9,6 +9,7 @@
 #include "progress/Progress.h"
 #include "settings/AdaptiveLayerHeights.h"
 #include "sliceDataStorage.h"
+#include "tests/LoopsOnEveryThread.h"
 #include "tests/MeshFixtures.h"
 #include "utils/AABB.h"
 #include "utils/gettime.h"
@@ -83,6 +84,7 @@ TEST_F(FffPolygonGeneratorTest, SlicedCubeHasWallsOnEveryLayer)
 
 TEST_F(FffPolygonGeneratorTest, WallsDoNotDependOnTheThreadCount)
 {
+    const LoopsOnEveryThread every_thread;
     addBox(Point3(0, 0, 0), Point3(20000, 3000, 4000));
     addBox(Point3(0, 10000, 0), Point3(1300, 30000, 4000));
     std::vector<std::vector<Polygons>> walls[2];

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <string>
 #include <vector>
 
 #include "FffPolygonGenerator.h"
 #include "tests/AdhesionFixture.h"
+#include "tests/LoopsOnEveryThread.h"
 
 namespace lamira
 {
@@ -234,6 +236,47 @@ TEST_F(GapAreasTest, SkinWallsLeaveGapsToTheSkinOutlineAndBetweenThemselves)
     EXPECT_TRUE(skin.perimeter_gaps.inside(Point(2040, 4000)));
     EXPECT_TRUE(skin.perimeter_gaps.inside(Point(2557, 4000)));
     EXPECT_FALSE(skin.perimeter_gaps.inside(Point(4000, 4000)));
+}
+
+// Every layer's gaps are computed on their own: 1 and 4 threads give the same gaps, layer by layer.
+TEST_F(GapAreasTest, GapsDoNotDependOnTheThreadCount)
+{
+    const LoopsOnEveryThread every_thread;
+    constexpr size_t layer_count = 24;
+    storage->layer_count = layer_count;
+    const auto gapsOn = [this](int thread_count)
+    {
+        storage->meshes[0].layers.assign(layer_count, SliceLayer());
+        for (size_t layer_nr = 0; layer_nr < layer_count; layer_nr++)
+        {
+            // Tongues and wall spacings that differ per layer, so that every layer has gaps of its own.
+            const coord_t spacing = 400 + static_cast<coord_t>(layer_nr % 5) * 40;
+            SliceLayerPart& part = addPart(layer_nr, squareWithTongue(200 + static_cast<coord_t>(layer_nr) * 100),
+                                           squareWalls(3, spacing));
+            part.infill_area = tenMillimetreSquare().offset(-1600 - static_cast<int>(layer_nr) * 20);
+        }
+        const int previous = omp_get_max_threads();
+        omp_set_num_threads(thread_count);
+        generator.processOutlineGaps(*storage);
+        generator.processPerimeterGaps(*storage);
+        omp_set_num_threads(previous);
+        std::vector<ClipperLib::Paths> gaps;
+        for (const SliceLayer& layer : storage->meshes[0].layers)
+        {
+            gaps.push_back(layer.parts[0].outline_gaps.paths);
+            gaps.push_back(layer.parts[0].perimeter_gaps.paths);
+        }
+        return gaps;
+    };
+    const std::vector<ClipperLib::Paths> one = gapsOn(1);
+    const std::vector<ClipperLib::Paths> four = gapsOn(4);
+    ASSERT_EQ(one.size(), 2 * layer_count);
+    EXPECT_FALSE(one[2 * layer_count - 2].empty()) << "the top layer's tongue is an outline gap";
+    EXPECT_FALSE(one[1].empty()) << "the first layer has perimeter gaps";
+    for (size_t idx = 0; idx < one.size(); idx++)
+    {
+        EXPECT_EQ(one[idx], four[idx]) << "layer " << idx / 2;
+    }
 }
 
 } // namespace lamira

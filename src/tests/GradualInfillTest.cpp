@@ -7,6 +7,7 @@
 
 #include "SkinFixture.h"
 #include "skin.h"
+#include "tests/LoopsOnEveryThread.h"
 
 namespace lamira
 {
@@ -268,6 +269,7 @@ TEST_F(GradualInfillTest, CombinedLayersTakeOverTheInfillOfTheLayersBelow)
 
 TEST_F(GradualInfillTest, CombiningGivesTheSameAreasOnOneAndManyThreads)
 {
+    const LoopsOnEveryThread every_thread;
     set("bottom_layers", "2");
     set("top_layers", "2");
     set("infill_sparse_thickness", "0.6");

@@ -9,6 +9,7 @@
 #include "SkinFixture.h"
 #include "progress/Progress.h"
 #include "sliceDataStorage.h"
+#include "tests/LoopsOnEveryThread.h"
 #include "tests/MeshFixtures.h"
 #include "utils/gettime.h"
 
@@ -126,6 +127,7 @@ TEST_F(SkinPipelineTest, CubeHasSkinOnItsTopAndBottomLayersAndInfillBetween)
 
 TEST_F(SkinPipelineTest, SkinsDoNotDependOnTheThreadCount)
 {
+    const LoopsOnEveryThread every_thread;
     std::vector<Polygons> areas[2];
     const int thread_counts[2] = {1, 4};
     const int previous = omp_get_max_threads();

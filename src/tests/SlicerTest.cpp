@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include "tests/LoopsOnEveryThread.h"
 #include "tests/SlicingFixture.h"
 #include "utils/AABB.h"
 
@@ -319,6 +320,7 @@ TEST_F(SlicerTest, KeepOpenPolygonsAlsoMakesOutlinesOfOpenChains)
 
 TEST_F(SlicerTest, SameResultOnOneAndManyThreads)
 {
+    const LoopsOnEveryThread every_thread;
     Mesh& mesh = newMesh();
     // Fine enough (24576 faces) to be cut on several threads.
     test::addTorus(mesh, Point3(0, 0, 5000), 20000, 5000, 256, 48);
