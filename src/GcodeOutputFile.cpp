@@ -47,11 +47,12 @@ std::string resolvedName(const std::string& name)
 
 std::mutex temporaries_mutex;
 
-/// The temporary files of this process not renamed or removed yet.
+/// The temporary files of this process not renamed or removed yet. Never destroyed: the output file
+/// of the process-wide writer is destroyed after every function's own statics.
 std::set<std::string>& temporaries()
 {
-    static std::set<std::string> names;
-    return names;
+    static std::set<std::string>* const names = new std::set<std::string>();
+    return *names;
 }
 
 /// Removes every temporary file left; for a process that ends without running destructors (the
