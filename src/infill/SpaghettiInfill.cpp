@@ -47,22 +47,27 @@ struct PillarSettings
     coord_t thickness(int32_t layer_nr) const { return layer_nr == 0 ? layer_height_0 : layer_height; }
 };
 
-} // namespace
-
-SpaghettiInfill::InfillPillar::InfillPillar(const SliceMeshStorage& mesh, const PolygonsPart& area,
-                                            coord_t layer_thickness, coord_t bottom_z)
-    : top_layer_part(nullptr), top_area(area), volume(volumeOf(area, layer_thickness)), start_z(bottom_z),
-      top_layer_nr(-1)
+/// How far a new area is shrunk before it is tested against a pillar's top: the horizontal run of the
+/// steepest allowed overhang over one layer.
+coord_t connectInsetOf(const SliceMeshStorage& mesh)
 {
     const AngleDegrees max_angle = mesh.settings.get<AngleDegrees>("spaghetti_max_infill_angle");
     if (max_angle.value >= 90)
     {
-        connect_inset = 500000; // no area less than a metre across continues a pillar
-        return;
+        return 500000; // no area less than a metre across continues a pillar
     }
     const AngleRadians max_angle_radians = mesh.settings.get<AngleRadians>("spaghetti_max_infill_angle");
-    connect_inset = static_cast<coord_t>(std::tan(max_angle_radians.value) *
-                                         static_cast<double>(mesh.settings.get<coord_t>("layer_height")));
+    return static_cast<coord_t>(std::tan(max_angle_radians.value) *
+                                static_cast<double>(mesh.settings.get<coord_t>("layer_height")));
+}
+
+} // namespace
+
+SpaghettiInfill::InfillPillar::InfillPillar(const PolygonsPart& area, coord_t connect_inset, coord_t layer_thickness,
+                                            coord_t bottom_z)
+    : top_layer_part(nullptr), top_area(area), volume(volumeOf(area, layer_thickness)), connect_inset(connect_inset),
+      start_z(bottom_z), top_layer_nr(-1)
+{
 }
 
 bool SpaghettiInfill::InfillPillar::isConnected(const PolygonsPart& area) const
@@ -77,8 +82,7 @@ void SpaghettiInfill::InfillPillar::addToTopSliceLayerPart(coord_t filling_area_
                                                           volume);
 }
 
-SpaghettiInfill::InfillPillar& SpaghettiInfill::addPartToPillarBase(const SliceMeshStorage& mesh,
-                                                                    const PolygonsPart& area,
+SpaghettiInfill::InfillPillar& SpaghettiInfill::addPartToPillarBase(const PolygonsPart& area, coord_t connect_inset,
                                                                     std::list<InfillPillar>& pillars,
                                                                     coord_t layer_thickness, coord_t bottom_z)
 {
@@ -103,7 +107,7 @@ SpaghettiInfill::InfillPillar& SpaghettiInfill::addPartToPillarBase(const SliceM
     {
         return *last_continued;
     }
-    pillars.emplace_back(mesh, area, layer_thickness, bottom_z);
+    pillars.emplace_back(area, connect_inset, layer_thickness, bottom_z);
     return pillars.back();
 }
 
@@ -135,6 +139,7 @@ void SpaghettiInfill::generateSpaghettiInfill(SliceMeshStorage& mesh)
     }
     const PillarSettings settings(mesh);
     const coord_t max_height = mesh.settings.get<coord_t>("spaghetti_max_height");
+    const coord_t connect_inset = connectInsetOf(mesh);
     std::list<InfillPillar> pillars;
     coord_t z = 0;
     for (int32_t layer_nr = 0; layer_nr <= settings.last_layer; ++layer_nr)
@@ -146,7 +151,8 @@ void SpaghettiInfill::generateSpaghettiInfill(SliceMeshStorage& mesh)
             {
                 for (const PolygonsPart& piece : part.getOwnInfillArea().splitIntoParts(false))
                 {
-                    InfillPillar& pillar = addPartToPillarBase(mesh, piece, pillars, settings.thickness(layer_nr), z);
+                    InfillPillar& pillar =
+                        addPartToPillarBase(piece, connect_inset, pillars, settings.thickness(layer_nr), z);
                     pillar.top_layer_part = &part;
                     pillar.top_layer_nr = layer_nr;
                 }

@@ -34,7 +34,7 @@ class SpaghettiInfill
         int32_t top_layer_nr;           //!< -1 until the caller sets it
 
         /// A pillar of one layer of the given thickness (um) whose bottom lies at bottom_z.
-        InfillPillar(const SliceMeshStorage& mesh, const PolygonsPart& area, coord_t layer_thickness, coord_t bottom_z);
+        InfillPillar(const PolygonsPart& area, coord_t connect_inset, coord_t layer_thickness, coord_t bottom_z);
 
         /// Whether area, shrunk by connect_inset, still overlaps the top area.
         bool isConnected(const PolygonsPart& area) const;
@@ -50,8 +50,8 @@ class SpaghettiInfill
     static void generateTotalSpaghettiInfill(SliceMeshStorage& mesh);
 
     /// Adds the area to every open pillar it continues, merging them into the last one, or starts a new
-    /// pillar; returns the pillar that now ends in the area.
-    static InfillPillar& addPartToPillarBase(const SliceMeshStorage& mesh, const PolygonsPart& area,
+    /// pillar; returns the pillar that now ends in the area. A new pillar gets connect_inset.
+    static InfillPillar& addPartToPillarBase(const PolygonsPart& area, coord_t connect_inset,
                                              std::list<InfillPillar>& pillars, coord_t layer_thickness,
                                              coord_t bottom_z);
 

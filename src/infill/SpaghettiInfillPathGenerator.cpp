@@ -87,8 +87,9 @@ bool SpaghettiInfillPathGenerator::processSpaghettiInfill(const SliceDataStorage
                                                           const PathConfigStorage::MeshPathConfigs& mesh_config,
                                                           const SliceLayerPart& part)
 {
-    if (extruder_nr != mesh.settings.get<ExtruderTrain&>("infill_extruder_nr").extruder_nr ||
-        part.spaghetti_infill_volumes.empty() || mesh_config.infill_config.empty())
+    // Most parts hold no volume: they are turned away before the setting is read.
+    if (part.spaghetti_infill_volumes.empty() || mesh_config.infill_config.empty() ||
+        extruder_nr != mesh.settings.get<ExtruderTrain&>("infill_extruder_nr").extruder_nr)
     {
         return false;
     }
