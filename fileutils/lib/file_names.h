@@ -9,6 +9,12 @@
 const char* last_component(const char* name);
 char* last_component(char* name);
 
+// Whether name is "." or "..".
+inline bool is_dot_or_dot_dot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 // Length without trailing slashes, but at least 1 for a non-empty name.
 size_t base_len(const char* name);
 

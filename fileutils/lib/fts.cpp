@@ -10,6 +10,7 @@
 
 #include "alloc.h"
 #include "assure.h"
+#include "file_names.h"
 #include "hash_table.h"
 #include "safer_open.h"
 
@@ -203,11 +204,6 @@ bool grow_path(FTS* sp, size_t more)
 size_t name_offset(const FTSENT* p)
 {
     return p->fts_pathlen > 0 && p->fts_path[p->fts_pathlen - 1] == '/' ? p->fts_pathlen - 1 : p->fts_pathlen;
-}
-
-bool is_dot_or_dot_dot(const char* name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // Directory the entry's access name is relative to.
@@ -543,16 +539,8 @@ FTSENT* build(FTS* sp, FTSENT* cur, BuildKind kind, bool* more)
         if (!isset(sp, FTS_SEEDOT) && is_dot_or_dot_dot(dp->d_name))
             continue;
         size_t namelen = strlen(dp->d_name);
-        if (base + 1 + namelen >= sp->fts_pathlen && !grow_path(sp, base + 1 + namelen))
-        {
-            free_list(head);
-            cur->fts_info = FTS_ERR;
-            cur->fts_errno = errno;
-            sp->fts_stopped = true;
-            close_stream(cur);
-            return nullptr;
-        }
-        FTSENT* p = new_entry(sp, dp->d_name, namelen);
+        bool room = base + 1 + namelen < sp->fts_pathlen || grow_path(sp, base + 1 + namelen);
+        FTSENT* p = room ? new_entry(sp, dp->d_name, namelen) : nullptr;
         if (!p)
         {
             free_list(head);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "alloc.h"
+#include "file_names.h"
 #include "safer_open.h"
 
 namespace
@@ -30,11 +31,6 @@ int direntry_cmp_inode(const void* a, const void* b)
     ino_t x = static_cast<const direntry*>(a)->ino;
     ino_t y = static_cast<const direntry*>(b)->ino;
     return x < y ? -1 : x > y;
-}
-
-bool is_dot_or_dot_dot(const char* name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // Reads the next entry other than "." and ".."; null at the end or on a

@@ -67,11 +67,6 @@ bool same_inode(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool dot_or_dotdot(const char* name)
-{
-    return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
-}
-
 // Whether the copy may go on although source (followed) and destination
 // entry (not followed) are one file.
 bool same_file_ok(const char* src_name, const char* dst_name, const cp_options* x)
@@ -246,7 +241,7 @@ void undo(const char* dst_name, const struct stat* src_sb, const char* backup, b
 bool clear_destination(const char* src_name, const struct stat* src_sb, const char* dst_name, const cp_options* x,
                        char** backup)
 {
-    if (x->backup_type != no_backups && !dot_or_dotdot(last_component(src_name)))
+    if (x->backup_type != no_backups && !is_dot_or_dot_dot(last_component(src_name)))
     {
         if (x->backup_type != numbered_backups && source_is_dst_backup(src_name, src_sb, dst_name))
         {

@@ -219,9 +219,7 @@ bool mkancesdirs_safe_wd(const char* from, char* to, cp_options* x, bool always_
         int restore_result = savewd_restore(&wd, status);
         int restore_errno = errno;
         savewd_finish(&wd);
-        if (status != EXIT_SUCCESS)
-            return false;
-        if (restore_result > 0)
+        if (status != EXIT_SUCCESS || restore_result > 0)
             return false;
         if (restore_result < 0)
         {

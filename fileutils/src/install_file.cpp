@@ -59,16 +59,6 @@ bool owner_differs(uid_t owner, uint32_t wanted, uid_t (*real_id)())
     return owner != id;
 }
 
-uid_t real_uid()
-{
-    return getuid();
-}
-
-uid_t real_gid()
-{
-    return getgid();
-}
-
 bool contexts_differ(const char* from, const char* to)
 {
     char* a = nullptr;
@@ -94,8 +84,8 @@ bool need_copy(const char* from, const char* to, const cp_options* x)
         return true;
     if (src_sb.st_size != dest_sb.st_size || (dest_sb.st_mode & 07777) != settings.file_mode)
         return true;
-    if (owner_differs(dest_sb.st_uid, settings.install_uid, real_uid) ||
-        owner_differs(dest_sb.st_gid, settings.install_gid, real_gid))
+    if (owner_differs(dest_sb.st_uid, settings.install_uid, getuid) ||
+        owner_differs(dest_sb.st_gid, settings.install_gid, getgid))
         return true;
     if (settings.selinux_on && x->keep_source_context && contexts_differ(from, to))
         return true;

@@ -51,6 +51,22 @@ int path_context(const char* path, mode_t mode, char** context)
     return result;
 }
 
+// Context base with its type replaced by that of context typed, newly
+// allocated; null when that cannot be done.
+char* retyped(const char* base, const char* typed)
+{
+    context_t result = context_new(base);
+    context_t source = context_new(typed);
+    const char* type = source ? context_type_get(source) : nullptr;
+    const char* text = result && type && context_type_set(result, type) == 0 ? context_str(result) : nullptr;
+    char* copy = text ? xstrdup(text) : nullptr;
+    if (result)
+        context_free(result);
+    if (source)
+        context_free(source);
+    return copy;
+}
+
 // The context a new object of mode's class at path gets from the kernel,
 // with the type of the policy's context for path.
 int compute_context(const char* path, mode_t mode, char* path_ctx, char** result_text)
@@ -64,22 +80,12 @@ int compute_context(const char* path, mode_t mode, char* path_ctx, char** result
     if (dir && getcon(&process_ctx) >= 0 && rpl_getfilecon(dir, &parent_ctx) >= 0 && tclass &&
         security_compute_create(process_ctx, parent_ctx, tclass, &new_ctx) >= 0)
     {
-        context_t created = context_new(new_ctx);
-        context_t wanted = context_new(path_ctx);
-        const char* type = wanted ? context_type_get(wanted) : nullptr;
-        if (created && type && context_type_set(created, type) == 0)
+        char* text = retyped(new_ctx, path_ctx);
+        if (text)
         {
-            const char* text = context_str(created);
-            if (text)
-            {
-                *result_text = xstrdup(text);
-                result = 0;
-            }
+            *result_text = text;
+            result = 0;
         }
-        if (created)
-            context_free(created);
-        if (wanted)
-            context_free(wanted);
     }
     int saved_errno = errno;
     free(dir);
@@ -132,19 +138,12 @@ int restorecon_private(const char* path, bool local)
     if (path_context(path, st.st_mode, &path_ctx) >= 0 &&
         (fd >= 0 ? rpl_fgetfilecon(fd, &file_ctx) : rpl_lgetfilecon(path, &file_ctx)) >= 0)
     {
-        context_t current = context_new(file_ctx);
-        context_t wanted = context_new(path_ctx);
-        const char* type = wanted ? context_type_get(wanted) : nullptr;
-        if (current && type && context_type_set(current, type) == 0)
+        char* text = retyped(file_ctx, path_ctx);
+        if (text)
         {
-            const char* text = context_str(current);
-            if (text)
-                result = fd >= 0 ? fsetfilecon(fd, text) : lsetfilecon(path, text);
+            result = fd >= 0 ? fsetfilecon(fd, text) : lsetfilecon(path, text);
+            free(text);
         }
-        if (current)
-            context_free(current);
-        if (wanted)
-            context_free(wanted);
     }
     int saved_errno = errno;
     if (path_ctx)

@@ -29,7 +29,9 @@ namespace
 void grow_past_the_limit()
 {
     size_t n = 1431655764u / 4;
-    void* p = xmalloc(4);
+    // Kept reachable: the program ends inside the call, with the block alive.
+    static void* volatile p;
+    p = xmalloc(4);
     x2nrealloc(p, &n, 4);
 }
 

@@ -42,6 +42,13 @@ std::vector<std::string> walk(const std::vector<std::string>& roots, int options
     return seen;
 }
 
+// A walk over the one root; the walk keeps its own copy of the name.
+FTS* open_walk(std::string root, int options, fts_comparison compar = nullptr)
+{
+    char* roots[] = {root.data(), nullptr};
+    return rpl_fts_open(roots, options, compar);
+}
+
 int by_name(const FTSENT** a, const FTSENT** b)
 {
     return strcmp((*a)->fts_name, (*b)->fts_name);
@@ -136,9 +143,7 @@ TEST_F(TreeWalk, LogicalCycle)
 
 TEST_F(TreeWalk, InstructionsAndChildren)
 {
-    char root[] = "d";
-    char* roots[] = {root, nullptr};
-    FTS* sp = rpl_fts_open(roots, FTS_PHYSICAL | FTS_CWDFD, by_name);
+    FTS* sp = open_walk("d", FTS_PHYSICAL | FTS_CWDFD, by_name);
     ASSERT_NE(sp, nullptr);
 
     FTSENT* p = rpl_fts_read(sp);
@@ -172,9 +177,7 @@ TEST_F(TreeWalk, InstructionsAndChildren)
 
 TEST_F(TreeWalk, DirectoryReplacedBeforeItIsEntered)
 {
-    char root[] = "d";
-    char* roots[] = {root, nullptr};
-    FTS* sp = rpl_fts_open(roots, FTS_PHYSICAL | FTS_CWDFD, nullptr);
+    FTS* sp = open_walk("d", FTS_PHYSICAL | FTS_CWDFD);
     ASSERT_NE(sp, nullptr);
     FTSENT* p = rpl_fts_read(sp);
     ASSERT_EQ(p->fts_info, FTS_D);
@@ -191,13 +194,11 @@ TEST_F(TreeWalk, DirectoryReplacedBeforeItIsEntered)
 
 TEST(TreeWalkOptions, InvalidSets)
 {
-    char root[] = ".";
-    char* roots[] = {root, nullptr};
     for (int options :
          {0, static_cast<int>(FTS_NOCHDIR), FTS_PHYSICAL | FTS_NOCHDIR | FTS_CWDFD, FTS_PHYSICAL | 0x1000})
     {
         errno = 0;
-        EXPECT_EQ(rpl_fts_open(roots, options, nullptr), nullptr) << options;
+        EXPECT_EQ(open_walk(".", options), nullptr) << options;
         EXPECT_EQ(errno, EINVAL) << options;
     }
 }
@@ -222,10 +223,8 @@ TEST(TreeWalkLarge, DeepTreeKeepsFewDescriptors)
         ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     }
     write_file(path + "/leaf", "");
-    std::string root = dir.path();
-    char* roots[] = {&root[0], nullptr};
     int before = open_descriptors();
-    FTS* sp = rpl_fts_open(roots, FTS_PHYSICAL | FTS_CWDFD, nullptr);
+    FTS* sp = open_walk(dir.path(), FTS_PHYSICAL | FTS_CWDFD);
     ASSERT_NE(sp, nullptr);
     int most = 0;
     int entries = 0;
@@ -252,9 +251,7 @@ TEST(TreeWalkLarge, LargeDirectoryInInodeOrder)
         ASSERT_GE(fd, 0);
         close(fd);
     }
-    std::string root = dir.path();
-    char* roots[] = {&root[0], nullptr};
-    FTS* sp = rpl_fts_open(roots, FTS_PHYSICAL | FTS_CWDFD, nullptr);
+    FTS* sp = open_walk(dir.path(), FTS_PHYSICAL | FTS_CWDFD);
     ASSERT_NE(sp, nullptr);
     std::vector<ino_t> inodes;
     while (FTSENT* p = rpl_fts_read(sp))
@@ -307,11 +304,6 @@ TEST(DescriptorRing, PushDisplacesTheOldest)
     EXPECT_EQ(i_ring_pop(&ring), 2);
     EXPECT_TRUE(i_ring_empty(&ring));
 }
-
-} // namespace
-
-namespace
-{
 
 TEST(TreeWalkUnprivileged, UnreadableDirectory)
 {
