@@ -172,9 +172,12 @@ template <class Traits> class VectorWrappers
         return {name(operation), number, type_text.c_str()};
     }
 
-    static bool convertSelf(PyObject* object, Operation operation, const std::string& type_text, Vector** vector)
+    // The arguments of a function whose first argument is the vector.
+    static bool unpackArgs(PyObject* args, Operation operation, size_t count, PyObject** objects, Vector** vector,
+                           const std::string& type_text = texts().self)
     {
-        return SWIG_ConvertNonNullArg(object, vector, type(), argument(operation, 1, type_text));
+        return SWIG_ParseArgs(args, name(operation), count, objects) &&
+               SWIG_ConvertNonNullArg(objects[0], vector, type(), argument(operation, 1, type_text));
     }
 
     // The vector of a function whose only argument is the vector.
@@ -183,7 +186,7 @@ template <class Traits> class VectorWrappers
     {
         PyObject* object;
         Vector* vector;
-        if (!SWIG_ParseArgs(args, name(operation), 1, &object) || !convertSelf(object, operation, type_text, &vector))
+        if (!unpackArgs(args, operation, 1, &object, &vector, type_text))
             return nullptr;
         if (self)
             *self = object;
@@ -227,10 +230,17 @@ template <class Traits> class VectorWrappers
             throw std::length_error(text);
     }
 
-    static void checkCreate(size_t count)
+    // Growth of the vector to count elements.
+    static void checkRoomFor(const Vector& vector, size_t count, const char* text)
+    {
+        if (count > vector.size())
+            checkRoom(vector, count - vector.size(), text);
+    }
+
+    static void checkCreate(size_t count, const char* text = "cannot create std::vector larger than max_size()")
     {
         if (count > Traits::max_size)
-            throw std::length_error("cannot create std::vector larger than max_size()");
+            throw std::length_error(text);
     }
 
     // Probes of the dispatched forms.
@@ -369,8 +379,7 @@ template <class Traits> class VectorWrappers
     static bool unpackRange(PyObject* args, Operation operation, size_t count, PyObject** objects, Vector** vector,
                             int32_t* i, int32_t* j)
     {
-        return SWIG_ParseArgs(args, name(operation), count, objects) &&
-               convertSelf(objects[0], operation, texts().self, vector) && convertIndex(objects[1], operation, 2, i) &&
+        return unpackArgs(args, operation, count, objects, vector) && convertIndex(objects[1], operation, 2, i) &&
                convertIndex(objects[2], operation, 3, j);
     }
 
@@ -451,12 +460,6 @@ template <class Traits> class VectorWrappers
     }
 
     // Slices given as slice objects.
-    static bool unpackSlice(PyObject* args, Operation operation, size_t count, PyObject** objects, Vector** vector)
-    {
-        return SWIG_ParseArgs(args, name(operation), count, objects) &&
-               convertSelf(objects[0], operation, texts().self, vector);
-    }
-
     template <class Apply> static PyObject* onSlice(Vector& vector, PyObject* slice, Apply apply)
     {
         int32_t start, stop, step;
@@ -469,7 +472,7 @@ template <class Traits> class VectorWrappers
     {
         PyObject* objects[2];
         Vector* vector;
-        if (!unpackSlice(args, operation, 2, objects, &vector))
+        if (!unpackArgs(args, operation, 2, objects, &vector))
             return nullptr;
         return onSlice(*vector, objects[1],
                        [&](int32_t i, int32_t j, int32_t step)
@@ -483,7 +486,7 @@ template <class Traits> class VectorWrappers
     {
         PyObject* objects[2];
         Vector* vector;
-        if (!unpackSlice(args, op_getitem, 2, objects, &vector))
+        if (!unpackArgs(args, op_getitem, 2, objects, &vector))
             return nullptr;
         return onSlice(*vector, objects[1],
                        [&](int32_t i, int32_t j, int32_t step)
@@ -495,8 +498,7 @@ template <class Traits> class VectorWrappers
         PyObject* objects[2];
         Vector* vector;
         int32_t index;
-        if (!SWIG_ParseArgs(args, name(op_getitem), 2, objects) ||
-            !convertSelf(objects[0], op_getitem, texts().read_self, &vector) ||
+        if (!unpackArgs(args, op_getitem, 2, objects, &vector, texts().read_self) ||
             !convertIndex(objects[1], op_getitem, 2, &index))
             return nullptr;
         return SWIG_GuardedIndex([&]
@@ -523,8 +525,7 @@ template <class Traits> class VectorWrappers
         PyObject* objects[3];
         Vector* vector;
         SwigValueArg<Vector> sequence;
-        if (!unpackSlice(args, op_setitem, 3, objects, &vector) ||
-            !convertSequence(objects[2], op_setitem, 3, sequence))
+        if (!unpackArgs(args, op_setitem, 3, objects, &vector) || !convertSequence(objects[2], op_setitem, 3, sequence))
             return nullptr;
         return onSlice(*vector, objects[1],
                        [&](int32_t i, int32_t j, int32_t step)
@@ -540,9 +541,8 @@ template <class Traits> class VectorWrappers
         Vector* vector;
         int32_t index;
         Value value;
-        if (!SWIG_ParseArgs(args, name(op_setitem), 3, objects) ||
-            !convertSelf(objects[0], op_setitem, texts().self, &vector) ||
-            !convertIndex(objects[1], op_setitem, 2, &index) || !convertValue(objects[2], op_setitem, 3, value))
+        if (!unpackArgs(args, op_setitem, 3, objects, &vector) || !convertIndex(objects[1], op_setitem, 2, &index) ||
+            !convertValue(objects[2], op_setitem, 3, value))
             return nullptr;
         return SWIG_GuardedIndex(
             [&]
@@ -582,9 +582,7 @@ template <class Traits> class VectorWrappers
         PyObject* objects[2];
         Vector* vector;
         int32_t index;
-        if (!SWIG_ParseArgs(args, name(op_delitem), 2, objects) ||
-            !convertSelf(objects[0], op_delitem, texts().self, &vector) ||
-            !convertIndex(objects[1], op_delitem, 2, &index))
+        if (!unpackArgs(args, op_delitem, 2, objects, &vector) || !convertIndex(objects[1], op_delitem, 2, &index))
             return nullptr;
         return SWIG_GuardedContainer(
             [&]
@@ -617,9 +615,7 @@ template <class Traits> class VectorWrappers
         PyObject* objects[2];
         Vector* vector;
         Value value;
-        if (!SWIG_ParseArgs(args, name(operation), 2, objects) ||
-            !convertSelf(objects[0], operation, texts().self, &vector) ||
-            !convertValue(objects[1], operation, 2, value))
+        if (!unpackArgs(args, operation, 2, objects, &vector) || !convertValue(objects[1], operation, 2, value))
             return nullptr;
         return SWIG_Guarded(
             [&]
@@ -635,8 +631,7 @@ template <class Traits> class VectorWrappers
     {
         PyObject* objects[2];
         Vector *vector, *other;
-        if (!SWIG_ParseArgs(args, name(op_swap), 2, objects) ||
-            !convertSelf(objects[0], op_swap, texts().self, &vector) ||
+        if (!unpackArgs(args, op_swap, 2, objects, &vector) ||
             !SWIG_ConvertNonNullArg(objects[1], &other, type(), argument(op_swap, 2, texts().whole_ref)))
             return nullptr;
         vector->swap(*other);
@@ -671,15 +666,12 @@ template <class Traits> class VectorWrappers
         PyObject* objects[2];
         Vector* vector;
         uint32_t count;
-        if (!SWIG_ParseArgs(args, name(op_reserve), 2, objects) ||
-            !convertSelf(objects[0], op_reserve, texts().self, &vector) ||
-            !convertCount(objects[1], op_reserve, 2, &count))
+        if (!unpackArgs(args, op_reserve, 2, objects, &vector) || !convertCount(objects[1], op_reserve, 2, &count))
             return nullptr;
         return SWIG_Guarded(
             [&]
             {
-                if (count > Traits::max_size)
-                    throw std::length_error("vector::reserve");
+                checkCreate(count, "vector::reserve");
                 vector->reserve(count);
                 Py_RETURN_NONE;
             });
@@ -691,9 +683,8 @@ template <class Traits> class VectorWrappers
         Vector* vector;
         uint32_t count;
         Value value;
-        if (!SWIG_ParseArgs(args, name(op_assign), 3, objects) ||
-            !convertSelf(objects[0], op_assign, texts().self, &vector) ||
-            !convertCount(objects[1], op_assign, 2, &count) || !convertValue(objects[2], op_assign, 3, value))
+        if (!unpackArgs(args, op_assign, 3, objects, &vector) || !convertCount(objects[1], op_assign, 2, &count) ||
+            !convertValue(objects[2], op_assign, 3, value))
             return nullptr;
         return SWIG_Guarded(
             [&]
@@ -710,15 +701,12 @@ template <class Traits> class VectorWrappers
         PyObject* objects[2];
         Vector* vector;
         uint32_t count;
-        if (!SWIG_ParseArgs(args, name(op_resize), 2, objects) ||
-            !convertSelf(objects[0], op_resize, texts().self, &vector) ||
-            !convertCount(objects[1], op_resize, 2, &count))
+        if (!unpackArgs(args, op_resize, 2, objects, &vector) || !convertCount(objects[1], op_resize, 2, &count))
             return nullptr;
         return SWIG_Guarded(
             [&]
             {
-                if (count > vector->size())
-                    checkRoom(*vector, count - vector->size(), "vector::_M_default_append");
+                checkRoomFor(*vector, count, "vector::_M_default_append");
                 vector->resize(count);
                 Py_RETURN_NONE;
             });
@@ -730,15 +718,13 @@ template <class Traits> class VectorWrappers
         Vector* vector;
         uint32_t count;
         Value value;
-        if (!SWIG_ParseArgs(args, name(op_resize), 3, objects) ||
-            !convertSelf(objects[0], op_resize, texts().self, &vector) ||
-            !convertCount(objects[1], op_resize, 2, &count) || !convertValue(objects[2], op_resize, 3, value))
+        if (!unpackArgs(args, op_resize, 3, objects, &vector) || !convertCount(objects[1], op_resize, 2, &count) ||
+            !convertValue(objects[2], op_resize, 3, value))
             return nullptr;
         return SWIG_Guarded(
             [&]
             {
-                if (count > vector->size())
-                    checkRoom(*vector, count - vector->size(), "vector::_M_fill_insert");
+                checkRoomFor(*vector, count, "vector::_M_fill_insert");
                 const value_type copy = value.get();
                 vector->resize(count, copy);
                 Py_RETURN_NONE;
@@ -864,8 +850,7 @@ template <class Traits> class VectorWrappers
         Vector* vector;
         const Position* position;
         Value value;
-        if (!SWIG_ParseArgs(args, name(op_insert), 3, objects) ||
-            !convertSelf(objects[0], op_insert, texts().self, &vector) ||
+        if (!unpackArgs(args, op_insert, 3, objects, &vector) ||
             !convertPosition(objects[1], op_insert, 2, &position) || !convertValue(objects[2], op_insert, 3, value))
             return nullptr;
         int64_t index = indexOf(*vector, *position, op_insert, 2, false);
@@ -888,8 +873,7 @@ template <class Traits> class VectorWrappers
         const Position* position;
         uint32_t count;
         Value value;
-        if (!SWIG_ParseArgs(args, name(op_insert), 4, objects) ||
-            !convertSelf(objects[0], op_insert, texts().self, &vector) ||
+        if (!unpackArgs(args, op_insert, 4, objects, &vector) ||
             !convertPosition(objects[1], op_insert, 2, &position) || !convertCount(objects[2], op_insert, 3, &count) ||
             !convertValue(objects[3], op_insert, 4, value))
             return nullptr;
@@ -931,9 +915,7 @@ template <class Traits> class VectorWrappers
         PyObject* objects[2];
         Vector* vector;
         const Position* position;
-        if (!SWIG_ParseArgs(args, name(op_erase), 2, objects) ||
-            !convertSelf(objects[0], op_erase, texts().self, &vector) ||
-            !convertPosition(objects[1], op_erase, 2, &position))
+        if (!unpackArgs(args, op_erase, 2, objects, &vector) || !convertPosition(objects[1], op_erase, 2, &position))
             return nullptr;
         int64_t index = indexOf(*vector, *position, op_erase, 2, true);
         if (index < 0)
@@ -947,9 +929,8 @@ template <class Traits> class VectorWrappers
         PyObject* objects[3];
         Vector* vector;
         const Position *first, *last;
-        if (!SWIG_ParseArgs(args, name(op_erase), 3, objects) ||
-            !convertSelf(objects[0], op_erase, texts().self, &vector) ||
-            !convertPosition(objects[1], op_erase, 2, &first) || !convertPosition(objects[2], op_erase, 3, &last))
+        if (!unpackArgs(args, op_erase, 3, objects, &vector) || !convertPosition(objects[1], op_erase, 2, &first) ||
+            !convertPosition(objects[2], op_erase, 3, &last))
             return nullptr;
         int64_t from = indexOf(*vector, *first, op_erase, 2, false);
         int64_t to = from < 0 ? -1 : indexOf(*vector, *last, op_erase, 3, false);

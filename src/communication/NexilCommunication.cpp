@@ -2,7 +2,6 @@
 
 #include <Nexil/SocketListener.h>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "Application.h"
@@ -113,9 +112,8 @@ bool NexilCommunication::hasSlice() const
     if (private_data->finished_job_count == 0)
     {
         // No job ran: ending with status 0 would report a failure as success.
-        logError("No slice job was done: the connection to the front end %s.\n",
-                 state == Nexil::SocketState::Error ? "failed" : "was closed");
-        std::exit(1);
+        exitWithError(1, "No slice job was done: the connection to the front end %s.\n",
+                      state == Nexil::SocketState::Error ? "failed" : "was closed");
     }
     return false;
 }
@@ -316,8 +314,8 @@ void NexilCommunication::sliceNext()
     const size_t dropped = private_data->socket->getDroppedMessageCount();
     if (dropped > 0)
     {
-        logError("The front end did not get the whole result of the job: %zu messages could not be sent.\n", dropped);
-        std::exit(1);
+        exitWithError(1, "The front end did not get the whole result of the job: %zu messages could not be sent.\n",
+                      dropped);
     }
 }
 

@@ -1,8 +1,6 @@
 // Reading a Slice message into the job's scene.
 #include "communication/NexilCommunicationPrivate.h"
 
-#include <cstdlib>
-
 #include "Application.h"
 #include "ExtruderTrain.h"
 #include "Slice.h"
@@ -42,9 +40,8 @@ void NexilCommunication::Private::readExtruderSettingsMessage(
     const size_t extruder_count = scene.settings.get<size_t>("machine_extruder_count");
     if (extruder_count > MAX_EXTRUDERS)
     {
-        logError("machine_extruder_count is %zu, but the engine supports at most %zu extruder trains.\n",
-                 extruder_count, MAX_EXTRUDERS);
-        std::exit(2);
+        exitWithError(2, "machine_extruder_count is %zu, but the engine supports at most %zu extruder trains.\n",
+                      extruder_count, MAX_EXTRUDERS);
     }
     scene.ensureExtruderTrains(extruder_count);
     for (const proto::Extruder& extruder_message : extruder_messages)
@@ -77,10 +74,10 @@ static void addTriangles(const std::string& vertices, Mesh& mesh)
             const float z = readLittleEndianFloat(vertex + 8);
             if (!transformsToCoordinates(millimetres_to_micrometres, x, y, z))
             {
-                logError("Object %s: triangle %zu has a vertex coordinate that is not a finite number of "
-                         "millimetres.\n",
-                         mesh.mesh_name.c_str(), triangle_nr);
-                std::exit(1);
+                exitWithError(1,
+                              "Object %s: triangle %zu has a vertex coordinate that is not a finite number of "
+                              "millimetres.\n",
+                              mesh.mesh_name.c_str(), triangle_nr);
             }
             corners[corner] = millimetres_to_micrometres.apply(x, y, z);
         }

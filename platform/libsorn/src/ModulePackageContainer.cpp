@@ -235,6 +235,18 @@ const ModulePackageContainer::ModuleRecord& ModulePackageContainer::recordOf(con
     return found == records.end() ? none : found->second;
 }
 
+std::map<std::string, std::string> ModulePackageContainer::streamsEntering(ModuleState state, bool current_stream) const
+{
+    std::map<std::string, std::string> result;
+    for (const auto& [name, record] : current)
+    {
+        const ModuleRecord& before = recordOf(saved, name);
+        if (record.state == state && before.state != state)
+            result[name] = current_stream ? record.stream : before.stream;
+    }
+    return result;
+}
+
 const ModulePackage* ModulePackageContainer::findPackage(const std::string& name, const std::string& stream) const
 {
     for (auto& package : packages)
@@ -453,11 +465,7 @@ const std::string& ModulePackageContainer::getEnabledStream(const std::string& n
 std::map<std::string, std::string> ModulePackageContainer::getEnabledStreams()
 {
     testing::checkFault("ModulePackageContainer::getEnabledStreams");
-    std::map<std::string, std::string> result;
-    for (const auto& [name, record] : current)
-        if (record.state == ModuleState::ENABLED && recordOf(saved, name).state != ModuleState::ENABLED)
-            result[name] = record.stream;
-    return result;
+    return streamsEntering(ModuleState::ENABLED, true);
 }
 
 std::vector<std::string> ModulePackageContainer::getDisabledModules()
@@ -472,11 +480,7 @@ std::vector<std::string> ModulePackageContainer::getDisabledModules()
 std::map<std::string, std::string> ModulePackageContainer::getDisabledStreams()
 {
     testing::checkFault("ModulePackageContainer::getDisabledStreams");
-    std::map<std::string, std::string> result;
-    for (const auto& [name, record] : current)
-        if (record.state == ModuleState::DISABLED && recordOf(saved, name).state != ModuleState::DISABLED)
-            result[name] = recordOf(saved, name).stream;
-    return result;
+    return streamsEntering(ModuleState::DISABLED, false);
 }
 
 std::vector<std::string> ModulePackageContainer::getResetModules()
@@ -491,11 +495,7 @@ std::vector<std::string> ModulePackageContainer::getResetModules()
 std::map<std::string, std::string> ModulePackageContainer::getResetStreams()
 {
     testing::checkFault("ModulePackageContainer::getResetStreams");
-    std::map<std::string, std::string> result;
-    for (const auto& [name, record] : current)
-        if (record.state == ModuleState::UNKNOWN && recordOf(saved, name).state != ModuleState::UNKNOWN)
-            result[name] = recordOf(saved, name).stream;
-    return result;
+    return streamsEntering(ModuleState::UNKNOWN, false);
 }
 
 std::map<std::string, std::pair<std::string, std::string>> ModulePackageContainer::getSwitchedStreams()

@@ -263,16 +263,12 @@ void Socket::listen(const std::string& address, int port)
     {
         return;
     }
-    int error_code = ErrorCode::NoError;
-    std::string reason;
+    // The failure of a port out of range; bindAndListen sets its own.
+    int error_code = ErrorCode::BindFailed;
+    std::string reason = "ports are numbers from 0 to 65535";
     const int fd = port < 0 || port > 65535 ? -1 : bindAndListen(address, port, error_code, reason);
     if (fd < 0)
     {
-        if (port < 0 || port > 65535)
-        {
-            error_code = ErrorCode::BindFailed;
-            reason = "ports are numbers from 0 to 65535";
-        }
         d->reportError(error_code, "Cannot listen on " + address + ":" + std::to_string(port) + ": " + reason);
         d->setState(SocketState::Error);
         return;

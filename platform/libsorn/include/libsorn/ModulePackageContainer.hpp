@@ -144,6 +144,9 @@ class ModulePackageContainer
     using Records = std::map<std::string, ModuleRecord>;
 
     const ModuleRecord& recordOf(const Records& records, const std::string& name) const;
+    // The modules that have entered state since the last save, with their
+    // current stream or the one they had at the save.
+    std::map<std::string, std::string> streamsEntering(ModuleState state, bool current_stream) const;
     const ModulePackage* findPackage(const std::string& name, const std::string& stream) const;
     static const ModulePackage& checked(const ModulePackage* package);
     bool isActive(const ModulePackage& package) const;

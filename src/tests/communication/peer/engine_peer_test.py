@@ -6,6 +6,7 @@ Usage: engine_peer_test.py ENGINE SOURCE_DIR PROTOCOL_DIR WORK_DIR [unittest arg
 PROTOCOL_DIR holds Lamira_pb2.py, generated from the engine's schema at build time. Every wait on
 the engine has a deadline, so an engine that hangs fails the test instead of stalling it.
 """
+import contextlib
 import os
 import struct
 import subprocess
@@ -266,6 +267,17 @@ class BadInputTest(EngineTest):
         self.assertIn(text, log)
         self.assertNotIn("Segmentation", log)
 
+    @contextlib.contextmanager
+    def fresh_engine(self):
+        """An engine of its own for one case, connected to a front end that is closed afterwards."""
+        front_end = frontend.FrontEnd(ENGINE, pb)
+        try:
+            front_end.start("-v")
+            front_end.accept()
+            yield front_end
+        finally:
+            front_end.close()
+
     def test_broken_streams_end_the_engine(self):
         cases = [
             ("garbage", b"GET / HTTP/1.1\r\n\r\n", "[ERROR]"),
@@ -275,19 +287,13 @@ class BadInputTest(EngineTest):
             ("cut off frame", nexil_frames.header("lamira.proto.Slice", 100) + b"\x0a", "[ERROR]"),
         ]
         for name, data, text in cases:
-            with self.subTest(name):
-                front_end = frontend.FrontEnd(ENGINE, pb)
-                try:
-                    front_end.start("-v")
-                    front_end.accept()
-                    front_end.send_bytes(data)
-                    if name == "cut off frame":
-                        front_end.hang_up()
-                    status = front_end.wait()
-                    self.assert_failed(status, front_end.log(), 1, text)
-                    self.assertIn("No slice job was done", front_end.log())
-                finally:
-                    front_end.close()
+            with self.subTest(name), self.fresh_engine() as front_end:
+                front_end.send_bytes(data)
+                if name == "cut off frame":
+                    front_end.hang_up()
+                status = front_end.wait()
+                self.assert_failed(status, front_end.log(), 1, text)
+                self.assertIn("No slice job was done", front_end.log())
 
     def test_unknown_types_and_bad_payloads_are_dropped_and_the_job_still_runs(self):
         self.connect()
@@ -329,17 +335,11 @@ class BadInputTest(EngineTest):
             ("mesh without extruder", no_extruder, 2, "extruder_nr"),
         ]
         for name, message, expected_status, text in cases:
-            with self.subTest(name):
-                front_end = frontend.FrontEnd(ENGINE, pb)
-                try:
-                    front_end.start("-v")
-                    front_end.accept()
-                    front_end.send(message)
-                    messages = front_end.receive_all()
-                    self.assert_failed(front_end.wait(), front_end.log(), expected_status, text)
-                    self.assertNotIn(pb.SlicingFinished, [type(reply) for reply in messages])
-                finally:
-                    front_end.close()
+            with self.subTest(name), self.fresh_engine() as front_end:
+                front_end.send(message)
+                messages = front_end.receive_all()
+                self.assert_failed(front_end.wait(), front_end.log(), expected_status, text)
+                self.assertNotIn(pb.SlicingFinished, [type(reply) for reply in messages])
 
     def test_nobody_listening(self):
         self.front_end.listener.close()  # frees the port: nothing listens there now
