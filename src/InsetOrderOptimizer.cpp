@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "FffGcodeWriter.h"
 #include "LayerPlan.h"
@@ -52,6 +53,19 @@ bool intersectsAny(ConstPolygonRef wall, const std::vector<ConstPolygonPointer>&
                        { return PolygonUtils::polygonsIntersect(wall, *other); });
 }
 
+/// Whether outer walls print before their inner walls on the layer.
+bool outerWallFirstOn(const Settings& settings, LayerIndex layer_nr)
+{
+    return settings.get<bool>("outer_inset_first") ||
+           (layer_nr == 0 && settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Brim);
+}
+
+/// Whether the extruder that the setting names is extruder_nr.
+bool isExtruderOf(const Settings& settings, const std::string& extruder_setting, size_t extruder_nr)
+{
+    return settings.get<ExtruderTrain&>(extruder_setting).extruder_nr == extruder_nr;
+}
+
 } // namespace
 
 InsetOrderOptimizer::InsetOrderOptimizer(const FffGcodeWriter& writer, const SliceDataStorage& storage,
@@ -62,7 +76,9 @@ InsetOrderOptimizer::InsetOrderOptimizer(const FffGcodeWriter& writer, const Sli
       path_configs(path_configs), part(part), layer_nr(layer_nr),
       z_seam_config(mesh.settings.get<EZSeamType>("z_seam_type"), mesh.getZSeamHint(),
                     mesh.settings.get<EZSeamCornerPrefType>("z_seam_corner")),
-      added_walls(false)
+      outer_wall_first(outerWallFirstOn(mesh.settings, layer_nr)),
+      prints_outer_walls(isExtruderOf(mesh.settings, "wall_0_extruder_nr", extruder_nr)),
+      prints_inner_walls(isExtruderOf(mesh.settings, "wall_x_extruder_nr", extruder_nr)), added_walls(false)
 {
 }
 
@@ -75,23 +91,6 @@ bool InsetOrderOptimizer::optimizingInsetsIsWorthwhile(const SliceMeshStorage& m
         return false;
     }
     return part.insets.size() >= 2 || part.insets[0].size() > 1;
-}
-
-bool InsetOrderOptimizer::outerWallFirst() const
-{
-    const Settings& settings = mesh.settings;
-    return settings.get<bool>("outer_inset_first") ||
-           (layer_nr == 0 && settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Brim);
-}
-
-bool InsetOrderOptimizer::printsOuterWalls() const
-{
-    return mesh.settings.get<ExtruderTrain&>("wall_0_extruder_nr").extruder_nr == extruder_nr;
-}
-
-bool InsetOrderOptimizer::printsInnerWalls() const
-{
-    return mesh.settings.get<ExtruderTrain&>("wall_x_extruder_nr").extruder_nr == extruder_nr;
 }
 
 coord_t InsetOrderOptimizer::innerGap() const
@@ -196,7 +195,7 @@ bool InsetOrderOptimizer::processInsetsWithOptimizedOrdering()
         }
     }
 
-    if (outerWallFirst())
+    if (outer_wall_first)
     {
         processOuterWallInsets(true, false);
         processHoleInsets();
@@ -209,7 +208,7 @@ bool InsetOrderOptimizer::processInsetsWithOptimizedOrdering()
     }
 
     // Whatever no group took is printed now, so that no wall is lost.
-    if (printsInnerWalls() && walls_by_level.size() >= 2)
+    if (prints_inner_walls && walls_by_level.size() >= 2)
     {
         std::vector<ConstPolygonPointer> leftovers;
         for (size_t level = 1; level < walls_by_level.size(); level++)
@@ -266,12 +265,12 @@ InsetOrderOptimizer::levelOneWallsOfHole(ConstPolygonRef hole_wall,
     {
         // Printing the outer wall first, a wall shared with the part's outer wall or a later hole
         // stays for that one.
-        if (!outerWallFirst() || !isSharedWithOthers(*level_1[enclosing], later_holes))
+        if (!outer_wall_first || !isSharedWithOthers(*level_1[enclosing], later_holes))
         {
             taken.push_back(static_cast<unsigned int>(enclosing));
         }
     }
-    else if (!outerWallFirst())
+    else if (!outer_wall_first)
     {
         PolygonUtils::findAdjacentPolygons(taken, hole_wall, level_1, hole_gap);
     }
@@ -283,7 +282,6 @@ void InsetOrderOptimizer::takeHoleInnerWalls(std::vector<unsigned int> taken,
                                              std::vector<ConstPolygonPointer>& inner_walls)
 {
     const coord_t inner_gap = innerGap();
-    const bool outer_first = outerWallFirst();
     std::vector<ConstPolygonPointer>& level_1 = walls_by_level[1];
     for (size_t taken_idx = 0; taken_idx < taken.size(); taken_idx++)
     {
@@ -307,7 +305,7 @@ void InsetOrderOptimizer::takeHoleInnerWalls(std::vector<unsigned int> taken,
             {
                 continue;
             }
-            if (outer_first && intersectsAny(*walls[below], later_holes))
+            if (outer_wall_first && intersectsAny(*walls[below], later_holes))
             {
                 break; // that wall belongs to a later hole as well
             }
@@ -324,9 +322,8 @@ void InsetOrderOptimizer::processHoleInsets()
     {
         return; // no holes
     }
-    const bool outer_first = outerWallFirst();
     const std::vector<ConstPolygonPointer> holes(walls_by_level[0].begin() + 1, walls_by_level[0].end());
-    if (!outer_first && mesh.settings.get<bool>("infill_before_walls"))
+    if (!outer_wall_first && mesh.settings.get<bool>("infill_before_walls"))
     {
         // The part's inner walls that touch no hole, deepest level first.
         for (size_t level = walls_by_level.size() - 1; level >= 1; level--)
@@ -343,7 +340,7 @@ void InsetOrderOptimizer::processHoleInsets()
                 away_from_holes.push_back(walls[wall_idx]);
                 removeAt(walls, wall_idx);
             }
-            if (!away_from_holes.empty() && printsInnerWalls())
+            if (!away_from_holes.empty() && prints_inner_walls)
             {
                 beginGroup();
                 addInnerWalls(away_from_holes);
@@ -389,12 +386,12 @@ void InsetOrderOptimizer::processHoleInsets()
         std::vector<ConstPolygonPointer> inner_walls;
         takeHoleInnerWalls(levelOneWallsOfHole(hole_wall, later_holes), later_holes, inner_walls);
 
-        if (!inner_walls.empty() && printsInnerWalls())
+        if (!inner_walls.empty() && prints_inner_walls)
         {
             beginGroup();
-            if (outer_first)
+            if (outer_wall_first)
             {
-                if (printsOuterWalls())
+                if (prints_outer_walls)
                 {
                     addOuterWalls({ConstPolygonPointer(hole_wall)});
                 }
@@ -411,7 +408,7 @@ void InsetOrderOptimizer::processHoleInsets()
                 travelToNearestVertex(*inner_walls.back(), hole_wall[start_idx]);
                 std::reverse(inner_walls.begin(), inner_walls.end());
                 addInnerWalls(inner_walls);
-                if (printsOuterWalls())
+                if (prints_outer_walls)
                 {
                     addOuterWall(hole_wall, start_idx);
                     moveInside();
@@ -419,7 +416,7 @@ void InsetOrderOptimizer::processHoleInsets()
             }
             added_walls = true;
         }
-        else if (printsOuterWalls())
+        else if (prints_outer_walls)
         {
             beginGroup();
             if (z_seam_config.type == EZSeamType::SharpestCorner && single_hole &&
@@ -483,13 +480,13 @@ void InsetOrderOptimizer::processOuterWallInsets(bool print_outer_wall, bool pri
         }
     }
 
-    if (!inner_walls.empty() && printsInnerWalls())
+    if (!inner_walls.empty() && prints_inner_walls)
     {
         beginGroup();
         const unsigned int seam_idx = outerWallSeam(layer_plan.getLastPlannedOrStartPosition());
         const Point seam = outer_wall[seam_idx];
-        const bool print_outer = print_outer_wall && printsOuterWalls();
-        if (outerWallFirst())
+        const bool print_outer = print_outer_wall && prints_outer_walls;
+        if (outer_wall_first)
         {
             if (print_outer)
             {
@@ -517,7 +514,7 @@ void InsetOrderOptimizer::processOuterWallInsets(bool print_outer_wall, bool pri
         }
         added_walls = true;
     }
-    else if (print_outer_wall && printsOuterWalls())
+    else if (print_outer_wall && prints_outer_walls)
     {
         beginGroup();
         addOuterWalls({walls_by_level[0][0]});

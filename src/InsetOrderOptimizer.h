@@ -54,6 +54,9 @@ class InsetOrderOptimizer
     const SliceLayerPart& part;
     const LayerIndex layer_nr;
     const ZSeamConfig z_seam_config; //!< the seam rule of outer walls
+    const bool outer_wall_first;     //!< outer walls print before their inner walls on this layer
+    const bool prints_outer_walls;   //!< extruder_nr prints the outer walls
+    const bool prints_inner_walls;   //!< extruder_nr prints the inner walls
     bool added_walls;
     std::unique_ptr<WallOverlapComputation> outer_wall_overlap;
     std::unique_ptr<WallOverlapComputation> inner_wall_overlap;
@@ -70,10 +73,6 @@ class InsetOrderOptimizer
     static int findEnclosingAdjacentWall(ConstPolygonRef wall, const std::vector<ConstPolygonPointer>& candidates,
                                          coord_t gap);
 
-    /// Whether outer walls print before their inner walls on this layer.
-    bool outerWallFirst() const;
-    bool printsOuterWalls() const;
-    bool printsInnerWalls() const;
     /// The gap within which an inner wall lies next to the wall it follows.
     coord_t innerGap() const;
     /// The gap within which a level-1 wall lies next to a hole's outer wall.

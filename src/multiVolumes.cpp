@@ -39,16 +39,20 @@ bool takesPartInCarving(const Settings& settings)
 /// cutting slicer with exactly that.
 void cutBy(Slicer& cutting, std::vector<Slicer*>& slicers)
 {
+    std::vector<Slicer*> cut_slicers;
+    for (Slicer* slicer : slicers)
+    {
+        if (isCutByCuttingMeshes(slicer->mesh->settings))
+        {
+            cut_slicers.push_back(slicer);
+        }
+    }
     for (size_t layer_nr = 0; layer_nr < cutting.layers.size(); layer_nr++)
     {
         Polygons& cutting_layer = cutting.layers[layer_nr].polygons;
         Polygons new_outline;
-        for (Slicer* cut : slicers)
+        for (Slicer* cut : cut_slicers)
         {
-            if (!isCutByCuttingMeshes(cut->mesh->settings))
-            {
-                continue;
-            }
             Polygons& cut_layer = cut->layers[layer_nr].polygons;
             new_outline.add(cutting_layer.intersection(cut_layer));
             cut_layer = cut_layer.difference(cutting_layer);
@@ -82,15 +86,20 @@ void growIntoNeighbours(Slicer& slicer, coord_t overlap, const std::vector<Slice
     AABB3D reach = slicer.mesh->getAABB();
     reach.expandXY(static_cast<int>(overlap));
     const int half_overlap = static_cast<int>(overlap / 2);
+    std::vector<const Slicer*> neighbours;
+    for (const Slicer* other : slicers)
+    {
+        if (other != &slicer && isVolume(other->mesh->settings) && other->mesh->getAABB().hit(reach))
+        {
+            neighbours.push_back(other);
+        }
+    }
     for (size_t layer_nr = 0; layer_nr < slicer.layers.size(); layer_nr++)
     {
         Polygons others;
-        for (const Slicer* other : slicers)
+        for (const Slicer* other : neighbours)
         {
-            if (other != &slicer && isVolume(other->mesh->settings) && other->mesh->getAABB().hit(reach))
-            {
-                others = others.unionPolygons(other->layers[layer_nr].polygons.offset(overlap_margin));
-            }
+            others = others.unionPolygons(other->layers[layer_nr].polygons.offset(overlap_margin));
         }
         Polygons& polygons = slicer.layers[layer_nr].polygons;
         const Polygons grown = others.intersection(polygons.offset(half_overlap));

@@ -1,6 +1,5 @@
 #include "pathPlanning/Comb.h"
 
-#include <cstdlib>
 #include <limits>
 
 #include "ExtruderTrain.h"
@@ -23,14 +22,6 @@ constexpr coord_t fallback_grid_cell_size = 1000;
 int gridCellSize(coord_t cell_size)
 {
     return static_cast<int>(cell_size > 0 ? cell_size : fallback_grid_cell_size);
-}
-
-/// Whether both coordinate differences and the length of the travel are within max_distance.
-bool isShortTravel(const Point& start, const Point& end, coord_t max_distance)
-{
-    const Point difference = end - start;
-    return std::llabs(difference.X) <= max_distance && std::llabs(difference.Y) <= max_distance &&
-           lengthSquared(difference) <= max_distance * max_distance;
 }
 
 /// One leg combed inside boundary from start to end, appended to comb_paths; false when no route.
@@ -156,7 +147,7 @@ void Comb::moveCombPathInside(const Polygons& boundary_inside, const Polygons& b
 bool Comb::calc(const ExtruderTrain& train, Point start_point, Point end_point, CombPaths& comb_paths,
                 bool start_inside, bool end_inside, coord_t max_comb_distance_ignored)
 {
-    if (isShortTravel(start_point, end_point, max_comb_distance_ignored))
+    if (LinePolygonsCrossings::isWithinIgnoredDistance(start_point, end_point, max_comb_distance_ignored))
     {
         return true;
     }

@@ -28,7 +28,22 @@ unsigned int previousIndex(unsigned int idx, size_t size)
     return idx == 0 ? static_cast<unsigned int>(size - 1) : idx - 1;
 }
 
+/// Whether the turned segment p0-p1 reaches the scanline at height y without running along it.
+bool crossesScanline(const Point& p0, const Point& p1, int64_t y)
+{
+    return ((p0.Y >= y && p1.Y <= y) || (p1.Y >= y && p0.Y <= y)) && p1.Y != p0.Y;
+}
+
 } // namespace
+
+bool LinePolygonsCrossings::isWithinIgnoredDistance(const Point& start, const Point& end,
+                                                    coord_t max_comb_distance_ignored)
+{
+    const Point difference = end - start;
+    return std::llabs(difference.X) <= max_comb_distance_ignored &&
+           std::llabs(difference.Y) <= max_comb_distance_ignored &&
+           lengthSquared(difference) <= max_comb_distance_ignored * max_comb_distance_ignored;
+}
 
 LinePolygonsCrossings::LinePolygonsCrossings(const Polygons& boundary, const LocToLineGrid& loc_to_line_grid,
                                              Point start, Point end, coord_t boundary_point_offset)
@@ -40,12 +55,8 @@ LinePolygonsCrossings::LinePolygonsCrossings(const Polygons& boundary, const Loc
 bool LinePolygonsCrossings::generateCombingPath(CombPath& combed, coord_t max_comb_distance_ignored,
                                                 bool fail_on_unavoidable_obstacles)
 {
-    const Point difference = end_point - start_point;
-    const bool within_ignored_distance =
-        std::llabs(difference.X) <= max_comb_distance_ignored &&
-        std::llabs(difference.Y) <= max_comb_distance_ignored &&
-        lengthSquared(difference) <= max_comb_distance_ignored * max_comb_distance_ignored;
-    if (within_ignored_distance || !lineSegmentCollidesWithBoundary())
+    if (isWithinIgnoredDistance(start_point, end_point, max_comb_distance_ignored) ||
+        !lineSegmentCollidesWithBoundary())
     {
         combed.push_back(start_point);
         combed.push_back(end_point);
@@ -87,7 +98,7 @@ bool LinePolygonsCrossings::lineSegmentCollidesWithBoundary()
         for (const Point& vertex : poly)
         {
             const Point p1 = scanline_matrix.apply(vertex);
-            if (((p0.Y >= y && p1.Y <= y) || (p1.Y >= y && p0.Y <= y)) && p1.Y != p0.Y)
+            if (crossesScanline(p0, p1, y))
             {
                 const int64_t x = scanlineCrossingX(p0, p1);
                 if (x > transformed_start_point.X && x < transformed_end_point.X)
@@ -116,7 +127,7 @@ bool LinePolygonsCrossings::calcScanlineCrossings(bool fail_on_unavoidable_obsta
         for (unsigned int point_idx = 0; point_idx < poly.size(); point_idx++)
         {
             const Point p1 = scanline_matrix.apply(poly[point_idx]);
-            if (((p0.Y >= y && p1.Y <= y) || (p1.Y >= y && p0.Y <= y)) && p1.Y != p0.Y)
+            if (crossesScanline(p0, p1, y))
             {
                 const int64_t x = scanlineCrossingX(p0, p1);
                 if (x >= transformed_start_point.X && x <= transformed_end_point.X)

@@ -35,6 +35,10 @@ class LinePolygonsCrossings
     /// gives false and nothing appended.
     bool generateCombingPath(CombPath& combed, coord_t max_comb_distance_ignored, bool fail_on_unavoidable_obstacles);
 
+    /// Whether both coordinate differences and the length of the travel from start to end are within
+    /// max_comb_distance_ignored: such a travel is never combed.
+    static bool isWithinIgnoredDistance(const Point& start, const Point& end, coord_t max_comb_distance_ignored);
+
   private:
     /// One crossing of a polygon with the scanline.
     struct Crossing

@@ -5,6 +5,7 @@
 
 #include "utils/AABB.h"
 #include "utils/SVG.h"
+#include "utils/linearAlg2D.h"
 
 namespace lamira
 {
@@ -28,28 +29,6 @@ double lengthMm(const Point& v)
     return std::sqrt(x * x + y * y);
 }
 
-/// The closest point to p on the segment from start to end (truncating divisions).
-Point closestOnSegment(const Point& p, const Point& start, const Point& end)
-{
-    const Point v = end - start;
-    const coord_t v_length2 = lengthSquared(v);
-    if (v_length2 == 0)
-    {
-        return start;
-    }
-    const coord_t t = dot(p - start, v);
-    if (t <= 0)
-    {
-        return start;
-    }
-    if (t >= v_length2)
-    {
-        return end;
-    }
-    const coord_t v_length = length(v);
-    return start + v * (t / v_length) / v_length;
-}
-
 /// Every grid element whose cells lie within radius of p, each once.
 template <typename Grid> std::unordered_set<ListPolyIt> nearbyElements(const Grid& grid, const Point& p, coord_t radius)
 {
@@ -63,16 +42,6 @@ template <typename Grid> std::unordered_set<ListPolyIt> nearbyElements(const Gri
     return nearby;
 }
 
-size_t pointCount(const Polygons& polygons)
-{
-    size_t count = 0;
-    for (ConstPolygonRef polygon : polygons)
-    {
-        count += polygon.size();
-    }
-    return count;
-}
-
 } // namespace
 
 PolygonProximityLinker::PolygonProximityLinker(Polygons& polygons, int proximity_distance)
@@ -80,9 +49,9 @@ PolygonProximityLinker::PolygonProximityLinker(Polygons& polygons, int proximity
       // The engine's distances are line widths, far below the 46340 um whose square fits 32 bits; the
       // square is kept in 64 bits all the same.
       proximity_distance_2(static_cast<int64_t>(proximity_distance) * proximity_distance),
-      line_grid(proximity_distance, pointCount(polygons), 3.0f)
+      line_grid(proximity_distance, polygons.pointCount(), 3.0f)
 {
-    proximity_point_links.reserve(pointCount(polygons));
+    proximity_point_links.reserve(polygons.pointCount());
     ListPolyIt::convertPolygonsToLists(polygons, list_polygons);
     addSharpCorners();
     findProximatePoints();
@@ -220,7 +189,7 @@ void PolygonProximityLinker::findProximatePoints(ListPolyIt a_from, ListPolygon&
         return;
     }
     const Point& a = a_from.p();
-    const Point closest = closestOnSegment(a, b_from.p(), b_to.p());
+    const Point closest = LinearAlg2D::getClosestPointOnSegment(a, b_from.p(), b_to.p());
     if (lengthSquared(a - closest) > proximity_distance_2)
     {
         return; // a distance equal to the proximity distance still counts
