@@ -14,22 +14,14 @@ Usage: bench/tree_support_bench.py [--quick] [BUILD_DIR]   (default build/; --qu
 import filecmp
 import math
 import os
-import re
-import struct
-import subprocess
 import sys
 import tempfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+import full_slice_bench
+from full_slice_bench import write_stl
+
+ROOT = full_slice_bench.ROOT
 SETTINGS = ["-s", "layer_height=0.1", "-s", "support_tree_enable=true", "-s", "support_type=everywhere"]
-
-
-def write_stl(path, triangles):
-    with open(path, "wb") as stl:
-        stl.write(b"\0" * 80)
-        stl.write(struct.pack("<I", len(triangles)))
-        for a, b, c in triangles:
-            stl.write(struct.pack("<12fH", 0, 0, 0, *a, *b, *c, 0))
 
 
 def box(x0, y0, z0, x1, y1, z1):
@@ -68,27 +60,11 @@ def rings():
 
 
 def run(engine, model, output, threads):
-    command = ["/usr/bin/time", "-v", engine, "slice", "-v", "-j",
-               os.path.join(ROOT, "definitions", "lamira_sample_printer.def.json")]
-    command += SETTINGS + threads + ["-l", model, "-o", output]
-    result = subprocess.run(command, capture_output=True, text=True)
-    if result.returncode != 0:
-        sys.exit("engine failed:\n" + result.stderr[-3000:])
-    err = result.stderr
-
-    def number(pattern):
-        match = re.search(pattern, err)
-        return float(match.group(1)) if match else float("nan")
-
-    wall_text = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", err).group(1)
-    wall = sum(float(part) * 60 ** power for power, part in enumerate(reversed(wall_text.split(":"))))
-    return {
-        "wall": wall,
-        "cpu": number(r"User time \(seconds\): ([0-9.]+)") + number(r"System time \(seconds\): ([0-9.]+)"),
-        "peak_mib": number(r"Maximum resident set size \(kbytes\): (\d+)") / 1024,
-        "layers": int(number(r"Layer count: (\d+)")),
-        "support_s": number(r"Progress: support accomplished in ([0-9.]+)s"),
-    }
+    """One timed slice with this benchmark's settings (instead of the whole-engine benchmark's)."""
+    full_slice_bench.SETTINGS = SETTINGS
+    result = full_slice_bench.run(engine, model, output, threads, support=False)
+    result["support_s"] = result["stages"].get("support", float("nan"))
+    return result
 
 
 def main():

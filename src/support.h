@@ -77,6 +77,23 @@ class AreaSupport
     static Polygons join(const SliceDataStorage& storage, const Polygons& supportLayer_up, Polygons& supportLayer_this,
                          coord_t smoothing_distance);
 
+    /// What join reads from the support infill extruder train's settings and the machine, read once
+    /// for all layers.
+    struct JoinSettings
+    {
+        bool conical;              //!< conical support with a nonzero angle
+        int conical_offset;        //!< with conical support: the step from the upper layer to this one
+        Polygons border;           //!< with conical support: the machine border shrunk by the adhesion
+        coord_t conical_min_width; //!< with conical support: narrower parts of the upper layer are kept
+        coord_t join_distance;
+
+        explicit JoinSettings(const SliceDataStorage& storage);
+    };
+
+    /// join with settings read beforehand.
+    static Polygons join(const JoinSettings& settings, const Polygons& supportLayer_up, Polygons& supportLayer_this,
+                         coord_t smoothing_distance);
+
     /// Removes the part of a layer's support that lies too close above the model, with stair steps
     /// of bottom_stair_step_layer_count layers; stair_removal is carried from layer to layer while
     /// walking down.
@@ -95,6 +112,24 @@ class AreaSupport
     static void handleTowers(const Settings& settings, Polygons& supportLayer_this, std::vector<Polygons>& towerRoofs,
                              std::vector<std::vector<Polygons>>& overhang_points, LayerIndex layer_idx,
                              unsigned int layer_count);
+
+    /// What handleWallStruts and handleTowers read from the settings, read once for all layers.
+    struct TowerSettings
+    {
+        coord_t minimal_diameter;    //!< support_minimal_diameter
+        coord_t tower_diameter;      //!< support_tower_diameter
+        int roof_expansion_distance; //!< how far a tower widens per layer going down
+
+        explicit TowerSettings(const Settings& settings);
+    };
+
+    /// handleWallStruts with settings read beforehand.
+    static void handleWallStruts(const TowerSettings& settings, Polygons& supportLayer_this);
+
+    /// handleTowers with settings read beforehand.
+    static void handleTowers(const TowerSettings& settings, Polygons& supportLayer_this,
+                             std::vector<Polygons>& towerRoofs, std::vector<std::vector<Polygons>>& overhang_points,
+                             LayerIndex layer_idx, unsigned int layer_count);
 
     /// Appends to tower_roofs every small part of the layer's support that has stood for 6 layers
     /// with no model under it, so that it grows into a tower from the next layer down.

@@ -1,6 +1,7 @@
 // The support areas of one mesh: grown down from its overhangs, kept at distance from the model.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "currentScene.h"
 #include "parallelWork.h"
@@ -212,6 +213,10 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
     const int progress_total = static_cast<int>(storage.meshes.size() * layer_count);
     std::vector<Polygons> tower_roofs;
     const Polygons nothing_above;
+    const JoinSettings join_settings(storage);
+    const bool struts_and_towers = !config.is_support_mesh && config.use_towers;
+    const std::optional<TowerSettings> tower_settings =
+        struts_and_towers ? std::optional<TowerSettings>(std::in_place, infill_settings) : std::nullopt;
     for (int layer_idx = top_support_layer; layer_idx >= 0; layer_idx--)
     {
         Polygons layer_this = layerEntry(mesh.full_overhang_areas, layer_idx + config.layer_z_distance_top);
@@ -219,10 +224,10 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
         {
             layer_this = layer_this.offset(supportOffset(static_cast<double>(config.extension_offset)));
         }
-        if (!config.is_support_mesh && config.use_towers)
+        if (struts_and_towers)
         {
-            handleWallStruts(infill_settings, layer_this);
-            handleTowers(infill_settings, layer_this, tower_roofs, mesh.overhang_points, layer_idx, layer_count);
+            handleWallStruts(*tower_settings, layer_this);
+            handleTowers(*tower_settings, layer_this, tower_roofs, mesh.overhang_points, layer_idx, layer_count);
         }
         if (static_cast<unsigned int>(layer_idx) + 1 < layer_count)
         {
@@ -233,7 +238,7 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
                 layer_this = layer_this.unionPolygons(support_layers[layer_idx].support_mesh);
                 layer_above = &nothing_above;
             }
-            layer_this = join(storage, *layer_above, layer_this, config.max_line_width);
+            layer_this = join(join_settings, *layer_above, layer_this, config.max_line_width);
         }
         if (config.use_towers)
         {

@@ -31,34 +31,46 @@ Polygons narrowParts(const Polygons& layer, coord_t min_width)
 
 } // namespace
 
-Polygons AreaSupport::join(const SliceDataStorage& storage, const Polygons& supportLayer_up,
-                           Polygons& supportLayer_this, coord_t smoothing_distance)
+AreaSupport::JoinSettings::JoinSettings(const SliceDataStorage& storage)
+    : conical(false), conical_offset(0), conical_min_width(0), join_distance(0)
 {
     const Settings& support_settings = meshGroupSettings().get<ExtruderTrain&>("support_infill_extruder_nr").settings;
     const AngleRadians conical_angle = support_settings.get<AngleRadians>("support_conical_angle");
-    const bool conical = support_settings.get<bool>("support_conical_enabled") && conical_angle != 0;
-
-    Polygons joined;
+    conical = support_settings.get<bool>("support_conical_enabled") && conical_angle != 0;
     if (conical)
     {
-        const int conical_offset = conicalOffset(conical_angle, support_settings.get<coord_t>("layer_height"));
-        const Polygons border =
-            machineBorder(storage).offset(-supportOffset(static_cast<double>(adhesionSize(storage))));
-        const Polygons small_parts =
-            narrowParts(supportLayer_up, support_settings.get<coord_t>("support_conical_min_width"));
-        joined = supportLayer_this.unionPolygons(supportLayer_up.offset(conical_offset))
+        conical_offset = conicalOffset(conical_angle, support_settings.get<coord_t>("layer_height"));
+        border = machineBorder(storage).offset(-supportOffset(static_cast<double>(adhesionSize(storage))));
+        conical_min_width = support_settings.get<coord_t>("support_conical_min_width");
+    }
+    join_distance = support_settings.get<coord_t>("support_join_distance");
+}
+
+Polygons AreaSupport::join(const SliceDataStorage& storage, const Polygons& supportLayer_up,
+                           Polygons& supportLayer_this, coord_t smoothing_distance)
+{
+    return join(JoinSettings(storage), supportLayer_up, supportLayer_this, smoothing_distance);
+}
+
+Polygons AreaSupport::join(const JoinSettings& settings, const Polygons& supportLayer_up, Polygons& supportLayer_this,
+                           coord_t smoothing_distance)
+{
+    Polygons joined;
+    if (settings.conical)
+    {
+        const Polygons small_parts = narrowParts(supportLayer_up, settings.conical_min_width);
+        joined = supportLayer_this.unionPolygons(supportLayer_up.offset(settings.conical_offset))
                      .unionPolygons(small_parts)
-                     .intersection(border);
+                     .intersection(settings.border);
     }
     else
     {
         joined = supportLayer_this.unionPolygons(supportLayer_up);
     }
 
-    const coord_t join_distance = support_settings.get<coord_t>("support_join_distance");
-    if (join_distance > 0)
+    if (settings.join_distance > 0)
     {
-        const int distance = supportOffset(static_cast<double>(join_distance));
+        const int distance = supportOffset(static_cast<double>(settings.join_distance));
         joined = joined.offset(distance).offset(-distance);
     }
     // Inward corners sharper than the smoothing angle are cut off over at most smoothing_distance.

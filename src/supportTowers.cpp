@@ -69,10 +69,22 @@ int towerRoofExpansionDistance(const Settings& settings, coord_t tower_diameter)
 
 } // namespace
 
+AreaSupport::TowerSettings::TowerSettings(const Settings& settings)
+    : minimal_diameter(settings.get<coord_t>("support_minimal_diameter")),
+      tower_diameter(settings.get<coord_t>("support_tower_diameter")),
+      roof_expansion_distance(towerRoofExpansionDistance(settings, tower_diameter))
+{
+}
+
 void AreaSupport::handleWallStruts(const Settings& settings, Polygons& supportLayer_this)
 {
-    const coord_t max_tower_supported_diameter = settings.get<coord_t>("support_minimal_diameter");
-    const coord_t tower_diameter = settings.get<coord_t>("support_tower_diameter");
+    handleWallStruts(TowerSettings(settings), supportLayer_this);
+}
+
+void AreaSupport::handleWallStruts(const TowerSettings& settings, Polygons& supportLayer_this)
+{
+    const coord_t max_tower_supported_diameter = settings.minimal_diameter;
+    const coord_t tower_diameter = settings.tower_diameter;
     const int64_t max_diameter2 = max_tower_supported_diameter * max_tower_supported_diameter;
     for (size_t poly_idx = 0; poly_idx < supportLayer_this.size(); poly_idx++)
     {
@@ -101,6 +113,13 @@ void AreaSupport::handleTowers(const Settings& settings, Polygons& supportLayer_
                                std::vector<std::vector<Polygons>>& overhang_points, LayerIndex layer_idx,
                                unsigned int layer_count)
 {
+    handleTowers(TowerSettings(settings), supportLayer_this, towerRoofs, overhang_points, layer_idx, layer_count);
+}
+
+void AreaSupport::handleTowers(const TowerSettings& settings, Polygons& supportLayer_this,
+                               std::vector<Polygons>& towerRoofs, std::vector<std::vector<Polygons>>& overhang_points,
+                               LayerIndex layer_idx, unsigned int layer_count)
+{
     if (layer_idx + 1 >= static_cast<int64_t>(layer_count) - 1)
     {
         return;
@@ -108,7 +127,7 @@ void AreaSupport::handleTowers(const Settings& settings, Polygons& supportLayer_
     std::vector<Polygons>& here = overhang_points[layer_idx + 1];
     if (!here.empty())
     {
-        const coord_t minimal_diameter = settings.get<coord_t>("support_minimal_diameter");
+        const coord_t minimal_diameter = settings.minimal_diameter;
         for (Polygons& point_area : here)
         {
             for (const Polygons& lower : overhang_points[layer_idx])
@@ -125,8 +144,8 @@ void AreaSupport::handleTowers(const Settings& settings, Polygons& supportLayer_
         }
     }
 
-    const coord_t tower_diameter = settings.get<coord_t>("support_tower_diameter");
-    const int expansion_distance = towerRoofExpansionDistance(settings, tower_diameter);
+    const coord_t tower_diameter = settings.tower_diameter;
+    const int expansion_distance = settings.roof_expansion_distance;
     const double full_tower_area = static_cast<double>(tower_diameter * tower_diameter);
     for (Polygons& tower : towerRoofs)
     {
