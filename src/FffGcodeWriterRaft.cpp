@@ -85,6 +85,7 @@ void FffGcodeWriter::processRaft(const SliceDataStorage& storage)
     const size_t extruder_nr = extruderNumberOf(meshGroupSettings(), "adhesion_extruder_nr");
     const Settings& settings = currentScene().extruders[extruder_nr].settings;
     const coord_t maximum_resolution = settings.get<coord_t>("meshfix_maximum_resolution");
+    const size_t surface_layer_count = settings.get<size_t>("raft_surface_layers");
     LayerIndex layer_nr = -static_cast<LayerIndex>(Raft::getTotalExtraLayers());
     coord_t z = 0;
 
@@ -120,7 +121,7 @@ void FffGcodeWriter::processRaft(const SliceDataStorage& storage)
                                          interface.line_width, interface.fan_speed, extruder_nr);
         const GCodePathConfig& config = plan.configs_storage.raft_interface_config;
         const Polygons outline = raftOutlinePath(storage, config.getLineWidth(), 100);
-        const double angle = settings.get<size_t>("raft_surface_layers") > 0 ? 45 : 90;
+        const double angle = surface_layer_count > 0 ? 45 : 90;
         Infill pattern =
             raftPattern(EFillMethod::Zigzag, true, outline, 0, interface.line_spacing, angle, z, maximum_resolution);
         planRaftLines(plan, config, pattern);
@@ -134,7 +135,7 @@ void FffGcodeWriter::processRaft(const SliceDataStorage& storage)
     // The square of the resolution is handed on as a 32-bit length.
     const int surface_segment_squared =
         static_cast<int>(std::min<int64_t>(int64_t(maximum_resolution) * maximum_resolution, INT_MAX));
-    for (size_t surface_nr = 1; surface_nr <= settings.get<size_t>("raft_surface_layers"); surface_nr++)
+    for (size_t surface_nr = 1; surface_nr <= surface_layer_count; surface_nr++)
     {
         z += surface.thickness;
         LayerPlan& plan = startRaftLayer(storage, layer_nr, z, surface.thickness, surface.line_spacing,

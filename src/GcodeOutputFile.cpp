@@ -92,12 +92,11 @@ void removeTemporary(const std::string& name)
 /// Creates a new empty file beside name that no other process uses; its name, or "" with errno set.
 std::string createTemporaryBeside(const std::string& name, mode_t mode)
 {
-    const size_t slash = name.rfind('/');
-    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    const std::string directory = directoryOf(name);
+    const std::string prefix = directory + "." + name.substr(directory.size()) + "." + std::to_string(getpid()) + ".";
     for (unsigned attempt = 0; attempt < 100; attempt++)
     {
-        const std::string candidate =
-            directoryOf(name) + "." + base + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".part";
+        const std::string candidate = prefix + std::to_string(attempt) + ".part";
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0)
         {

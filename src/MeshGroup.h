@@ -11,13 +11,13 @@
 namespace lamira
 {
 
-/// The meshes printed together (one group per object of a one-at-a-time print) and their settings.
 /// The largest distance of a placed model's vertex from the origin in each axis, in micrometres
 /// (100 m). Differences of two coordinates stay below 2^28 and products of two such differences
 /// below 2^56, so that no geometry computation overflows; the layers of a model this tall still fit
 /// in memory.
 constexpr coord_t max_model_coordinate = 100000000;
 
+/// The meshes printed together (one group per object of a one-at-a-time print) and their settings.
 class MeshGroup
 {
   public:

@@ -18,6 +18,7 @@ bool readStlAscii(const std::string& bytes, const StlFaceSink& sink)
     size_t corner_count = 0;
     size_t face_nr = 0;
     size_t line_start = 0;
+    std::string line; // reused: its buffer grows to the longest line only
     while (line_start < bytes.size())
     {
         size_t line_end = bytes.find_first_of("\n\r", line_start);
@@ -25,7 +26,7 @@ bool readStlAscii(const std::string& bytes, const StlFaceSink& sink)
         {
             line_end = bytes.size();
         }
-        const std::string line = bytes.substr(line_start, line_end - line_start);
+        line.assign(bytes, line_start, line_end - line_start);
         line_start = line_end + 1;
         float x, y, z;
         if (std::sscanf(line.c_str(), " vertex %f %f %f", &x, &y, &z) != 3)

@@ -331,14 +331,8 @@ void GCodeExport::writeExtrusion(const Point3& p, const Velocity& speed, double 
     writeExtrusion(p.x, p.y, p.z, speed, extrusion_mm3_per_mm, feature, update_extrusion_offset);
 }
 
-void GCodeExport::writeExtrusion(const int x, const int y, const int z, const Velocity& speed,
-                                 const double extrusion_mm3_per_mm, const PrintFeatureType& feature,
-                                 const bool update_extrusion_offset)
+void GCodeExport::checkExtrusionRate(double extrusion_mm3_per_mm)
 {
-    if (current_position == Point3(x, y, z))
-    {
-        return;
-    }
     if (std::isinf(extrusion_mm3_per_mm))
     {
         logError("Extrusion rate is infinite!");
@@ -349,6 +343,17 @@ void GCodeExport::writeExtrusion(const int x, const int y, const int z, const Ve
         logError("Extrusion rate is not a number!");
         LAMIRA_ASSERT(false && "NaN extrusion move!");
     }
+}
+
+void GCodeExport::writeExtrusion(const int x, const int y, const int z, const Velocity& speed,
+                                 const double extrusion_mm3_per_mm, const PrintFeatureType& feature,
+                                 const bool update_extrusion_offset)
+{
+    if (current_position == Point3(x, y, z))
+    {
+        return;
+    }
+    checkExtrusionRate(extrusion_mm3_per_mm);
     if (extrusion_mm3_per_mm < 0.0)
     {
         logWarning("Warning! Negative extrusion move!\n");

@@ -218,6 +218,8 @@ class GCodeExport
     /// Writes "G1 F<z feed rate> Z<z>" of a Z hop.
     void writeZhopLine(coord_t z);
     bool firmwareRetracts() const;
+    /// Logs and ends the process (an assertion) when the extrusion rate is infinite or not a number.
+    static void checkExtrusionRate(double extrusion_mm3_per_mm);
     /// Writes an extruder's own start or end code (if any) in absolute extrusion mode.
     void writeUserCode(const std::string& code);
 

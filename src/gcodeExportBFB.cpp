@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "gcodeExport.h"
-#include "utils/assertion.h"
-#include "utils/logoutput.h"
 
 namespace lamira
 {
@@ -13,16 +11,7 @@ namespace lamira
 void GCodeExport::writeMoveBFB(const int x, const int y, const int z, const Velocity& speed,
                                double extrusion_mm3_per_mm, PrintFeatureType feature)
 {
-    if (std::isinf(extrusion_mm3_per_mm))
-    {
-        logError("Extrusion rate is infinite!");
-        LAMIRA_ASSERT(false && "Infinite extrusion move!");
-    }
-    if (std::isnan(extrusion_mm3_per_mm))
-    {
-        logError("Extrusion rate is not a number!");
-        LAMIRA_ASSERT(false && "NaN extrusion move!");
-    }
+    checkExtrusionRate(extrusion_mm3_per_mm);
     ExtruderWriteState& state = extruder_states[current_extruder];
     const double e_per_mm = is_volumetric ? extrusion_mm3_per_mm : extrusion_mm3_per_mm / state.filament_area;
     const Point gcode_position = getGcodePos(x, y, current_extruder);
