@@ -96,10 +96,12 @@ def torus_knot(along=2000, around=250, p=2, q=3, major=30.0, minor=12.0, tube=5.
 SUPPORT = ["-s", "support_enable=true", "-s", "support_type=everywhere"]
 
 
-def run(engine, model, output, threads, support):
+def run(engine, model, output, threads, support, settings=None):
+    """One timed slice; settings replace this benchmark's own SETTINGS when given."""
     command = ["/usr/bin/time", "-v", engine, "slice", "-v", "-j",
                os.path.join(ROOT, "definitions", "lamira_sample_printer.def.json")]
-    command += SETTINGS + (SUPPORT if support else []) + threads + ["-l", model, "-o", output]
+    command += (SETTINGS if settings is None else settings) + (SUPPORT if support else []) + threads
+    command += ["-l", model, "-o", output]
     result = subprocess.run(command, capture_output=True, text=True)
     if result.returncode != 0:
         sys.exit("engine failed:\n" + result.stderr[-3000:])

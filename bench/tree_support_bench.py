@@ -61,8 +61,7 @@ def rings():
 
 def run(engine, model, output, threads):
     """One timed slice with this benchmark's settings (instead of the whole-engine benchmark's)."""
-    full_slice_bench.SETTINGS = SETTINGS
-    result = full_slice_bench.run(engine, model, output, threads, support=False)
+    result = full_slice_bench.run(engine, model, output, threads, support=False, settings=SETTINGS)
     result["support_s"] = result["stages"].get("support", float("nan"))
     return result
 

@@ -27,8 +27,8 @@ constexpr int max_lower_bound_passes = 999;
 using Triangle = SierpinskiFill::SierpinskiTriangle;
 using Direction = SierpinskiFill::Direction;
 
-/// Length of p in mm, double precision.
-double lengthMm(const Point& p)
+/// Length of p in mm, from its exact integer squared length.
+double exactLengthMm(const Point& p)
 {
     return std::sqrt(static_cast<double>(lengthSquared(p))) / 1000.0;
 }
@@ -138,7 +138,7 @@ void SierpinskiFill::createTreeStatistics(SierpinskiTriangle& triangle)
     triangle.area_mm2 = static_cast<float>(static_cast<double>(lengthSquared(leg)) / 1000000.0 * 0.5);
     const Point crossed =
         triangle.direction == Direction::ENTER_AC_EXIT_BC ? triangle.start_corner - triangle.end_corner : leg;
-    triangle.realized_length = static_cast<float>(lengthMm(crossed) * 0.5);
+    triangle.realized_length = static_cast<float>(exactLengthMm(crossed) * 0.5);
     for (Triangle& child : triangle.children)
     {
         createTreeStatistics(child);

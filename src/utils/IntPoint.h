@@ -83,6 +83,14 @@ inline coord_t length(const Point& p)
     return static_cast<coord_t>(std::sqrt(static_cast<double>(lengthSquared(p))));
 }
 
+/// The length of p in millimetres, in double precision.
+inline double lengthMm(const Point& p)
+{
+    const double x = static_cast<double>(p.X) / 1000.0;
+    const double y = static_cast<double>(p.Y) / 1000.0;
+    return std::sqrt(x * x + y * y);
+}
+
 inline coord_t dot(const Point& a, const Point& b)
 {
     return a.X * b.X + a.Y * b.Y;

@@ -21,14 +21,6 @@ constexpr double parallel_cos = 0.9999;
 constexpr int picture_margin = 200;
 constexpr coord_t picture_canvas = 2048;
 
-/// The length of v in millimetres.
-double lengthMm(const Point& v)
-{
-    const double x = static_cast<double>(v.X) / 1000.0;
-    const double y = static_cast<double>(v.Y) / 1000.0;
-    return std::sqrt(x * x + y * y);
-}
-
 /// Every grid element whose cells lie within radius of p, each once.
 template <typename Grid> std::unordered_set<ListPolyIt> nearbyElements(const Grid& grid, const Point& p, coord_t radius)
 {

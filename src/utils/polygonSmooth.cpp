@@ -25,14 +25,6 @@ coord_t side(const Point& p, const Point& a, const Point& b)
     return cross(b - a, p - a);
 }
 
-/// The length of v in millimetres.
-double lengthMm(const Point& v)
-{
-    const double x = static_cast<double>(v.X) / 1000.0;
-    const double y = static_cast<double>(v.Y) / 1000.0;
-    return std::sqrt(x * x + y * y);
-}
-
 /// The cosine of the angle between two legs of a corner; not a number when a leg has length 0.
 float cosineOfCorner(const Point& leg0, const Point& leg2)
 {
