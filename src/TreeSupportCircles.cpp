@@ -158,10 +158,8 @@ bool drawLayer(const SliceDataStorage& storage, const CircleSettings& circle, co
     {
         addBottoms(storage, circle, layer, support_area, static_cast<int>(layer_nr));
     }
-    for (ConstPolygonRef polygon : support_area)
+    for (const PolygonsPart& part : support_area.splitIntoParts())
     {
-        PolygonsPart part;
-        part.add(polygon);
         layer.support_infill_parts.emplace_back(part, circle.line_width, circle.wall_count);
     }
     return !layer.support_infill_parts.empty() || !layer.support_roof.empty();

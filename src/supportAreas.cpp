@@ -189,7 +189,10 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
                                               std::vector<Polygons>& support_areas)
 {
     SliceMeshStorage& mesh = storage.meshes[mesh_idx];
-    if (!mesh.settings.get<bool>("support_mesh") && !mesh.settings.get<bool>("support_enable"))
+    // A mesh with tree support is held up by its branches alone: area support under it as well would
+    // print two overlapping supports.
+    if (!mesh.settings.get<bool>("support_mesh") &&
+        (!mesh.settings.get<bool>("support_enable") || mesh.settings.get<bool>("support_tree_enable")))
     {
         return;
     }
