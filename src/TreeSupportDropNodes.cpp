@@ -137,6 +137,13 @@ void dropTo(TreeSupport& generator, std::vector<NodeSet>& layer_nodes, size_t la
     TreeSupport::insertDroppedNode(layer_nodes[layer_nr - 1], below);
 }
 
+/// Gives node, which absorbs other, the larger distance to a tip and the larger count of roof layers left.
+void takeLongerBranch(Node& node, const Node& other)
+{
+    node.tip_distance = std::max(node.tip_distance, other.tip_distance);
+    node.roof_layers_left = std::max(node.roof_layers_left, other.roof_layers_left);
+}
+
 /// Merges the close neighbours of node into it (a node of two or more neighbours), or collapses an
 /// isolated close pair into one node on the layer below.
 void mergePass(TreeSupport& generator, const DropContext& context, std::vector<NodeSet>& layer_nodes, size_t layer_nr,
@@ -155,10 +162,12 @@ void mergePass(TreeSupport& generator, const DropContext& context, std::vector<N
             tree.adjacentNodes(neighbours[0]).size() == 1)
         {
             const Point middle((entry.first.X + neighbours[0].X) / 2, (entry.first.Y + neighbours[0].Y) / 2);
+            Node* neighbour = group.at(neighbours[0]);
+            // The joined branch is as thick as the longer of the two, whichever of them comes first.
+            takeLongerBranch(*node, *neighbour);
             bool reaches_plate = true;
             const Point next = placeBelow(context, *node, layer_nr, on_model, middle, entry.first, reaches_plate);
             dropTo(generator, layer_nodes, layer_nr, node, next, reaches_plate);
-            Node* neighbour = group.at(neighbours[0]);
             node->absorbed.push_front(neighbour);
             to_delete.insert(neighbour);
             to_delete.insert(node);
@@ -175,8 +184,7 @@ void mergePass(TreeSupport& generator, const DropContext& context, std::vector<N
                 continue;
             }
             Node* neighbour = group.at(neighbour_position);
-            node->tip_distance = std::max(node->tip_distance, neighbour->tip_distance);
-            node->roof_layers_left = std::max(node->roof_layers_left, neighbour->roof_layers_left);
+            takeLongerBranch(*node, *neighbour);
             node->absorbed.push_front(neighbour);
             node->absorbed.insert(node->absorbed.end(), neighbour->absorbed.begin(), neighbour->absorbed.end());
             to_delete.insert(neighbour);

@@ -77,8 +77,7 @@ double distanceToSegment(double px, double py, const GcodeExtrusion& s)
     const double dx = s.x - s.from_x;
     const double dy = s.y - s.from_y;
     const double length2 = dx * dx + dy * dy;
-    const double t =
-        length2 == 0 ? 0 : std::clamp(((px - s.from_x) * dx + (py - s.from_y) * dy) / length2, 0.0, 1.0);
+    const double t = length2 == 0 ? 0 : std::clamp(((px - s.from_x) * dx + (py - s.from_y) * dy) / length2, 0.0, 1.0);
     return std::hypot(px - (s.from_x + t * dx), py - (s.from_y + t * dy));
 }
 

@@ -187,6 +187,91 @@ TEST_F(TreeSupportTest, TwoNearbyPointsMerge)
     EXPECT_NEAR(static_cast<double>(bottom.position.X), o + 1300.0, 300.0); // between the two
 }
 
+// The drawn size of a lone branch per layer, worked out by hand: a decagon of radius 1 mm has
+// 5 x sin 36 deg = 2.938926 mm2. Over the 5 tip layers (1 mm / 0.2 mm) the decagon is squeezed to a
+// fraction (d + 1) / 5 of that, d layers below the tip; below them it widens by sin 5 deg x 0.2 mm =
+// 0.0174311 mm per layer: 13 layers further down (d = 18) it is 1.226605 mm wide, 4.421790 mm2.
+TEST_F(TreeSupportTest, BranchCircleSizesPerLayer)
+{
+    set("support_roof_enable", "false");
+    const size_t mesh = addMesh(30);
+    addSquare(mesh, o, o, 600, 20, 24); // contact point on layer 18
+    run();
+    struct Row
+    {
+        size_t layer_nr;
+        double area_mm2;
+    };
+    const Row rows[] = {{16, 1.763356}, {14, 2.938926}, {13, 2.938926}, {8, 3.473539}, {0, 4.421790}};
+    for (const Row& row : rows)
+    {
+        ASSERT_EQ(layer(row.layer_nr).support_infill_parts.size(), 1u) << row.layer_nr;
+        EXPECT_NEAR(partsArea(layer(row.layer_nr)) / 1e6, row.area_mm2, row.area_mm2 * 0.005) << row.layer_nr;
+    }
+    EXPECT_NEAR(layer(18).support_roof.area() / 1e6, 0.587785, 0.587785 * 0.01) << "the tip: a fifth";
+    EXPECT_TRUE(layer(18).support_infill_parts.empty());
+}
+
+// Two branches 2 mm apart whose tips are 5 layers apart (contact points on layers 18 and 13) join
+// into one; below the join the branch keeps the distance to the higher tip, so it is as thick as the
+// thicker of the two, whichever side that one is on.
+TEST_F(TreeSupportTest, MergedBranchKeepsTheLongerBranch)
+{
+    for (const bool higher_left : {true, false})
+    {
+        removeMeshes();
+        const size_t mesh = addMesh(30);
+        addSquare(mesh, higher_left ? o : o + 2000, o, 600, 20, 24);
+        addSquare(mesh, higher_left ? o + 2000 : o, o, 600, 15, 19);
+        drop();
+        EXPECT_EQ(layer_nodes[13].size(), 2u) << higher_left;
+        for (size_t layer_nr = 0; layer_nr <= 18; layer_nr++)
+        {
+            unsigned int longest = 0;
+            for (const TreeSupport::Node* node : layer_nodes[layer_nr])
+            {
+                longest = std::max(longest, node->tip_distance);
+            }
+            EXPECT_EQ(longest, 18 - layer_nr) << higher_left << " layer " << layer_nr;
+        }
+        ASSERT_EQ(layer_nodes[0].size(), 1u) << higher_left;
+        EXPECT_EQ((*layer_nodes[0].begin())->tip_distance, 18u) << higher_left;
+        TreeSupport::freeNodes(layer_nodes);
+    }
+}
+
+// Every node of every branch hangs from a contact point right under an overhang: walking up the
+// parents from any node ends at a node without parent that lies in the overhang two layers above it
+// (top distance 0.2 mm plus one layer). Overhangs of several sizes beside and over a column.
+TEST_F(TreeSupportTest, NoBranchWithoutAnOverhangAboveIt)
+{
+    const size_t mesh = addMesh(40);
+    addSquare(mesh, o, o, 8000, 0, 39);                                         // the column
+    addArea(mesh, 20, 24, rectangle(o - 6000, o, o, o + 3000));                 // a ledge off the column
+    addSquare(mesh, o + 12000, o + 2000, 600, 30, 34);                          // a floating speck
+    addArea(mesh, 36, 39, rectangle(o - 4000, o - 4000, o + 12000, o + 12000)); // a roof over everything
+    drop();
+    const std::vector<Polygons>& overhangs = storage->meshes[0].overhang_areas;
+    size_t nodes = 0;
+    for (size_t layer_nr = 0; layer_nr < layer_nodes.size(); layer_nr++)
+    {
+        for (const TreeSupport::Node* node : layer_nodes[layer_nr])
+        {
+            nodes++;
+            size_t tip_layer = layer_nr;
+            while (node->parent != nullptr)
+            {
+                node = node->parent;
+                tip_layer++;
+            }
+            ASSERT_LT(tip_layer + 2, overhangs.size()) << layer_nr;
+            EXPECT_TRUE(overhangs[tip_layer + 2].offset(10).inside(node->position, true))
+                << "a branch through layer " << layer_nr << " from a tip on layer " << tip_layer;
+        }
+    }
+    EXPECT_GT(nodes, 100u);
+}
+
 /// A wide block (layers 0-9) and a small overhang (layers 20-24) right over it.
 class TreeSupportOverModelTest : public TreeSupportTest
 {
