@@ -2,9 +2,11 @@
 """Tree-support benchmark: slices tall generated models with tree support at 0.1 mm layers.
 
 The collision and avoidance areas of tree support grow with the layer count times the number of
-radius steps, which itself grows with the height. Models, 150 mm tall:
+radius steps, which itself grows with the height. Models (150 mm tall unless said otherwise):
 - "arms": a 10 mm column with four 50 mm arms, every 30 mm (few outline points);
-- "rings": a 24-sided 12 mm column carrying twelve 96-sided discs that widen upwards (many overhangs).
+- "rings": a 24-sided 12 mm column carrying twelve 96-sided discs that widen upwards (many overhangs);
+- "legs": a 40 x 30 mm slab at 40 mm on a cone that widens upwards and a column leaning at 70 degrees
+  (branches pass close to both on their way down).
 Each is sliced with the sample printer, tree support on, once on one thread (-m1) and once on all
 threads, under /usr/bin/time -v. Prints wall time, CPU time and peak memory per run and whether the two
 G-code files are byte-identical.
@@ -59,6 +61,28 @@ def rings():
     return triangles
 
 
+def frustum(cx, cy, r0, r1, lean, z0, z1, sides=32):
+    """A closed frustum around (cx, cy): radius r0 at z0, its centre moved by lean in X and radius r1 at z1."""
+    triangles = []
+    for i in range(sides):
+        a0, a1 = 2 * math.pi * i / sides, 2 * math.pi * (i + 1) / sides
+
+        def at(r, a, z, shift):
+            return (cx + shift + r * math.cos(a), cy + r * math.sin(a), z)
+
+        triangles += [(at(r0, a0, z0, 0), at(r1, a1, z1, lean), at(r0, a1, z0, 0)),
+                      (at(r0, a0, z0, 0), at(r1, a0, z1, lean), at(r1, a1, z1, lean)),
+                      ((cx, cy, z0), at(r0, a1, z0, 0), at(r0, a0, z0, 0)),
+                      ((cx + lean, cy, z1), at(r1, a0, z1, lean), at(r1, a1, z1, lean))]
+    return triangles
+
+
+def legs(height=40):
+    triangles = frustum(0, 0, 2, 6, 0, 0, height)
+    triangles += frustum(-2, 6, 2.5, 2.5, height / math.tan(math.radians(70)), 0, height)
+    return triangles + box(-15, -15, height, 25, 15, height + 3)
+
+
 def run(engine, model, output, threads):
     """One timed slice with this benchmark's settings (instead of the whole-engine benchmark's)."""
     result = full_slice_bench.run(engine, model, output, threads, support=False, settings=SETTINGS)
@@ -71,7 +95,7 @@ def main():
     quick = "--quick" in sys.argv[1:]
     build = arguments[0] if arguments else os.path.join(ROOT, "build")
     engine = os.path.join(build, "src", "LamiraEngine")
-    models = [("arms", arms)] + ([] if quick else [("rings", rings)])
+    models = [("arms", arms)] + ([] if quick else [("rings", rings), ("legs", legs)])
     print("| model | triangles | layers | threads | wall s | CPU s | support stage s | peak MiB | same G-code |")
     print("|---|---:|---:|---|---:|---:|---:|---:|---|")
     with tempfile.TemporaryDirectory() as work:
