@@ -61,7 +61,7 @@ Polygons addSmallStep(const Polygons& layer, const Polygons& above)
 
 void ConicalOverhang::apply(Slicer* slicer, const Mesh& mesh)
 {
-    const AngleRadians angle = mesh.settings.get<AngleRadians>("conical_overhang_angle");
+    const AngleRadians angle = mesh.settings.getAngleWithin("conical_overhang_angle", 0, 90);
     const coord_t layer_thickness = mesh.settings.get<coord_t>("layer_height");
     const coord_t width_per_layer = widthPerLayer(angle, layer_thickness);
     std::vector<SlicerLayer>& layers = slicer->layers;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 
 #include "Application.h"
 #include "FffGcodeWriter.h"
@@ -28,6 +29,15 @@ struct RaftLayerSettings
     coord_t line_width;
     Ratio fan_speed;
 };
+
+/// The settings of a raft layer from the keys raft_<layer>_thickness, _line_spacing, _line_width, _fan_speed.
+RaftLayerSettings raftLayerSettings(const Settings& settings, const std::string& layer)
+{
+    const std::string prefix = "raft_" + layer;
+    return {settings.getPositiveLength(prefix + "_thickness"), settings.getPositiveLength(prefix + "_line_spacing"),
+            settings.getPositiveLength(prefix + "_line_width"),
+            settings.getPercentWithin(prefix + "_fan_speed", 0, 100)};
+}
 
 /// The raft outline shrunk by half the layer's line width, simplified; polygons that simplification
 /// reduces to fewer than three points are gone.
@@ -85,13 +95,11 @@ void FffGcodeWriter::processRaft(const SliceDataStorage& storage)
     const size_t extruder_nr = extruderNumberOf(meshGroupSettings(), "adhesion_extruder_nr");
     const Settings& settings = currentScene().extruders[extruder_nr].settings;
     const coord_t maximum_resolution = settings.get<coord_t>("meshfix_maximum_resolution");
-    const size_t surface_layer_count = settings.get<size_t>("raft_surface_layers");
+    const size_t surface_layer_count = settings.getCountUpTo("raft_surface_layers", max_raft_surface_layers);
     LayerIndex layer_nr = -static_cast<LayerIndex>(Raft::getTotalExtraLayers());
     coord_t z = 0;
 
-    const RaftLayerSettings base{
-        settings.get<coord_t>("raft_base_thickness"), settings.get<coord_t>("raft_base_line_spacing"),
-        settings.get<coord_t>("raft_base_line_width"), settings.get<Ratio>("raft_base_fan_speed")};
+    const RaftLayerSettings base = raftLayerSettings(settings, "base");
     z += base.thickness;
     {
         LayerPlan& plan = startRaftLayer(storage, layer_nr, z, base.thickness, base.line_spacing, base.line_width,
@@ -111,10 +119,7 @@ void FffGcodeWriter::processRaft(const SliceDataStorage& storage)
     }
     layer_nr++;
 
-    const RaftLayerSettings interface {
-        settings.get<coord_t>("raft_interface_thickness"), settings.get<coord_t>("raft_interface_line_spacing"),
-            settings.get<coord_t>("raft_interface_line_width"), settings.get<Ratio>("raft_interface_fan_speed")
-    };
+    const RaftLayerSettings interface = raftLayerSettings(settings, "interface");
     z += interface.thickness;
     {
         LayerPlan& plan = startRaftLayer(storage, layer_nr, z, interface.thickness, interface.line_spacing,
@@ -129,9 +134,7 @@ void FffGcodeWriter::processRaft(const SliceDataStorage& storage)
     }
     layer_nr++;
 
-    const RaftLayerSettings surface{
-        settings.get<coord_t>("raft_surface_thickness"), settings.get<coord_t>("raft_surface_line_spacing"),
-        settings.get<coord_t>("raft_surface_line_width"), settings.get<Ratio>("raft_surface_fan_speed")};
+    const RaftLayerSettings surface = raftLayerSettings(settings, "surface");
     // The square of the resolution is handed on as a 32-bit length.
     const int surface_segment_squared =
         static_cast<int>(std::min<int64_t>(int64_t(maximum_resolution) * maximum_resolution, INT_MAX));

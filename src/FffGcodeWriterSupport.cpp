@@ -2,6 +2,7 @@
 #include "FffGcodeWriter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "LayerPlan.h"
 #include "currentScene.h"
@@ -77,11 +78,11 @@ struct SupportInfillRequest
     {
         extruder_nr = supportInfillExtruder(layer_nr);
         const Settings& settings = currentScene().extruders[extruder_nr].settings;
-        line_distance =
-            settings.get<coord_t>(layer_nr == 0 ? "support_initial_layer_line_distance" : "support_line_distance");
+        line_distance = settings.getNonNegativeLength(layer_nr == 0 ? "support_initial_layer_line_distance"
+                                                                    : "support_line_distance");
         overlap = settings.get<coord_t>("infill_overlap_mm");
-        angle = settings.get<AngleDegrees>("support_infill_angle");
-        line_width = settings.get<coord_t>("support_line_width");
+        angle = settings.getDegreesWithin("support_infill_angle", -360, 360);
+        line_width = settings.getPositiveLength("support_line_width");
         if (layer_nr == 0 && meshGroupSettings().get<EPlatformAdhesion>("adhesion_type") != EPlatformAdhesion::Raft)
         {
             line_width = static_cast<coord_t>(static_cast<double>(line_width) *
@@ -95,7 +96,7 @@ struct SupportInfillRequest
         zig_zaggify = settings.get<bool>("zig_zaggify_support");
         connect_zigzags = settings.get<bool>("support_connect_zigzags");
         skip_some_zags = settings.get<bool>("support_skip_some_zags");
-        zag_skip_count = static_cast<int>(settings.get<unsigned int>("support_zag_skip_count"));
+        zag_skip_count = static_cast<int>(settings.getCountUpTo("support_zag_skip_count", INT32_MAX));
         maximum_resolution = settings.get<coord_t>("meshfix_maximum_resolution");
     }
 };
@@ -256,8 +257,8 @@ bool FffGcodeWriter::addSupportRoofsToGCode(const SliceDataStorage& storage, Lay
     const Settings& settings = currentScene().extruders[roof_extruder].settings;
     const EFillMethod pattern = settings.get<EFillMethod>("support_roof_pattern");
     const AngleDegrees angle = supportInterfaceFillAngle(storage, pattern, "support_roof_height", layer_nr);
-    const coord_t line_distance = settings.get<coord_t>("support_roof_line_distance");
-    coord_t width = settings.get<coord_t>("support_roof_line_width");
+    const coord_t line_distance = settings.getNonNegativeLength("support_roof_line_distance");
+    coord_t width = settings.getPositiveLength("support_roof_line_width");
     if (layer_nr == 0 && line_distance < 2 * width)
     {
         width =
@@ -315,9 +316,9 @@ bool FffGcodeWriter::addSupportBottomsToGCode(const SliceDataStorage& storage, L
     Polygons lines;
     Infill bottom_computation(pattern, pattern == EFillMethod::Zigzag, true, support_layer->support_bottom, 0,
                               gcode_layer.configs_storage.support_bottom_config.getLineWidth(),
-                              settings.get<coord_t>("support_bottom_line_distance"), 0, 1, static_cast<double>(angle),
-                              gcode_layer.z, 0, 0, Point(0, 0), nullptr, false, true, false, 0, 0,
-                              settings.get<coord_t>("meshfix_maximum_resolution"));
+                              settings.getNonNegativeLength("support_bottom_line_distance"), 0, 1,
+                              static_cast<double>(angle), gcode_layer.z, 0, 0, Point(0, 0), nullptr, false, true, false,
+                              0, 0, settings.get<coord_t>("meshfix_maximum_resolution"));
     bottom_computation.generate(polygons, lines, nullptr, nullptr);
     if (polygons.empty() && lines.empty())
     {

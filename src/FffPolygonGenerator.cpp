@@ -49,8 +49,7 @@ static unsigned int moldRoofLayerCount(const MeshGroup& mesh_group, coord_t laye
     {
         if (mesh.settings.get<bool>("mold_enabled"))
         {
-            roof_layer_count =
-                std::max(roof_layer_count, mesh.settings.get<coord_t>("mold_roof_height") / layer_height);
+            roof_layer_count = std::max(roof_layer_count, Mold::roofHeight(mesh.settings) / layer_height);
         }
     }
     return static_cast<uint32_t>(roof_layer_count);
@@ -99,9 +98,10 @@ static LayerHeights readLayerHeights(const Settings& settings, const std::vector
     if (settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Raft)
     {
         const Settings& adhesion_settings = settings.get<ExtruderTrain&>("adhesion_extruder_nr").settings;
-        heights.layer_0_z_overlap = adhesion_settings.get<coord_t>("layer_0_z_overlap");
-        heights.raft_raise =
-            Raft::getTotalThickness() + adhesion_settings.get<coord_t>("raft_airgap") - heights.layer_0_z_overlap;
+        // The layers above the first are lowered by the overlap, but not below the plate.
+        const coord_t raft_top = Raft::getTotalThickness() + adhesion_settings.getNonNegativeLength("raft_airgap");
+        heights.layer_0_z_overlap = adhesion_settings.getLengthWithin("layer_0_z_overlap", 0, raft_top);
+        heights.raft_raise = raft_top - heights.layer_0_z_overlap;
     }
     return heights;
 }

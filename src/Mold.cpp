@@ -25,12 +25,13 @@ struct MoldSettings
     coord_t roof_height;
 
     explicit MoldSettings(const Settings& settings)
-        : width(settings.get<coord_t>("mold_width")), open_polyline_width(settings.get<coord_t>("wall_line_width_0")),
+        : width(settings.getLengthWithin("mold_width", 0, max_mold_width)),
+          open_polyline_width(settings.get<coord_t>("wall_line_width_0")),
           open_polyline_width_0(
               static_cast<coord_t>(static_cast<double>(open_polyline_width) *
                                    static_cast<double>(settings.get<ExtruderTrain&>("wall_0_extruder_nr")
                                                            .settings.get<Ratio>("initial_layer_line_width_factor")))),
-          angle(settings.get<AngleDegrees>("mold_angle")), roof_height(settings.get<coord_t>("mold_roof_height"))
+          angle(settings.getDegreesWithin("mold_angle", 0, 90)), roof_height(Mold::roofHeight(settings))
     {
     }
 };
@@ -78,6 +79,12 @@ Polygons makeMoldLayer(Slicer& slicer, size_t layer_nr, const MoldSettings& mold
 
 } // namespace
 
+coord_t Mold::roofHeight(const Settings& mesh_settings)
+{
+    const coord_t layer_height = std::max(coord_t(1), mesh_settings.get<coord_t>("layer_height"));
+    return mesh_settings.getLengthWithin("mold_roof_height", 0, max_mold_roof_layers * layer_height);
+}
+
 void Mold::process(std::vector<Slicer*>& slicers)
 {
     /// A mesh that becomes a mold, with the mold outline of the layer above (empty above the top).
@@ -94,7 +101,7 @@ void Mold::process(std::vector<Slicer*>& slicers)
         Mesh& mesh = meshes[mesh_idx];
         if (mesh.settings.get<bool>("mold_enabled"))
         {
-            mesh.expandXY(mesh.settings.get<coord_t>("mold_width"));
+            mesh.expandXY(mesh.settings.getLengthWithin("mold_width", 0, max_mold_width));
             molds.push_back(MoldMesh{*slicers[mesh_idx], MoldSettings(mesh.settings), Polygons()});
         }
     }

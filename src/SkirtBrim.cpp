@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "ExtruderTrain.h"
 #include "Slice.h"
+#include "WorkLimits.h"
 #include "currentScene.h"
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
@@ -308,7 +309,7 @@ void SkirtBrim::generateSupportBrim(SliceDataStorage& storage)
 {
     const ExtruderTrain& train = supportInfillTrain();
     const coord_t ws = lineWidth(train);
-    unsigned int line_count = train.settings.get<unsigned int>("support_brim_line_count");
+    unsigned int line_count = train.settings.getCountUpTo("support_brim_line_count", max_wall_count);
     const coord_t minimal_length = train.settings.get<coord_t>("skirt_brim_minimal_length");
     // A width of 0 would never shrink the rings to nothing.
     if (!storage.support.generated || line_count == 0 || storage.support.supportLayers.empty() || ws <= 0)

@@ -62,14 +62,6 @@ void TreeSupport::generateSupportAreas(SliceDataStorage& storage)
     {
         return;
     }
-    const TreeBranchGeometry geometry(meshGroupSettings());
-    if (!geometry.usable())
-    {
-        logError("Tree support needs a branch diameter of at least 0.002 mm and a collision resolution of at least "
-                 "0.001 mm; no tree support is generated.\n");
-        return;
-    }
-
     AreaTable collision;
     AreaTable avoidance;
     AreaTable inner_guide;

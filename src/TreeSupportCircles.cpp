@@ -4,6 +4,7 @@
 
 #include "TreeSupport.h"
 #include "TreeSupportGeometry.h"
+#include "WorkLimits.h"
 #include "currentScene.h"
 #include "progress/Progress.h"
 #include "sliceDataStorage.h"
@@ -47,19 +48,20 @@ CircleSettings circleSettings(const Settings& settings)
                                      static_cast<coord_t>(std::sin(angle) * static_cast<double>(radius))));
     }
     result.circle_side_length = static_cast<coord_t>(2 * static_cast<double>(radius) * half_corner_sine);
-    result.wall_count = static_cast<int>(settings.get<unsigned int>("support_tree_wall_count"));
-    result.line_width = settings.get<coord_t>("support_line_width");
+    result.wall_count = static_cast<int>(settings.getCountUpTo("support_tree_wall_count", max_wall_count));
+    result.line_width = settings.getPositiveLength("support_line_width");
     const coord_t layer_height = result.geometry.layer_height;
     result.bottom_distance_layers =
-        static_cast<int>(layersRoundedUp(settings.get<coord_t>("support_bottom_distance"), layer_height));
+        static_cast<int>(layersRoundedUp(settings.getNonNegativeLength("support_bottom_distance"), layer_height));
     result.bottom_enable = settings.get<bool>("support_bottom_enable");
     if (result.bottom_enable)
     {
         // A skip height that rounds to no layers samples every layer, so that the bottom loop advances.
-        result.bottom_skip_layers = std::max(
-            1, static_cast<int>(layersRoundedUp(settings.get<coord_t>("support_interface_skip_height"), layer_height)));
+        result.bottom_skip_layers =
+            std::max(1, static_cast<int>(layersRoundedUp(settings.getNonNegativeLength("support_interface_skip_height"),
+                                                         layer_height)));
         result.bottom_layers =
-            static_cast<int>(layersRoundedUp(settings.get<coord_t>("support_bottom_height"), layer_height));
+            static_cast<int>(layersRoundedUp(settings.getNonNegativeLength("support_bottom_height"), layer_height));
     }
     return result;
 }

@@ -1,8 +1,11 @@
 // The collision and avoidance areas of tree support, per radius step and layer.
+#include <algorithm>
 #include <atomic>
+#include <string>
 
 #include "TreeSupport.h"
 #include "TreeSupportGeometry.h"
+#include "WorkLimits.h"
 #include "currentScene.h"
 #include "progress/Progress.h"
 #include "settings/EnumSettings.h"
@@ -15,13 +18,22 @@ namespace
 {
 
 /// The number of radius steps: enough for the radius a branch reaches when it widens over every layer.
-size_t radiusStepCount(const TreeBranchGeometry& geometry, size_t layer_count)
+/// A resolution that would make more than max_tree_support_areas areas over the layers is refused.
+size_t radiusStepCount(const Settings& settings, const TreeBranchGeometry& geometry, size_t layer_count)
 {
     const int64_t widened = int64_t(geometry.branch_radius) * int64_t(layer_count);
     const coord_t max_radius = static_cast<coord_t>(static_cast<double>(geometry.branch_radius) +
                                                     static_cast<double>(widened) * geometry.widening);
     const float steps = std::round(static_cast<float>(max_radius) / static_cast<float>(geometry.resolution));
-    return (steps > 0.0f ? static_cast<size_t>(steps) : 0) + 1;
+    const double step_count = (steps > 0.0f ? static_cast<double>(steps) : 0.0) + 1.0;
+    if (step_count * static_cast<double>(std::max<size_t>(layer_count, 1)) >
+        static_cast<double>(max_tree_support_areas))
+    {
+        settings.refuse("support_tree_collision_resolution",
+                        "a resolution that gives this model's tree support at most " +
+                            std::to_string(max_tree_support_areas) + " areas (radius steps times layers)");
+    }
+    return static_cast<size_t>(step_count);
 }
 
 /// Per layer the printed outlines united with the area outside the machine.
@@ -110,8 +122,8 @@ void TreeSupport::collisionAreas(const SliceDataStorage& storage, AreaTable& col
     const Settings& settings = meshGroupSettings();
     const TreeBranchGeometry geometry(settings);
     const size_t layer_count = storage.support.supportLayers.size();
-    const size_t step_count = radiusStepCount(geometry, layer_count);
-    const coord_t xy_distance = settings.get<coord_t>("support_xy_distance");
+    const size_t step_count = radiusStepCount(settings, geometry, layer_count);
+    const coord_t xy_distance = settings.getNonNegativeLength("support_xy_distance");
     const std::vector<Polygons> layer_obstacles = obstacles(storage, machine_exclusion_area, layer_count);
 
     collision.assign(step_count, std::vector<Polygons>());
@@ -160,9 +172,9 @@ void TreeSupport::branchAreas(const SliceDataStorage& storage, AreaTable& collis
     const TreeBranchGeometry geometry(settings);
     const bool with_inner_guide = settings.get<ESupportType>("support_type") == ESupportType::Everywhere;
     const size_t layer_count = storage.support.supportLayers.size();
-    const size_t step_count = radiusStepCount(geometry, layer_count);
+    const size_t step_count = radiusStepCount(settings, geometry, layer_count);
     const std::vector<size_t> row_lengths = usedRowLengths(geometry, step_count, layer_count);
-    const coord_t xy_distance = settings.get<coord_t>("support_xy_distance");
+    const coord_t xy_distance = settings.getNonNegativeLength("support_xy_distance");
     const std::vector<Polygons> layer_obstacles = obstacles(storage, machine_exclusion_area, layer_count);
 
     collision.assign(step_count, std::vector<Polygons>());

@@ -1,11 +1,12 @@
 // The contact points of tree support: the branch tips under the overhangs of one mesh.
 #include <cmath>
+#include <string>
 
 #include "TreeSupport.h"
+#include "WorkLimits.h"
 #include "sliceDataStorage.h"
 #include "supportDistances.h"
 #include "utils/AABB.h"
-#include "utils/logoutput.h"
 #include "utils/polygonUtils.h"
 
 namespace lamira
@@ -31,14 +32,15 @@ Point turnedBack(double x, double y)
 }
 
 /// The grid points over the mesh's footprint, spacing apart along the turned axes, in grid order.
-/// A spacing of 0 or less gives no grid point (every overhang then gets its single fallback point).
-std::vector<Point> contactGrid(const SliceMeshStorage& mesh, coord_t spacing)
+/// A spacing of 0 gives no grid point (every overhang then gets its single fallback point); one that
+/// would lay more than max_tree_contact_points points is refused.
+std::vector<Point> contactGrid(const SliceMeshStorage& mesh, const Settings& settings)
 {
+    const char* key = "support_tree_branch_distance";
+    const coord_t spacing = settings.getNonNegativeLength(key);
     std::vector<Point> grid;
-    if (spacing <= 0)
+    if (spacing == 0)
     {
-        logWarning("Tree support branch distance %lld is not positive; each overhang gets one contact point.\n",
-                   static_cast<long long>(spacing));
         return grid;
     }
     const AABB box = mesh.bounding_box.flatten();
@@ -54,6 +56,13 @@ std::vector<Point> contactGrid(const SliceMeshStorage& mesh, coord_t spacing)
                                 Point(turned_box.max.X, turned_box.min.Y)})
     {
         grid_box.include(turned(static_cast<double>(corner.X), static_cast<double>(corner.Y)));
+    }
+    const double columns = std::floor(static_cast<double>(grid_box.max.X - grid_box.min.X) / spacing) + 1;
+    const double rows = std::floor(static_cast<double>(grid_box.max.Y - grid_box.min.Y) / spacing) + 1;
+    if (columns * rows > static_cast<double>(max_tree_contact_points))
+    {
+        settings.refuse(key, "a distance that lays at most " + std::to_string(max_tree_contact_points) +
+                                 " contact points over this model");
     }
     for (coord_t x = grid_box.min.X; x <= grid_box.max.X; x += spacing)
     {
@@ -76,14 +85,14 @@ struct ContactLayers
 ContactLayers contactLayers(const Settings& settings)
 {
     const coord_t layer_height = std::max(coord_t(1), settings.get<coord_t>("layer_height"));
-    const coord_t top_distance = settings.get<coord_t>("support_top_distance");
+    const coord_t top_distance = settings.getNonNegativeLength("support_top_distance");
     ContactLayers layers;
     layers.top_distance_layers = top_distance > 0 ? layersRoundedUp(top_distance, layer_height) + 1 : 1;
     layers.roof_layers =
         settings.get<bool>("support_roof_enable")
-            ? static_cast<int>(layersRounded(settings.get<coord_t>("support_roof_height"), layer_height))
+            ? static_cast<int>(layersRounded(settings.getNonNegativeLength("support_roof_height"), layer_height))
             : 0;
-    const double angle = settings.get<AngleRadians>("support_angle");
+    const double angle = settings.getAngleWithin("support_angle", 0, 90);
     layers.half_overhang_distance = supportOffset(std::tan(angle) * static_cast<double>(layer_height) * 0.5);
     return layers;
 }
@@ -94,7 +103,7 @@ void TreeSupport::generateContactPoints(const SliceMeshStorage& mesh, std::vecto
                                         const std::vector<Polygons>& collision)
 {
     const Settings& settings = mesh.settings;
-    const std::vector<Point> grid = contactGrid(mesh, settings.get<coord_t>("support_tree_branch_distance"));
+    const std::vector<Point> grid = contactGrid(mesh, settings);
     const ContactLayers layers = contactLayers(settings);
     const int64_t pull_in2 = int64_t(layers.half_overhang_distance) * int64_t(layers.half_overhang_distance);
     const size_t overhang_count = mesh.overhang_areas.size();

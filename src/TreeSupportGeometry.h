@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "MeshGroup.h"
 #include "settings/Settings.h"
 #include "settings/types/AngleRadians.h"
 #include "utils/Coord_t.h"
@@ -18,7 +19,8 @@ namespace lamira
  * The branch sizes and moves of tree support, from the mesh group's settings. A branch is a point
  * (radius growing linearly to the branch radius over the tip layers) and then widens by a fixed
  * factor of the branch radius per layer. The layer height is at least 1 um here, so that no layer
- * count divides by zero; branch radius and resolution are checked by usable() before use.
+ * count divides by zero. A branch diameter below 0.002 mm, a collision resolution below 0.001 mm or
+ * angles beyond 0 .. 90 degrees end the process as a setting that cannot be used.
  */
 struct TreeBranchGeometry
 {
@@ -31,23 +33,20 @@ struct TreeBranchGeometry
     coord_t max_move;        //!< the farthest a branch moves sideways per layer, unless unlimited
 
     explicit TreeBranchGeometry(const Settings& settings)
-        : branch_radius(settings.get<coord_t>("support_tree_branch_diameter") / 2),
+        : branch_radius(settings.getLengthWithin("support_tree_branch_diameter", 2, max_model_coordinate) / 2),
           layer_height(std::max(coord_t(1), settings.get<coord_t>("layer_height"))),
-          resolution(settings.get<coord_t>("support_tree_collision_resolution"))
+          resolution(settings.getPositiveLength("support_tree_collision_resolution"))
     {
         tip_layers = branch_radius > 0 ? static_cast<unsigned int>(branch_radius / layer_height) : 0;
-        const double diameter_angle = settings.get<AngleRadians>("support_tree_branch_diameter_angle");
+        const double diameter_angle = settings.getAngleWithin("support_tree_branch_diameter_angle", 0, 90);
         widening = branch_radius > 0 ? std::sin(diameter_angle) * static_cast<double>(layer_height) /
                                            static_cast<double>(branch_radius)
                                      : 0.0;
-        const double branch_angle = settings.get<AngleRadians>("support_tree_angle");
+        const double branch_angle = settings.getAngleWithin("support_tree_angle", 0, 90);
         move_unlimited = branch_angle >= M_PI / 2;
         max_move =
             move_unlimited ? 0 : static_cast<coord_t>(std::tan(branch_angle) * static_cast<double>(layer_height));
     }
-
-    /// Whether branches can be sized: a branch radius and a resolution of at least 1 um.
-    bool usable() const { return branch_radius >= 1 && resolution >= 1; }
 
     /// The radius of a node layer_count layers below its tip.
     coord_t nodeRadius(unsigned int layer_count) const

@@ -24,10 +24,11 @@ namespace
 coord_t chainSpacing()
 {
     const Settings& settings = meshGroupSettings();
-    return wireNozzleTopDiameter(settings.get<coord_t>("wireframe_height"),
-                                 settings.get<AngleRadians>("machine_nozzle_expansion_angle"),
-                                 settings.get<coord_t>("machine_nozzle_tip_outer_diameter"),
-                                 settings.get<coord_t>("wireframe_nozzle_clearance"));
+    return wireNozzleTopDiameter(
+        settings.getPositiveLength("wireframe_height"),
+        settings.getAngleWithin("machine_nozzle_expansion_angle", 0, max_nozzle_expansion_angle),
+        settings.getPositiveLength("machine_nozzle_tip_outer_diameter"),
+        settings.getNonNegativeLength("wireframe_nozzle_clearance"));
 }
 
 /// Shows outlines in the front end's preview, all with the same placeholder line properties.
@@ -51,18 +52,7 @@ void Weaver::weave(MeshGroup* meshgroup)
     const Settings& settings = meshGroupSettings();
     const coord_t max_z = meshgroup->max().z;
     const coord_t initial_layer_thickness = settings.get<coord_t>("layer_height_0");
-    const coord_t connection_height = settings.get<coord_t>("wireframe_height");
-    if (connection_height <= 0)
-    {
-        logError("Wire print height %lld is disallowed.\n", static_cast<long long>(connection_height));
-        return;
-    }
-    const coord_t spacing = chainSpacing();
-    if (spacing <= 0)
-    {
-        logError("Wire print chain spacing %lld is disallowed.\n", static_cast<long long>(spacing));
-        return;
-    }
+    const coord_t connection_height = settings.getPositiveLength("wireframe_height");
 
     const int level_count = static_cast<int>((max_z - initial_layer_thickness) / connection_height + 1);
     log("Layer count: %i\n", level_count);

@@ -45,7 +45,7 @@ void splitOutlinesAndHoles(const Polygons& area, bool reverse_holes, Polygons& o
 
 void Weaver::createHorizontalFill(WeaveLayer& layer, const Polygons& layer_above)
 {
-    const int bridgeable = static_cast<int>(meshGroupSettings().get<coord_t>("wireframe_height"));
+    const int bridgeable = static_cast<int>(meshGroupSettings().getPositiveLength("wireframe_height"));
     // Only what lies farther than the bridgeable distance outside the layer above needs a roof; the
     // strands of the next connection bridge the rest.
     fillRoofs(layer.supported, layer_above.offset(bridgeable, ClipperLib::jtMiter, fill_miter_limit), -1, layer.z1,
@@ -65,7 +65,7 @@ void Weaver::fillRoofs(const Polygons& supporting, const Polygons& to_be_support
     {
         return;
     }
-    const coord_t roof_inset = meshGroupSettings().get<coord_t>("wireframe_roof_inset");
+    const coord_t roof_inset = meshGroupSettings().getNonNegativeLength("wireframe_roof_inset");
     const Polygons roofs = opened(supporting.difference(to_be_supported), roof_inset);
     if (roofs.empty())
     {
@@ -108,7 +108,7 @@ void Weaver::fillFloors(const Polygons& supporting, const Polygons& to_be_suppor
     {
         return;
     }
-    const coord_t roof_inset = meshGroupSettings().get<coord_t>("wireframe_roof_inset");
+    const coord_t roof_inset = meshGroupSettings().getNonNegativeLength("wireframe_roof_inset");
     const Polygons floors = opened(to_be_supported.difference(supporting), roof_inset);
     if (floors.empty())
     {

@@ -138,6 +138,10 @@ inline const WeaveConnectionSegment& nextMove(const WeaveConnectionPart& part, s
     return part.segments[(segment_idx + 1) % part.segments.size()];
 }
 
+/// The steepest half-angle of the nozzle cone (degrees) that wire printing takes: towards 90 degrees
+/// the strand ends would lie without bound apart.
+constexpr double max_nozzle_expansion_angle = 89.0;
+
 /// The distance kept between strand ends, the width of the nozzle's cone one connection height above
 /// its tip plus the clearance: trunc(height * tan(angle) + outer_diameter + clearance), computed in
 /// double precision in that order. angle in radians.

@@ -1,10 +1,14 @@
 // Fuzzy skin: outer walls resampled at randomly varied distances and pushed sideways at random.
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "FffPolygonGenerator.h"
+#include "MeshGroup.h"
+#include "WorkLimits.h"
 #include "settings/EnumSettings.h"
 #include "sliceDataStorage.h"
+#include "utils/closedLength.h"
 
 namespace lamira
 {
@@ -95,6 +99,33 @@ Polygon fuzzyPolygon(ConstPolygonRef poly, const FuzzSettings& fuzz, FuzzRandom&
     return result;
 }
 
+/// The outline of a layer part that fuzzy skin resamples.
+const Polygons* fuzzedOutline(const SliceLayerPart& part, bool surface_mode)
+{
+    if (surface_mode)
+    {
+        return &part.outline;
+    }
+    return part.insets.empty() ? nullptr : &part.insets[0];
+}
+
+/// The summed perimeter of the outlines that fuzzy skin resamples, from start_layer up.
+double fuzzedLength(const SliceMeshStorage& mesh, bool surface_mode, size_t start_layer)
+{
+    double length = 0;
+    for (size_t layer_nr = start_layer; layer_nr < mesh.layers.size(); ++layer_nr)
+    {
+        for (const SliceLayerPart& part : mesh.layers[layer_nr].parts)
+        {
+            if (const Polygons* outline = fuzzedOutline(part, surface_mode))
+            {
+                length += static_cast<double>(closedLength(*outline));
+            }
+        }
+    }
+    return length;
+}
+
 } // namespace
 
 void FffPolygonGenerator::processFuzzyWalls(SliceMeshStorage& mesh)
@@ -104,10 +135,12 @@ void FffPolygonGenerator::processFuzzyWalls(SliceMeshStorage& mesh)
     {
         return;
     }
-    const coord_t fuzziness = settings.get<coord_t>("magic_fuzzy_skin_thickness");
-    const coord_t avg_dist_between_points = settings.get<coord_t>("magic_fuzzy_skin_point_dist");
-    // Without fuzziness, or with points closer than 3 um, there is nothing to draw from: the wall stays.
-    if (fuzziness <= 0 || avg_dist_between_points < 3)
+    // Points closer than 3 um leave nothing to draw the distances from.
+    const coord_t avg_dist_between_points =
+        settings.getLengthWithin("magic_fuzzy_skin_point_dist", 3, max_model_coordinate);
+    const coord_t fuzziness = settings.getLengthWithin("magic_fuzzy_skin_thickness", 0,
+                                                       avg_dist_between_points * max_fuzz_per_point_distance);
+    if (fuzziness == 0)
     {
         return;
     }
@@ -115,6 +148,12 @@ void FffPolygonGenerator::processFuzzyWalls(SliceMeshStorage& mesh)
                             avg_dist_between_points * 3 / 8};
     const bool surface_mode = settings.get<ESurfaceMode>("magic_mesh_surface_mode") == ESurfaceMode::Surface;
     const size_t start_layer = settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Brim ? 1 : 0;
+    if (fuzzedLength(mesh, surface_mode, start_layer) / static_cast<double>(fuzz.min_dist_between_points) >
+        static_cast<double>(max_fuzzy_skin_points))
+    {
+        settings.refuse("magic_fuzzy_skin_point_dist", "a distance that gives this model's fuzzy skin at most " +
+                                                           std::to_string(max_fuzzy_skin_points) + " points");
+    }
     FuzzRandom random;
     for (size_t layer_nr = start_layer; layer_nr < mesh.layers.size(); ++layer_nr)
     {

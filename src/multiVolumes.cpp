@@ -149,7 +149,7 @@ void generateMultipleVolumesOverlap(std::vector<Slicer*>& slicers)
     }
     for (Slicer* slicer : slicers)
     {
-        const coord_t overlap = slicer->mesh->settings.get<coord_t>("multiple_mesh_overlap");
+        const coord_t overlap = slicer->mesh->settings.getNonNegativeLength("multiple_mesh_overlap");
         if (isVolume(slicer->mesh->settings) && overlap != 0)
         {
             growIntoNeighbours(*slicer, overlap, slicers);

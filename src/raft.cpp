@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Application.h"
+#include "MeshGroup.h"
 #include "Slice.h"
 #include "currentScene.h"
 #include "sliceDataStorage.h"
@@ -34,7 +35,7 @@ void Raft::generate(SliceDataStorage& storage)
 {
     LAMIRA_ASSERT(storage.raftOutline.empty() && "Raft polygon isn't generated yet, so should be empty!");
     const Settings& settings = adhesionSettings();
-    const coord_t margin = settings.get<coord_t>("raft_margin");
+    const coord_t margin = settings.getLengthWithin("raft_margin", 0, max_model_coordinate);
     const coord_t line_width = settings.get<coord_t>("skirt_brim_line_width");
     Polygons& outline = storage.raftOutline;
     outline = storage.getLayerOutlines(0, true, false).offset(static_cast<int>(margin), ClipperLib::jtRound, 1.2);
@@ -46,16 +47,16 @@ void Raft::generate(SliceDataStorage& storage)
     {
         outline = outline.unionPolygons(ringUnderShield(storage.ooze_shield[0], line_width, margin));
     }
-    const int smoothing = static_cast<int>(settings.get<coord_t>("raft_smoothing"));
+    const int smoothing = static_cast<int>(settings.getLengthWithin("raft_smoothing", 0, max_model_coordinate));
     outline = outline.offset(smoothing, ClipperLib::jtRound, 1.2).offset(-smoothing, ClipperLib::jtRound, 1.2);
 }
 
 coord_t Raft::getTotalThickness()
 {
     const Settings& settings = adhesionSettings();
-    return settings.get<coord_t>("raft_base_thickness") + settings.get<coord_t>("raft_interface_thickness") +
-           static_cast<coord_t>(settings.get<size_t>("raft_surface_layers")) *
-               settings.get<coord_t>("raft_surface_thickness");
+    return settings.getPositiveLength("raft_base_thickness") + settings.getPositiveLength("raft_interface_thickness") +
+           static_cast<coord_t>(settings.getCountUpTo("raft_surface_layers", max_raft_surface_layers)) *
+               settings.getPositiveLength("raft_surface_thickness");
 }
 
 coord_t Raft::getZdiffBetweenRaftAndLayer1()
@@ -65,9 +66,9 @@ coord_t Raft::getZdiffBetweenRaftAndLayer1()
         return 0;
     }
     const Settings& settings = meshGroupSettings();
-    const coord_t airgap = std::max(coord_t(0), adhesionSettings().get<coord_t>("raft_airgap"));
+    const coord_t airgap = adhesionSettings().getNonNegativeLength("raft_airgap");
     const coord_t z_diff =
-        settings.get<coord_t>("layer_height_0") + airgap - settings.get<coord_t>("layer_0_z_overlap");
+        settings.get<coord_t>("layer_height_0") + airgap - settings.getNonNegativeLength("layer_0_z_overlap");
     return std::max(coord_t(0), z_diff);
 }
 
@@ -106,7 +107,7 @@ unsigned int Raft::getTotalExtraLayers()
         return 0;
     }
     const unsigned int surface_layers =
-        static_cast<unsigned int>(adhesionSettings().get<size_t>("raft_surface_layers"));
+        static_cast<unsigned int>(adhesionSettings().getCountUpTo("raft_surface_layers", max_raft_surface_layers));
     return 2 + surface_layers + getFillerLayerCount();
 }
 

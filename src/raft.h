@@ -1,12 +1,17 @@
 #ifndef RAFT_H
 #define RAFT_H
 
+#include <cstddef>
+
 #include "utils/Coord_t.h"
 
 namespace lamira
 {
 
 class SliceDataStorage;
+
+/// The most surface layers a raft has; more cannot stand on any build plate.
+constexpr size_t max_raft_surface_layers = 1000;
 
 /*
  * The raft below the model: its outline and its layer arithmetic, from the current mesh group's

@@ -419,7 +419,7 @@ static constexpr coord_t max_infill_support_reach = 1000000000;
 void SkinInfillAreaComputation::generateInfillSupport(SliceMeshStorage& mesh)
 {
     const coord_t layer_height = mesh.settings.get<coord_t>("layer_height");
-    const AngleRadians support_angle = mesh.settings.get<AngleRadians>("infill_support_angle");
+    const AngleRadians support_angle = mesh.settings.getAngleWithin("infill_support_angle", 0, 90);
     // How far infill may reach out over the infill of the layer below; the 0.01 keeps 90 degrees finite.
     const double reach = (std::tan(support_angle) - 0.01) * layer_height;
     const coord_t dist = static_cast<coord_t>(

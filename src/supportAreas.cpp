@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "MeshGroup.h"
 #include "currentScene.h"
 #include "parallelWork.h"
 #include "progress/Progress.h"
@@ -49,39 +50,39 @@ struct MeshSupportSettings
         const bool bottom_enabled = mesh.get<bool>("support_bottom_enable");
         support_type = group.get<ESupportType>("support_type");
         layer_height = group.get<coord_t>("layer_height");
-        z_distance_top = (roof_enabled ? roof : infill).get<coord_t>("support_top_distance");
+        z_distance_top = (roof_enabled ? roof : infill).getNonNegativeLength("support_top_distance");
         layer_z_distance_top = layersRoundedUp(z_distance_top, layer_height) + 1;
-        xy_distance = infill.get<coord_t>("support_xy_distance");
-        xy_distance_overhang = infill.get<coord_t>("support_xy_distance_overhang");
+        xy_distance = infill.getNonNegativeLength("support_xy_distance");
+        xy_distance_overhang = infill.getNonNegativeLength("support_xy_distance_overhang");
         use_xy_distance_overhang =
             infill.get<SupportDistPriority>("support_xy_overrides_z") == SupportDistPriority::ZOverridesXy;
-        const AngleRadians angle = (roof_enabled ? roof : infill).get<AngleRadians>("support_angle");
+        const AngleRadians angle = (roof_enabled ? roof : infill).getAngleWithin("support_angle", 0, 90);
         tan_angle = std::tan(static_cast<double>(angle)) - 0.01;
-        bottom_stair_step_width = std::max(coord_t(0), mesh.get<coord_t>("support_bottom_stair_step_width"));
-        extension_offset = infill.get<coord_t>("support_offset");
-        max_tower_supported_diameter = infill.get<coord_t>("support_minimal_diameter");
+        bottom_stair_step_width = std::max(coord_t(0), mesh.getNonNegativeLength("support_bottom_stair_step_width"));
+        extension_offset = infill.getLengthWithin("support_offset", -max_model_coordinate, max_model_coordinate);
+        max_tower_supported_diameter = infill.getNonNegativeLength("support_minimal_diameter");
         use_towers = infill.get<bool>("support_use_towers") && max_tower_supported_diameter > 0;
         max_line_width = maxLineWidth(group, roof_enabled, bottom_enabled);
-        z_distance_bottom = (bottom_enabled ? bottom : infill).get<coord_t>("support_bottom_distance");
+        z_distance_bottom = (bottom_enabled ? bottom : infill).getNonNegativeLength("support_bottom_distance");
         layer_z_distance_bottom = layersRoundedUp(z_distance_bottom, layer_height);
-        const uint32_t stair_height = nonNegativeDistance(mesh.get<coord_t>("support_bottom_stair_step_height"));
+        const uint32_t stair_height =
+            nonNegativeDistance(mesh.getNonNegativeLength("support_bottom_stair_step_height"));
         bottom_stair_step_layer_count = stair_height / static_cast<uint32_t>(layer_height) + 1;
     }
 
     static coord_t maxLineWidth(const Settings& group, bool roof_enabled, bool bottom_enabled)
     {
         coord_t width =
-            group.get<ExtruderTrain&>("support_infill_extruder_nr").settings.get<coord_t>("support_line_width");
+            group.get<ExtruderTrain&>("support_infill_extruder_nr").settings.getPositiveLength("support_line_width");
         if (roof_enabled)
         {
-            width = std::max(
-                width,
-                group.get<ExtruderTrain&>("support_roof_extruder_nr").settings.get<coord_t>("support_roof_line_width"));
+            width = std::max(width, group.get<ExtruderTrain&>("support_roof_extruder_nr")
+                                        .settings.getPositiveLength("support_roof_line_width"));
         }
         if (bottom_enabled)
         {
             width = std::max(width, group.get<ExtruderTrain&>("support_bottom_extruder_nr")
-                                        .settings.get<coord_t>("support_bottom_line_width"));
+                                        .settings.getPositiveLength("support_bottom_line_width"));
         }
         return width;
     }
@@ -133,7 +134,7 @@ std::vector<Polygons> xyDisallowedAreas(const SliceDataStorage& storage, const S
 void keepSupportOnBuildPlate(const SliceDataStorage& storage, const Settings& infill_settings, coord_t layer_height,
                              std::vector<Polygons>& support_areas)
 {
-    const AngleRadians conical_angle = infill_settings.get<AngleRadians>("support_conical_angle");
+    const AngleRadians conical_angle = infill_settings.getAngleWithin("support_conical_angle", -90, 90);
     const bool conical = infill_settings.get<bool>("support_conical_enabled") && conical_angle != 0;
     const int conical_growth =
         supportOffset(std::fabs(static_cast<double>(conicalOffset(conical_angle, layer_height))) + 10);

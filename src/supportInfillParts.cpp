@@ -1,4 +1,5 @@
 // Splitting the support into support infill parts and giving each part its walls.
+#include "WorkLimits.h"
 #include "currentScene.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/Ratio.h"
@@ -37,8 +38,8 @@ void AreaSupport::splitGlobalSupportAreasIntoSupportInfillParts(
     const Settings& group = meshGroupSettings();
     const Settings& support_settings = group.get<ExtruderTrain&>("support_infill_extruder_nr").settings;
     const EFillMethod support_pattern = support_settings.get<EFillMethod>("support_pattern");
-    const coord_t support_line_width = support_settings.get<coord_t>("support_line_width");
-    const int wall_count = static_cast<int>(support_settings.get<unsigned int>("support_wall_count"));
+    const coord_t support_line_width = support_settings.getPositiveLength("support_line_width");
+    const int wall_count = static_cast<int>(support_settings.getCountUpTo("support_wall_count", max_wall_count));
     const bool first_layer_widened = group.get<EPlatformAdhesion>("adhesion_type") != EPlatformAdhesion::Raft;
     const coord_t first_layer_line_width = static_cast<coord_t>(
         static_cast<double>(support_line_width) * support_settings.get<Ratio>("initial_layer_line_width_factor"));

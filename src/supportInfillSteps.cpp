@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ExtruderTrain.h"
+#include "MeshGroup.h"
 #include "currentScene.h"
 #include "infill/SierpinskiFillProvider.h"
 #include "settings/EnumSettings.h"
@@ -156,7 +157,7 @@ bool printsSomething(const SupportInfillPart& part, double min_area)
 void AreaSupport::generateGradualSupport(SliceDataStorage& storage)
 {
     const Settings& train = supportInfillSettings();
-    const uint32_t step_height = static_cast<uint32_t>(train.get<coord_t>("gradual_support_infill_step_height"));
+    const uint32_t step_height = static_cast<uint32_t>(train.getPositiveLength("gradual_support_infill_step_height"));
     const uint32_t layer_height = static_cast<uint32_t>(meshGroupSettings().get<coord_t>("layer_height"));
     GradualSampling sampling;
     sampling.step_layer_count = (layer_height / 2 + step_height) / layer_height;
@@ -193,7 +194,7 @@ void AreaSupport::combineSupportInfillLayers(SliceDataStorage& storage)
 {
     const coord_t layer_height = meshGroupSettings().get<coord_t>("layer_height");
     const uint32_t thickness =
-        static_cast<uint32_t>(supportInfillSettings().get<coord_t>("support_infill_sparse_thickness"));
+        static_cast<uint32_t>(supportInfillSettings().getPositiveLength("support_infill_sparse_thickness"));
     const uint32_t divisor = layer_height > 0 ? static_cast<uint32_t>(layer_height) : 1;
     const uint32_t combine_layers_amount = (thickness + divisor / 2) / divisor;
     std::vector<SupportLayer>& layers = storage.support.supportLayers;
@@ -227,7 +228,7 @@ void AreaSupport::combineSupportInfillLayers(SliceDataStorage& storage)
 
 void AreaSupport::cleanup(SliceDataStorage& storage)
 {
-    const coord_t line_width = meshGroupSettings().get<coord_t>("support_line_width");
+    const coord_t line_width = meshGroupSettings().getPositiveLength("support_line_width");
     const double min_area = static_cast<double>(line_width * line_width);
     for (SupportLayer& layer : storage.support.supportLayers)
     {
@@ -258,7 +259,7 @@ void AreaSupport::precomputeCrossInfillTree(SliceDataStorage& storage)
         return;
     }
     // Without a line distance (no support density) there is no fractal to fill.
-    const coord_t line_distance = train.get<coord_t>("support_line_distance");
+    const coord_t line_distance = train.getNonNegativeLength("support_line_distance");
     if (line_distance <= 0)
     {
         return;
@@ -272,12 +273,13 @@ void AreaSupport::precomputeCrossInfillTree(SliceDataStorage& storage)
         }
         const Settings& settings = mesh.settings.get<bool>("support_mesh") ? train : mesh.settings;
         AABB3D mesh_box = mesh.bounding_box;
-        mesh_box.expandXY(static_cast<int>(std::abs(settings.get<coord_t>("support_offset"))));
+        mesh_box.expandXY(static_cast<int>(
+            std::abs(settings.getLengthWithin("support_offset", -max_model_coordinate, max_model_coordinate))));
         box.include(mesh_box);
     }
     delete storage.support.cross_fill_provider;
     storage.support.cross_fill_provider =
-        SierpinskiFillProvider::create(box, line_distance, train.get<coord_t>("support_line_width"),
+        SierpinskiFillProvider::create(box, line_distance, train.getPositiveLength("support_line_width"),
                                        train.get<std::string>("cross_support_density_image"));
 }
 

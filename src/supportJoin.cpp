@@ -35,15 +35,15 @@ AreaSupport::JoinSettings::JoinSettings(const SliceDataStorage& storage)
     : conical(false), conical_offset(0), conical_min_width(0), join_distance(0)
 {
     const Settings& support_settings = meshGroupSettings().get<ExtruderTrain&>("support_infill_extruder_nr").settings;
-    const AngleRadians conical_angle = support_settings.get<AngleRadians>("support_conical_angle");
+    const AngleRadians conical_angle = support_settings.getAngleWithin("support_conical_angle", -90, 90);
     conical = support_settings.get<bool>("support_conical_enabled") && conical_angle != 0;
     if (conical)
     {
         conical_offset = conicalOffset(conical_angle, support_settings.get<coord_t>("layer_height"));
         border = machineBorder(storage).offset(-supportOffset(static_cast<double>(adhesionSize(storage))));
-        conical_min_width = support_settings.get<coord_t>("support_conical_min_width");
+        conical_min_width = support_settings.getNonNegativeLength("support_conical_min_width");
     }
-    join_distance = support_settings.get<coord_t>("support_join_distance");
+    join_distance = support_settings.getNonNegativeLength("support_join_distance");
 }
 
 Polygons AreaSupport::join(const SliceDataStorage& storage, const Polygons& supportLayer_up,

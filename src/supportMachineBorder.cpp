@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "MeshGroup.h"
 #include "currentScene.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/Ratio.h"
@@ -76,7 +77,7 @@ coord_t adhesionSize(const SliceDataStorage& storage)
         return static_cast<coord_t>(adhesion.get<unsigned int>("brim_line_count") * line_width +
                                     static_cast<double>(extra));
     case EPlatformAdhesion::Raft:
-        return adhesion.get<coord_t>("raft_margin");
+        return adhesion.getLengthWithin("raft_margin", 0, max_model_coordinate);
     case EPlatformAdhesion::None:
         break;
     }

@@ -30,11 +30,11 @@ void AreaSupport::generateOverhangAreasForMesh(SliceDataStorage& storage, SliceM
         return;
     }
     const coord_t layer_height = meshGroupSettings().get<coord_t>("layer_height");
-    if (layer_count < layersRoundedUp(settings.get<coord_t>("support_top_distance"), layer_height) + 2)
+    if (layer_count < layersRoundedUp(settings.getNonNegativeLength("support_top_distance"), layer_height) + 2)
     {
         return;
     }
-    if (settings.get<coord_t>("support_minimal_diameter") > 0 && settings.get<bool>("support_use_towers"))
+    if (settings.getNonNegativeLength("support_minimal_diameter") > 0 && settings.get<bool>("support_use_towers"))
     {
         detectOverhangPoints(storage, mesh);
     }
@@ -56,7 +56,7 @@ std::pair<Polygons, Polygons> AreaSupport::computeBasicAndFullOverhang(const Sli
     const Polygons outlines = mesh.layers[layer_idx].getOutlines(false);
     const Polygons below = storage.getLayerOutlines(static_cast<int>(layer_idx) - 1, false, false);
     const double layer_height = static_cast<double>(mesh.settings.get<coord_t>("layer_height"));
-    const double tan_angle = std::tan(static_cast<double>(mesh.settings.get<AngleRadians>("support_angle"))) - 0.01;
+    const double tan_angle = std::tan(static_cast<double>(mesh.settings.getAngleWithin("support_angle", 0, 90))) - 0.01;
     const int max_dist = supportOffset(tan_angle * layer_height);
 
     Polygons basic = outlines.difference(below.offset(max_dist));
@@ -84,8 +84,8 @@ static Polygons overhangPointArea(const SliceLayerPart& part, coord_t support_li
 void AreaSupport::detectOverhangPoints(const SliceDataStorage& storage, SliceMeshStorage& mesh)
 {
     const ExtruderTrain& support_train = mesh.settings.get<ExtruderTrain&>("support_infill_extruder_nr");
-    const coord_t support_line_width = support_train.settings.get<coord_t>("support_line_width");
-    const coord_t diameter = mesh.settings.get<coord_t>("support_minimal_diameter");
+    const coord_t support_line_width = support_train.settings.getPositiveLength("support_line_width");
+    const coord_t diameter = mesh.settings.getNonNegativeLength("support_minimal_diameter");
     const double max_area = static_cast<double>(diameter * diameter);
     const unsigned int layer_count = storage.layer_count;
     mesh.overhang_points.resize(layer_count);

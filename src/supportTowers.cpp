@@ -56,7 +56,7 @@ std::pair<size_t, int64_t> longestEdge(ConstPolygonRef polygon)
 /// 0, or so small that the step would pass the tower's diameter) reaches the full diameter at once.
 int towerRoofExpansionDistance(const Settings& settings, coord_t tower_diameter)
 {
-    const double tan_angle = std::tan(static_cast<double>(settings.get<AngleRadians>("support_tower_roof_angle")));
+    const double tan_angle = std::tan(static_cast<double>(settings.getAngleWithin("support_tower_roof_angle", 0, 90)));
     const double layer_height = static_cast<double>(settings.get<coord_t>("layer_height"));
     const double limit = static_cast<double>(tower_diameter);
     const double distance = layer_height / tan_angle;
@@ -70,8 +70,8 @@ int towerRoofExpansionDistance(const Settings& settings, coord_t tower_diameter)
 } // namespace
 
 AreaSupport::TowerSettings::TowerSettings(const Settings& settings)
-    : minimal_diameter(settings.get<coord_t>("support_minimal_diameter")),
-      tower_diameter(settings.get<coord_t>("support_tower_diameter")),
+    : minimal_diameter(settings.getNonNegativeLength("support_minimal_diameter")),
+      tower_diameter(settings.getNonNegativeLength("support_tower_diameter")),
       roof_expansion_distance(towerRoofExpansionDistance(settings, tower_diameter))
 {
 }

@@ -35,7 +35,7 @@ struct PillarSettings
 
     explicit PillarSettings(const SliceMeshStorage& mesh)
         : line_width(mesh.settings.get<coord_t>("infill_line_width")),
-          inset(mesh.settings.get<coord_t>("spaghetti_inset")),
+          inset(mesh.settings.getNonNegativeLength("spaghetti_inset")),
           layer_height(mesh.settings.get<coord_t>("layer_height")),
           layer_height_0(mesh.settings.get<coord_t>("layer_height_0")),
           first_layer(static_cast<int32_t>(mesh.settings.get<unsigned int>("bottom_layers"))),
@@ -51,12 +51,11 @@ struct PillarSettings
 /// steepest allowed overhang over one layer.
 coord_t connectInsetOf(const SliceMeshStorage& mesh)
 {
-    const AngleDegrees max_angle = mesh.settings.get<AngleDegrees>("spaghetti_max_infill_angle");
-    if (max_angle.value >= 90)
+    const AngleRadians max_angle_radians = mesh.settings.getAngleWithin("spaghetti_max_infill_angle", 0, 90);
+    if (mesh.settings.get<AngleDegrees>("spaghetti_max_infill_angle").value >= 90)
     {
         return 500000; // no area less than a metre across continues a pillar
     }
-    const AngleRadians max_angle_radians = mesh.settings.get<AngleRadians>("spaghetti_max_infill_angle");
     return static_cast<coord_t>(std::tan(max_angle_radians.value) *
                                 static_cast<double>(mesh.settings.get<coord_t>("layer_height")));
 }
@@ -138,7 +137,7 @@ void SpaghettiInfill::generateSpaghettiInfill(SliceMeshStorage& mesh)
         return;
     }
     const PillarSettings settings(mesh);
-    const coord_t max_height = mesh.settings.get<coord_t>("spaghetti_max_height");
+    const coord_t max_height = mesh.settings.getPositiveLength("spaghetti_max_height");
     const coord_t connect_inset = connectInsetOf(mesh);
     std::list<InfillPillar> pillars;
     coord_t z = 0;

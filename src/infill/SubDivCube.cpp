@@ -1,10 +1,14 @@
 // The cubic-subdivision octree: cubes on a corner, split near the walls, cut at every layer's height.
 #include "infill/SubDivCube.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
+#include "MeshGroup.h"
+#include "WorkLimits.h"
 #include "infill.h"
 #include "sliceDataStorage.h"
 #include "utils/polygonUtils.h"
@@ -45,7 +49,7 @@ SubDivCube::CubeProperties cubeOfSide(coord_t side)
 std::unique_ptr<SubDivCube::Tables> tablesOf(const Settings& settings)
 {
     auto tables = std::make_unique<SubDivCube::Tables>();
-    tables->radius_addition = settings.get<coord_t>("sub_div_rad_add");
+    tables->radius_addition = settings.getLengthWithin("sub_div_rad_add", -max_model_coordinate, max_model_coordinate);
     tables->layer_height = settings.get<coord_t>("layer_height");
     const coord_t machine_height = settings.get<coord_t>("machine_height");
     const coord_t half_depth = settings.get<coord_t>("machine_depth") / 2;
@@ -128,9 +132,32 @@ SubDivCube::~SubDivCube()
     }
 }
 
+/// Refuses a line distance whose smallest cubes, filling the mesh's box grown by the sphere margin,
+/// could be more than max_subdivision_cubes.
+static void checkCubeCount(const SliceMeshStorage& mesh, const SubDivCube::Tables& tables)
+{
+    if (tables.cube_properties_per_recursion_step.empty())
+    {
+        return;
+    }
+    const double side = static_cast<double>(tables.cube_properties_per_recursion_step[0].side);
+    const double margin = 2.0 * (std::max<double>(0, static_cast<double>(tables.radius_addition)) + side);
+    const Point3 size = mesh.bounding_box.max - mesh.bounding_box.min;
+    const double cubes = (static_cast<double>(size.x) + margin) / side *
+                         ((static_cast<double>(size.y) + margin) / side) *
+                         ((static_cast<double>(size.z) + margin) / side);
+    if (cubes > static_cast<double>(max_subdivision_cubes))
+    {
+        mesh.settings.refuse("infill_line_distance",
+                             "a distance for which cubic subdivision of this model needs at most " +
+                                 std::to_string(max_subdivision_cubes) + " cubes");
+    }
+}
+
 void SubDivCube::precomputeOctree(SliceMeshStorage& mesh)
 {
     std::unique_ptr<Tables> tables = tablesOf(mesh.settings);
+    checkCubeCount(mesh, *tables);
     // With no entry the root's depth (-1 as unsigned) has none either: it builds and draws nothing.
     const uint32_t root_depth = static_cast<uint32_t>(tables->cube_properties_per_recursion_step.size()) - 1;
     SubDivCube* root = new SubDivCube(mesh, Point3(0, 0, 0), root_depth, *tables);

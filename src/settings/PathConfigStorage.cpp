@@ -48,8 +48,8 @@ GCodePathConfig raftConfig(const ExtruderTrain& train, const std::string& raft_l
 {
     const Settings& settings = train.settings;
     return GCodePathConfig(
-        type, settings.get<coord_t>(raft_layer + "_line_width"), settings.get<coord_t>(raft_layer + "_thickness"),
-        layerFlow(settings, layer_nr),
+        type, settings.getPositiveLength(raft_layer + "_line_width"),
+        settings.getPositiveLength(raft_layer + "_thickness"), layerFlow(settings, layer_nr),
         readSpeeds(settings, raft_layer + "_speed", raft_layer + "_acceleration", raft_layer + "_jerk"));
 }
 
@@ -59,8 +59,9 @@ GCodePathConfig supportInterfaceConfig(const ExtruderTrain& train, const std::st
 {
     const Settings& settings = train.settings;
     const std::string width_key = "support_" + interface + "_line_width";
-    return GCodePathConfig(PrintFeatureType::SupportInterface, scaleWidth(settings.get<coord_t>(width_key), factor),
-                           layer_thickness, layerFlow(settings, layer_nr),
+    return GCodePathConfig(PrintFeatureType::SupportInterface,
+                           scaleWidth(settings.getPositiveLength(width_key), factor), layer_thickness,
+                           layerFlow(settings, layer_nr),
                            readSpeeds(settings, "speed_support_" + interface, "acceleration_support_" + interface,
                                       "jerk_support_" + interface));
 }
@@ -245,7 +246,7 @@ PathConfigStorage::PathConfigStorage(const SliceDataStorage& storage, const Laye
     // Single precision, as the support infill width has always been computed.
     const float support_factor =
         is_raft ? 1.0f : static_cast<float>(line_width_factor_per_extruder[support_infill_extruder_nr]);
-    const coord_t support_line_width = support_settings.get<coord_t>("support_line_width");
+    const coord_t support_line_width = support_settings.getPositiveLength("support_line_width");
     const Ratio support_flow = layerFlow(support_settings, layer_nr);
     const GCodePathConfig::SpeedDerivatives support_speeds =
         readSpeeds(support_settings, "speed_support_infill", "acceleration_support_infill", "jerk_support_infill");

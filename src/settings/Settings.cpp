@@ -252,6 +252,11 @@ void Settings::refuse(const std::string& key, const char* expected) const
     unreadableSetting(key, get<std::string>(key), expected);
 }
 
+void Settings::refuse(const std::string& key, const std::string& expected) const
+{
+    unreadableSetting(key, get<std::string>(key), expected.c_str());
+}
+
 template <> Duration Settings::get<Duration>(const std::string& key) const
 {
     return Duration(get<double>(key));

@@ -51,8 +51,34 @@ class Settings
     /// The flow factor of key for an extrusion: 0 % or more.
     Ratio getFlow(const std::string& key) const;
 
+    /// A length from 0 mm to the coordinate range of models (100000 mm).
+    coord_t getNonNegativeLength(const std::string& key) const;
+
+    /// A length from 0.001 mm (one that can divide or step) to the coordinate range of models.
+    coord_t getPositiveLength(const std::string& key) const;
+
+    /// A length from minimum to maximum (micrometres), both included.
+    coord_t getLengthWithin(const std::string& key, coord_t minimum, coord_t maximum) const;
+
+    /// A finite angle from minimum to maximum degrees, both included.
+    AngleRadians getAngleWithin(const std::string& key, double minimum, double maximum) const;
+    AngleDegrees getDegreesWithin(const std::string& key, double minimum, double maximum) const;
+
+    /// A percentage from minimum to maximum percent, both included.
+    Ratio getPercentWithin(const std::string& key, double minimum, double maximum) const;
+
+    /// A whole number from 0 to maximum.
+    size_t getCountUpTo(const std::string& key, size_t maximum) const;
+
+    /// A finite duration of 0 s or more.
+    Duration getPause(const std::string& key) const;
+
+    /// A finite number of 0 or more.
+    double getNonNegativeNumber(const std::string& key) const;
+
     /// Ends the process (status 2) with an error naming key, its text and what it must hold instead.
     [[noreturn]] void refuse(const std::string& key, const char* expected) const;
+    [[noreturn]] void refuse(const std::string& key, const std::string& expected) const;
 
     /// This object's own values as " -s key=\"value\"" options, in no particular order.
     std::string getAllSettingsString() const;

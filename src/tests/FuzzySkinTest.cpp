@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 #include "FffPolygonGenerator.h"
 #include "tests/SkinFixture.h"
@@ -85,9 +87,6 @@ TEST_F(FuzzySkinTest, SettingsThatLeaveTheWallAsItIs)
     };
     const Case cases[] = {
         {"fuzziness 0", "magic_fuzzy_skin_thickness", "0", "0.3"},
-        {"negative fuzziness", "magic_fuzzy_skin_thickness", "-0.1", "0.3"},
-        {"point distance 2 um", "magic_fuzzy_skin_point_dist", "0.002", "0.8"},
-        {"point distance 0", "magic_fuzzy_skin_point_dist", "0", "0.8"},
         {"no walls", "wall_line_count", "0", "2"},
     };
     for (const Case& c : cases)
@@ -99,6 +98,26 @@ TEST_F(FuzzySkinTest, SettingsThatLeaveTheWallAsItIs)
         generator.processFuzzyWalls(*mesh);
         EXPECT_EQ(fuzzed().paths, outerWall().paths);
         set(c.key, c.usual_value);
+    }
+}
+
+// Values that would leave the wall as it is without a word, or fuzz without bound, end the process.
+TEST_F(FuzzySkinTest, SettingsThatCannotWorkAreRefused)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"magic_fuzzy_skin_thickness", "-0.1"}, {"magic_fuzzy_skin_thickness", "nan"},
+        {"magic_fuzzy_skin_thickness", "81"},   {"magic_fuzzy_skin_point_dist", "0.002"},
+        {"magic_fuzzy_skin_point_dist", "0"},   {"magic_fuzzy_skin_point_dist", "-1"},
+    };
+    for (const auto& [key, value] : cases)
+    {
+        makeMesh(3);
+        addParts(0, 2, square());
+        set(key, value);
+        EXPECT_EXIT(generator.processFuzzyWalls(*mesh), testing::ExitedWithCode(2),
+                    std::string("Setting '") + key + "' must hold")
+            << key << "=" << value;
+        set(key, key == std::string("magic_fuzzy_skin_thickness") ? "0.3" : "0.8");
     }
 }
 

@@ -246,7 +246,7 @@ TEST_F(MeshModifiersTest, MoldRoofIsAsManyLayersAsItsHeightHolds)
         const char* roof_height;
         size_t roof_layers;
     };
-    for (const Case& c : {Case{"1", 5}, Case{"0.4", 2}, Case{"0.1", 0}, Case{"-1", 0}})
+    for (const Case& c : {Case{"1", 5}, Case{"0.4", 2}, Case{"0.1", 0}, Case{"0", 0}})
     {
         SCOPED_TRACE(c.roof_height);
         restart();

@@ -61,11 +61,10 @@ TEST_F(RaftTest, GapBetweenRaftAndModel)
     };
     // layer_height_0 0.3, layer_height 0.2
     const std::vector<Case> cases = {
-        {"-0.5", "0", 300, 2}, // a negative air gap counts as 0
-        {"0", "0.5", 0, 0},    // overlap beyond the first layer and the gap: no gap at all
-        {"0", "0.201", 99, 0}, // just below half a layer: no filler layer
-        {"0", "0.2", 100, 1},  // half a layer rounds up to one filler layer
-        {"0.2", "0", 500, 3},  // 2.5 layers round up
+        {"0", "0", 300, 2},    {"0", "0.5", 0, 0}, // overlap beyond the first layer and the gap: no gap at all
+        {"0", "0.201", 99, 0},                     // just below half a layer: no filler layer
+        {"0", "0.2", 100, 1},                      // half a layer rounds up to one filler layer
+        {"0.2", "0", 500, 3},                      // 2.5 layers round up
     };
     for (const Case& c : cases)
     {
@@ -74,6 +73,19 @@ TEST_F(RaftTest, GapBetweenRaftAndModel)
         EXPECT_EQ(Raft::getZdiffBetweenRaftAndLayer1(), c.z_diff) << c.airgap << " " << c.overlap;
         EXPECT_EQ(Raft::getFillerLayerCount(), c.filler_count) << c.airgap << " " << c.overlap;
         EXPECT_EQ(Raft::getTotalExtraLayers(), 4 + c.filler_count) << c.airgap << " " << c.overlap;
+    }
+}
+
+// A negative air gap or overlap would print the raft's layers below the plate: refused.
+TEST_F(RaftTest, NegativeGapsAreRefused)
+{
+    for (const char* key : {"raft_airgap", "layer_0_z_overlap"})
+    {
+        set(key, "-0.5");
+        EXPECT_EXIT(Raft::getZdiffBetweenRaftAndLayer1(), testing::ExitedWithCode(2),
+                    std::string("Setting '") + key + "' must hold a length from 0 mm")
+            << key;
+        set(key, "0");
     }
 }
 

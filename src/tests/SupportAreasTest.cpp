@@ -66,7 +66,7 @@ TEST_F(SupportAreasTest, TopDistanceInLayers)
         int highest_support_layer;
     };
     // Distance d gives ceil(d / 0.2 mm) empty layers under the slab (layer 10).
-    const Case cases[] = {{"0", 9}, {"0.1", 8}, {"0.2", 8}, {"0.3", 7}, {"-1", 9}};
+    const Case cases[] = {{"0", 9}, {"0.1", 8}, {"0.2", 8}, {"0.3", 7}};
     for (const Case& c : cases)
     {
         set("support_top_distance", c.top_distance);

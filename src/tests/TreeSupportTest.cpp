@@ -518,10 +518,10 @@ TEST_F(TreeSupportTest, ContactPointsOnTheGrid)
     TreeSupport::freeNodes(contacts);
 }
 
-// Degenerate settings end: no division by zero, no endless loop. Branch diameter or resolution 0
-// generate nothing (with an error); a layer height of 0 counts as 1 um; a grid spacing of 0 or less gives one contact
-// point per overhang; a skip height of 0 with bottoms still samples the bottom; a branch angle of 90 degrees moves
-// without limit.
+// Degenerate settings end: no division by zero, no endless loop. A layer height of 0 counts as 1 um; a grid
+// spacing of 0 gives one contact point per overhang; a skip height of 0 with bottoms still samples the bottom; a
+// branch angle of 90 degrees moves without limit. A branch diameter below 2 um, a resolution of 0 or a negative
+// grid spacing cannot be used: the process ends naming the setting.
 TEST_F(TreeSupportTest, DegenerateSettings)
 {
     struct Case
@@ -532,11 +532,7 @@ TEST_F(TreeSupportTest, DegenerateSettings)
         bool generated;
     };
     const Case cases[] = {
-        {"support_tree_branch_diameter", "0", false, false},
-        {"support_tree_branch_diameter", "0.001", false, false},
-        {"support_tree_collision_resolution", "0", false, false},
         {"support_tree_branch_distance", "0", true, true},
-        {"support_tree_branch_distance", "-1", true, true},
         {"support_interface_skip_height", "0", true, true},
         {"support_tree_angle", "90", true, true},
         {"support_tree_branch_diameter_angle", "0", true, true},
@@ -559,6 +555,22 @@ TEST_F(TreeSupportTest, DegenerateSettings)
         EXPECT_EQ(any, test_case.support_expected) << test_case.key << "=" << test_case.value;
         EXPECT_EQ(storage->support.generated, test_case.generated) << test_case.key;
         set(test_case.key, previous);
+    }
+
+    const std::pair<const char*, const char*> refused[] = {{"support_tree_branch_diameter", "0"},
+                                                           {"support_tree_branch_diameter", "0.001"},
+                                                           {"support_tree_collision_resolution", "0"},
+                                                           {"support_tree_branch_distance", "-1"}};
+    for (const auto& [key, value] : refused)
+    {
+        removeMeshes();
+        const std::string previous = group().get<std::string>(key);
+        set(key, value);
+        const size_t mesh = addMesh(20);
+        addSquare(mesh, o, o, 3000, 0, 4);
+        addSquare(mesh, o - 2000, o, 7000, 15, 19);
+        EXPECT_EXIT(run(), testing::ExitedWithCode(2), std::string("Setting '") + key + "' must hold") << key;
+        set(key, previous);
     }
 
     // A layer height of 0 (which slicing rejects before support) counts as 1 um: the top distance

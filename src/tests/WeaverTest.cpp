@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/WireFixture.h"
@@ -276,16 +277,6 @@ TEST_F(WeaverTest, GroupsWithoutAPrintableLevelGiveAnEmptyWireFrame)
         {"plate above every level", {}, {0, 0, 10000}, {20000, 20000, 10200}, "First 4 layers are empty!"},
         {"count 0", {{"layer_height_0", "10"}}, {0, 0, 0}, {20000, 20000, 5000}, ""},
         {"count below 0", {{"layer_height_0", "20"}}, {0, 0, 0}, {20000, 20000, 5000}, ""},
-        {"height 0",
-         {{"wireframe_height", "0"}},
-         {0, 0, 0},
-         {20000, 20000, 5000},
-         "Wire print height 0 is disallowed."},
-        {"spacing 0",
-         {{"machine_nozzle_tip_outer_diameter", "0"}, {"wireframe_nozzle_clearance", "0"}},
-         {0, 0, 0},
-         {20000, 20000, 5000},
-         "Wire print chain spacing 0 is disallowed."},
     };
     for (const EmptyCase& empty_case : cases)
     {
@@ -305,6 +296,24 @@ TEST_F(WeaverTest, GroupsWithoutAPrintableLevelGiveAnEmptyWireFrame)
         EXPECT_TRUE(weaver.wireFrame.bottom_outline.empty());
         EXPECT_EQ(weaver.wireFrame.z_bottom, 0);
         EXPECT_TRUE(weaver.wireFrame.bottom_infill.roof_insets.empty());
+    }
+}
+
+// A level height or a chain spacing of 0 cannot be woven: the job ends as for a bad setting.
+TEST_F(WeaverTest, LevelHeightOrSpacingOfZeroIsRefused)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"wireframe_height", "0"}, {"wireframe_height", "-1"}, {"machine_nozzle_tip_outer_diameter", "0"}};
+    for (const auto& [key, value] : cases)
+    {
+        meshGroup().meshes.clear();
+        group().add(key, value);
+        addBox({0, 0, 0}, {20000, 20000, 5000});
+        EXPECT_EXIT(weaver.weave(&meshGroup()), testing::ExitedWithCode(2),
+                    std::string("Setting '") + key + "' must hold")
+            << key;
+        meshGroup().settings = Settings();
+        meshGroup().settings.setParent(&global());
     }
 }
 

@@ -1,0 +1,38 @@
+#ifndef WORKLIMITS_H
+#define WORKLIMITS_H
+
+#include <cstddef>
+
+#include "utils/Coord_t.h"
+
+namespace lamira
+{
+
+/*
+ * Bounds on what a job may ask the engine to build, so that the work and memory of a job stay
+ * bounded for the model at hand. A setting that would pass one is refused (status 2) naming it.
+ */
+
+/// Walls or brim lines around support: each is another inset of the area.
+constexpr size_t max_wall_count = 10000;
+
+/// Collision areas of tree support: radius steps times layers.
+constexpr size_t max_tree_support_areas = 200000;
+
+/// Contact points of tree support that the branch distance lays over the bounding box of a mesh.
+constexpr size_t max_tree_contact_points = 1000000;
+
+/// Points of a mesh's fuzzy skin over all layers: the walls' length over the shortest point distance.
+constexpr size_t max_fuzzy_skin_points = 10000000;
+
+/// The largest fuzzy skin thickness in point distances: a wider push makes the wall cross itself
+/// ever more often.
+constexpr coord_t max_fuzz_per_point_distance = 100;
+
+/// Cubes of cubic subdivision infill at the smallest size, filling the mesh's box and the margin of
+/// the subdivision spheres.
+constexpr size_t max_subdivision_cubes = 10000000;
+
+} // namespace lamira
+
+#endif // WORKLIMITS_H
