@@ -304,13 +304,18 @@ void LayerPlan::moveInsideCombBoundary(const coord_t distance)
 {
     Point position = getLastPlannedOrStartPosition();
     const int move_distance = static_cast<int>(distance);
-    if (PolygonUtils::moveInside(comb_boundary_preferred, position, move_distance, move_inside_max_dist2) == NO_INDEX)
+    // A layer of many parts moves inside once per part: the index keeps each move near its part.
+    if (!comb_boundary_index)
+    {
+        comb_boundary_index = std::make_unique<PolygonsBoxIndex>(comb_boundary_preferred);
+    }
+    if (PolygonUtils::moveInside(*comb_boundary_index, position, move_distance, move_inside_max_dist2) == NO_INDEX)
     {
         return;
     }
     // A second pass corrects points that the first move left on or just outside a boundary.
-    PolygonUtils::moveInside(comb_boundary_preferred, position, move_distance, move_inside_max_dist2);
-    if (comb_boundary_preferred.inside(position, false))
+    PolygonUtils::moveInside(*comb_boundary_index, position, move_distance, move_inside_max_dist2);
+    if (comb_boundary_index->inside(position, false))
     {
         addTravel_simple(position);
         forceNewPathStart();

@@ -19,6 +19,7 @@
 #include "settings/types/Ratio.h"
 #include "utils/Coord_t.h"
 #include "utils/IntPoint.h"
+#include "utils/PolygonsBoxIndex.h"
 #include "utils/optional.h"
 #include "utils/polygon.h"
 
@@ -69,6 +70,8 @@ class LayerPlan
     bool is_inside;  //!< the nozzle is inside a part now
     Polygons comb_boundary_minimum;
     Polygons comb_boundary_preferred;
+    /// comb_boundary_preferred's polygons by place, made on the first move inside it.
+    std::unique_ptr<PolygonsBoxIndex> comb_boundary_index;
     std::unique_ptr<Comb> comb; //!< absent when combing is off
     coord_t comb_move_inside_distance;
     Polygons bridge_wall_mask; //!< where walls bridge over air (set per part by wall emission)

@@ -49,14 +49,50 @@ static void removeSmallHoles(Polygons& ring, double min_hole_area)
     }
 }
 
-/// Appends outline offset by offset (round joins, small holes dropped) to slot; returns that ring.
-static Polygons addRing(const Polygons& outline, coord_t offset, double min_hole_area, Polygons& slot)
+/// Appends ring without its small holes to slot; returns what was appended.
+static Polygons addRing(Polygons ring, double min_hole_area, Polygons& slot)
 {
-    Polygons ring = outline.offset(static_cast<int>(offset), ClipperLib::jtRound);
     removeSmallHoles(ring, min_hole_area);
     slot.add(ring);
     return ring;
 }
+
+/// From this many polygons on, an outline's rings are grown from the first ring in which its parts merge.
+constexpr size_t many_parts = 64;
+
+/*
+ * An outline grown by ever larger offsets, ring by ring. Each ring of an outline of thousands of small
+ * parts would unite thousands of offsets that overlap more with every ring; so once a ring of an
+ * outline of many parts holds fewer polygons than the outline (its parts have merged), the later rings
+ * grow from that ring instead: the same area (growing by a and then by b grows by a + b), with round
+ * joins of their own, within the arc tolerance of the direct offset. Other outlines always grow
+ * directly.
+ */
+class GrowingOutline
+{
+  public:
+    explicit GrowingOutline(const Polygons& outline) : outline(outline) {}
+
+    /// The outline grown by offset, which is larger than the offset asked before.
+    Polygons grownBy(coord_t offset)
+    {
+        const Polygons& from = merged ? base : outline;
+        Polygons ring = from.offset(static_cast<int>(offset - base_offset), ClipperLib::jtRound);
+        if (!merged && outline.size() >= many_parts && ring.size() < outline.size())
+        {
+            merged = true;
+            base = ring;
+            base_offset = offset;
+        }
+        return ring;
+    }
+
+  private:
+    const Polygons& outline;
+    bool merged = false;
+    Polygons base; //!< the first ring whose parts merged
+    coord_t base_offset = 0;
+};
 
 /// Whether one more line is due after line_nr lines of line_count: the slot is still shorter than
 /// its minimal length.
@@ -292,10 +328,11 @@ int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned in
         return static_cast<int>(offset);
     }
     const double min_hole_area = minimumHoleArea(w);
+    GrowingOutline growing(first_layer_outline);
     for (unsigned int line_nr = 0; line_nr < primary_line_count;)
     {
         offset += w;
-        addRing(first_layer_outline, offset, min_hole_area, skirt_brim_primary_extruder);
+        addRing(growing.grownBy(offset), min_hole_area, skirt_brim_primary_extruder);
         line_nr++;
         if (needsExtraLine(line_nr, primary_line_count, skirt_brim_primary_extruder, primary_extruder_minimal_length))
         {
@@ -331,7 +368,8 @@ void SkirtBrim::generateSupportBrim(SliceDataStorage& storage)
     for (unsigned int line_nr = 0; line_nr < line_count;)
     {
         offset -= ws; // the brim grows inwards
-        const Polygons ring = addRing(support_outline, offset, min_hole_area, slot);
+        const Polygons ring =
+            addRing(support_outline.offset(static_cast<int>(offset), ClipperLib::jtRound), min_hole_area, slot);
         line_nr++;
         if (needsExtraLine(line_nr, line_count, slot, minimal_length))
         {

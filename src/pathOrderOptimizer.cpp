@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "pathPlanning/CombedDistance.h"
+#include "utils/NearestPointGrid.h"
 #include "utils/linearAlg2D.h"
 #include "utils/logoutput.h"
 
@@ -111,9 +112,34 @@ int PathOrderOptimizer::getClosestPointInPolygon(Point prev_point, int poly_idx)
     return best_point_idx;
 }
 
+void PathOrderOptimizer::orderByStraightDistance(Point prev_point)
+{
+    std::vector<Point> seams(polygons.size());
+    std::vector<bool> empty(polygons.size(), false);
+    for (unsigned int poly_idx = 0; poly_idx < polygons.size(); ++poly_idx)
+    {
+        empty[poly_idx] = polygons[poly_idx]->empty();
+        if (!empty[poly_idx])
+        {
+            seams[poly_idx] = (*polygons[poly_idx])[poly_start[poly_idx]];
+        }
+    }
+    NearestPointGrid grid(seams, empty);
+    for (unsigned int pass = 0; pass < polygons.size(); ++pass)
+    {
+        const int best_poly_idx = grid.takeNearest(prev_point);
+        if (best_poly_idx < 0)
+        {
+            logError("Failed to find next closest polygon.\n");
+            continue;
+        }
+        prev_point = seams[best_poly_idx];
+        poly_order.push_back(best_poly_idx);
+    }
+}
+
 void PathOrderOptimizer::optimize()
 {
-    std::vector<bool> picked(polygons.size(), false);
     const bool from_user_position = config.type == EZSeamType::UserSpecified;
     const Point seam_reference = from_user_position ? config.pos : start_point;
     for (unsigned int poly_idx = 0; poly_idx < polygons.size(); ++poly_idx)
@@ -124,12 +150,14 @@ void PathOrderOptimizer::optimize()
                                                                : getClosestPointInPolygon(seam_reference, poly_idx));
     }
 
-    std::unique_ptr<CombedDistance> combed;
-    if (combing_boundary)
-    {
-        combed.reset(new CombedDistance(*combing_boundary, combing_grid_cell_size));
-    }
     Point prev_point = from_user_position ? config.pos : start_point;
+    if (!combing_boundary)
+    {
+        orderByStraightDistance(prev_point);
+        return;
+    }
+    std::unique_ptr<CombedDistance> combed(new CombedDistance(*combing_boundary, combing_grid_cell_size));
+    std::vector<bool> picked(polygons.size(), false);
     for (unsigned int pass = 0; pass < polygons.size(); ++pass)
     {
         int best_poly_idx = -1;

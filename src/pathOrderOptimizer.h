@@ -48,6 +48,10 @@ class PathOrderOptimizer
   private:
     const Polygons* combing_boundary; //!< may be null
 
+    /// Without a combing boundary: from prev_point on, always the polygon whose seam is nearest in a
+    /// straight line next, found in a grid of the seams rather than by looking at every polygon.
+    void orderByStraightDistance(Point prev_point);
+
     /// The seam score of vertex p1 with its neighbours p0 (before) and p2 (after); lower is better.
     float seamScore(const Point& p0, const Point& p1, const Point& p2, const Point& reference) const;
 };

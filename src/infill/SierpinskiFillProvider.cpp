@@ -1,8 +1,10 @@
 #include "infill/SierpinskiFillProvider.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 
 #include "infill/ImageBasedDensityProvider.h"
 #include "infill/UniformDensityProvider.h"
@@ -28,17 +30,44 @@ SierpinskiFillProvider::SierpinskiFillProvider(const AABB3D& model_aabb, coord_t
     shared_fractal.emplace(*density_source, config.square, config.depth_limit, line_width, use_dithering);
 }
 
+/// Whether the density image can be opened and its first byte read; otherwise logs why not: a
+/// missing file as not found, anything else (no permission, a directory, ...) with the system's reason.
+/// An empty file passes: the decoder reports it.
+static bool densityImageReadable(const std::string& path)
+{
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    int error_number = file ? 0 : errno;
+    if (file)
+    {
+        if (std::fgetc(file) == EOF && std::ferror(file))
+        {
+            error_number = errno != 0 ? errno : EIO;
+        }
+        std::fclose(file);
+    }
+    if (error_number == 0)
+    {
+        return true;
+    }
+    if (error_number == ENOENT)
+    {
+        logError("Cannot find density image '%s'.\n", path.c_str());
+    }
+    else
+    {
+        logError("Cannot read density image '%s': %s.\n", path.c_str(), std::strerror(error_number));
+    }
+    return false;
+}
+
 SierpinskiFillProvider* SierpinskiFillProvider::create(const AABB3D& model_aabb, coord_t base_line_distance,
                                                        coord_t line_width, const std::string& density_image_file)
 {
     const bool image_named = !density_image_file.empty() && density_image_file != " ";
-    if (image_named && std::ifstream(density_image_file).good())
+    if (image_named && densityImageReadable(density_image_file))
     {
         return new SierpinskiFillProvider(model_aabb, base_line_distance, line_width, density_image_file);
-    }
-    if (image_named)
-    {
-        logError("Cannot find density image '%s'.", density_image_file.c_str());
     }
     return new SierpinskiFillProvider(model_aabb, base_line_distance, line_width);
 }

@@ -2,10 +2,13 @@
  * Cross infill, density images and the support infill steps through the engine binary, read back with
  * the tests' own G-code reader: the extruded length per layer, feature and side of the model.
  */
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tests/DensityImages.h"
@@ -212,22 +215,38 @@ TEST_F(CrossInfillSliceTest, OneThreadAndAllThreadsWriteTheSameBytes)
     EXPECT_TRUE(all_threads == gcode(tee(), settings, "-m1"));
 }
 
-// A density image that cannot be found is reported and the density is uniform; one that cannot be
-// decoded ends the slice with status 255, naming the file.
+// A density image that cannot be found or read is reported on a line of its own, with the system's
+// reason when the file exists, and the density is uniform; one that cannot be decoded ends the slice
+// with status 255, naming the file.
 TEST_F(CrossInfillSliceTest, BadDensityImagesAreReported)
 {
     const std::string missing = directory.path("missing.png");
-    const test::SliceResult no_file =
-        slice(cube(), {"infill_pattern=cross", "infill_line_distance=4", "cross_infill_density_image=" + missing});
-    EXPECT_EQ(no_file.exit_status, 0);
-    EXPECT_NE(no_file.err.find("[ERROR] Cannot find density image '" + missing + "'."), std::string::npos);
-    EXPECT_GT(lengthsPerLayer(no_file.gcode).at(25).at("FILL").total, 0.0);
+    // A directory cannot be read as a file even by the superuser, unlike a file without permissions.
+    const std::string unreadable = directory.path("folder.png");
+    ASSERT_EQ(::mkdir(unreadable.c_str(), 0700), 0);
+    const struct
+    {
+        std::string image;
+        std::string expected;
+    } cases[] = {
+        {missing, "[ERROR] Cannot find density image '" + missing + "'.\n"},
+        {unreadable, "[ERROR] Cannot read density image '" + unreadable + "': " + std::strerror(EISDIR) + ".\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const test::SliceResult result =
+            slice(cube(), {"infill_pattern=cross", "infill_line_distance=4", "cross_infill_density_image=" + c.image});
+        EXPECT_EQ(result.exit_status, 0) << c.image;
+        EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
+        EXPECT_GT(lengthsPerLayer(result.gcode).at(25).at("FILL").total, 0.0) << c.image;
 
-    std::vector<std::string> settings = supportSettings("cross");
-    settings.push_back("cross_support_density_image=" + missing);
-    const test::SliceResult no_support_file = slice(tee(), settings);
-    EXPECT_EQ(no_support_file.exit_status, 0);
-    EXPECT_NE(no_support_file.err.find("Cannot find density image '" + missing + "'."), std::string::npos);
+        std::vector<std::string> settings = supportSettings("cross");
+        settings.push_back("cross_support_density_image=" + c.image);
+        const test::SliceResult support = slice(tee(), settings);
+        EXPECT_EQ(support.exit_status, 0) << c.image;
+        EXPECT_NE(support.err.find(c.expected.substr(std::string("[ERROR] ").size())), std::string::npos)
+            << support.err;
+    }
 
     const std::string garbage = directory.write("garbage.png", "not a picture");
     const test::SliceResult bad =

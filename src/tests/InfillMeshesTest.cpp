@@ -248,7 +248,7 @@ TEST_F(InfillMeshesTest, MissingDensityImageIsReported)
         testing::internal::CaptureStderr();
         generator.processDerivedWallsSkinInfill(storage->meshes[0]);
         const std::string errors = testing::internal::GetCapturedStderr();
-        const std::string expected = c.reported ? "[ERROR] Cannot find density image '" + c.image + "'." : "";
+        const std::string expected = c.reported ? "[ERROR] Cannot find density image '" + c.image + "'.\n" : "";
         EXPECT_EQ(errors, expected) << c.pattern << " " << c.distance << " '" << c.image << "'";
     }
 }

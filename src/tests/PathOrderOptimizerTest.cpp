@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <random>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -172,6 +173,77 @@ TEST(PathOrderOptimizerDeathTest, TwoPointPolygonsAreRefused)
     PathOrderOptimizer optimizer(Point(0, 0));
     optimizer.addPolygons(polygons);
     EXPECT_DEATH(optimizer.optimize(), "poly.size\\(\\) != 2");
+}
+
+} // namespace lamira
+
+namespace lamira
+{
+
+// Many polygons are ordered through a grid of their seams: the order must be the one of a scan over
+// all of them (nearest seam by the single-precision square, the first added among equals). A lattice
+// makes many exact ties, scattered squares far and near jumps, and a start far outside all of them.
+TEST(PathOrderOptimizerTest, ManyPolygonsAreOrderedAsAScanOverAllOfThemOrdersThem)
+{
+    std::mt19937 random(46);
+    std::uniform_int_distribution<coord_t> place(-300000, 300000);
+    Polygons lattice;
+    Polygons scattered;
+    for (coord_t i = 0; i < 30; ++i)
+    {
+        for (coord_t j = 0; j < 30; ++j)
+        {
+            lattice.paths.push_back(squarePath(i * 2000, j * 2000, i * 2000 + 500, j * 2000 + 500));
+        }
+    }
+    for (int n = 0; n < 1500; ++n)
+    {
+        const coord_t x = place(random) / (n % 3 == 0 ? 1000 : 1);
+        const coord_t y = place(random) / (n % 3 == 0 ? 1000 : 1);
+        scattered.paths.push_back(squarePath(x, y, x + 300, y + 300));
+    }
+    scattered.paths.emplace_back(); // an empty polygon is never ordered
+    for (const Polygons* polygons : {&lattice, &scattered})
+    {
+        for (const Point start : {Point(-1000, -1000), Point(31000, 29000), Point(-50000000, 70000000)})
+        {
+            PathOrderOptimizer optimizer(start);
+            optimizer.addPolygons(*polygons);
+            optimizer.optimize();
+
+            // The reference: every pass looks at every polygon left.
+            std::vector<bool> picked(polygons->size(), false);
+            std::vector<int> expected;
+            Point previous = start;
+            for (size_t pass = 0; pass < polygons->size(); ++pass)
+            {
+                int best = -1;
+                float best_rank = 0;
+                for (size_t idx = 0; idx < polygons->size(); ++idx)
+                {
+                    if (picked[idx] || (*polygons)[idx].empty())
+                    {
+                        continue;
+                    }
+                    const Point offset = (*polygons)[idx][optimizer.poly_start[idx]] - previous;
+                    const float rank = static_cast<float>(offset.X) * static_cast<float>(offset.X) +
+                                       static_cast<float>(offset.Y) * static_cast<float>(offset.Y);
+                    if (best < 0 || rank < best_rank)
+                    {
+                        best = static_cast<int>(idx);
+                        best_rank = rank;
+                    }
+                }
+                if (best >= 0)
+                {
+                    picked[best] = true;
+                    expected.push_back(best);
+                    previous = (*polygons)[best][optimizer.poly_start[best]];
+                }
+            }
+            EXPECT_EQ(optimizer.poly_order, expected) << polygons->size() << " polygons from " << start;
+        }
+    }
 }
 
 } // namespace lamira

@@ -124,6 +124,38 @@ TEST_F(SkirtBrimTest, SmallHolesOfTheRingsAreDropped)
     }
 }
 
+// The rings of an outline of many parts grow from the first ring in which the parts merge, not from
+// the thousands of overlapping parts: each must still cover what the direct offset covers and no more,
+// within what the two offsets it is made of cut off round the corners: the first ring cuts a square's
+// corner, a quarter circle of 0.2 mm, into two chords that lie up to 15.2 um inside it, the later
+// offsets' arcs, in whole steps, up to 12 um inside theirs, plus the rounding of the points.
+// A 12 x 12 field of 0.5 mm squares 0.1 mm apart merges in its first ring.
+TEST_F(SkirtBrimTest, RingsOfManyPartsMatchTheDirectOffsets)
+{
+    setUpAdhesionJob(1, 1, 1);
+    Polygons field;
+    for (coord_t i = 0; i < 12; i++)
+    {
+        for (coord_t j = 0; j < 12; j++)
+        {
+            field.add(square(i * 600, j * 600, 500));
+        }
+    }
+    constexpr unsigned int line_count = 12;
+    Polygons slot;
+    SkirtBrim::generatePrimarySkirtBrimLines(0, line_count, 0, field, slot);
+    ASSERT_EQ(slot.size(), line_count) << "one outline per ring: the field merges in the first one";
+    constexpr int tolerance = 16 + 12 + 2;
+    for (unsigned int line = 0; line < line_count; line++)
+    {
+        Polygons ring;
+        ring.add(slot[line]);
+        const Polygons direct = field.offset(static_cast<int>(200 + 400 * line), ClipperLib::jtRound);
+        EXPECT_TRUE(ring.difference(direct.offset(tolerance)).empty()) << "line " << line << " reaches too far";
+        EXPECT_TRUE(direct.difference(ring.offset(tolerance)).empty()) << "line " << line << " falls short";
+    }
+}
+
 TEST_F(SkirtBrimTest, OutlinesCloserThan40umAreJoined)
 {
     for (const std::pair<coord_t, size_t> gap_and_count : {std::make_pair(30, 1u), std::make_pair(50, 2u)})

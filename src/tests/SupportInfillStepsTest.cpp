@@ -214,7 +214,7 @@ TEST_F(SupportInfillStepsTest, CrossSupportFractal)
         {"cross", "2", "", true, ""},
         {"cross_3d", "2", image, true, ""},
         {"cross", "2", "/nonexistent/support.png", true,
-         "[ERROR] Cannot find density image '/nonexistent/support.png'."},
+         "[ERROR] Cannot find density image '/nonexistent/support.png'.\n"},
         {"cross", "0", "", false, ""},
     };
     for (const Case& c : cases)

@@ -17,6 +17,8 @@
 namespace lamira
 {
 
+class PolygonsBoxIndex;
+
 /// A nullable, non-owning pointer to the points of one polygon; must not outlive their Polygons.
 class ConstPolygonPointer
 {
@@ -179,6 +181,10 @@ class PolygonUtils
     /// boundary is below max_dist2 (um^2). Returns the index of the polygon used, or NO_INDEX (from
     /// unchanged) when the boundary is too far. Polygons of fewer than 2 points are skipped.
     static unsigned int moveInside(const Polygons& polygons, Point& from, int distance = 0,
+                                   int64_t max_dist2 = std::numeric_limits<int64_t>::max());
+
+    /// moveInside over the indexed polygons, with the same result, looking only at those near from.
+    static unsigned int moveInside(const PolygonsBoxIndex& index, Point& from, int distance = 0,
                                    int64_t max_dist2 = std::numeric_limits<int64_t>::max());
 
     /// moveInside with the distance negated.

@@ -2,6 +2,9 @@
 #include "utils/polygonUtils.h"
 
 #include <limits>
+#include <vector>
+
+#include "utils/PolygonsBoxIndex.h"
 
 namespace lamira
 {
@@ -150,6 +153,41 @@ unsigned int PolygonUtils::moveInside(const Polygons& polygons, Point& from, int
         search.scorePolygon(polygons[poly_idx], poly_idx);
     }
     return search.apply(from, max_dist2);
+}
+
+unsigned int PolygonUtils::moveInside(const PolygonsBoxIndex& index, Point& from, int distance, int64_t max_dist2)
+{
+    squareMoveDistance(distance);
+    const Polygons& polygons = index.polygons();
+    const auto search = [&](const std::vector<unsigned int>& candidates)
+    {
+        MoveInsideSearch result(from, distance);
+        for (unsigned int poly_idx : candidates)
+        {
+            result.scorePolygon(polygons[poly_idx], poly_idx);
+        }
+        return result;
+    };
+    // The polygons round from, in growing squares, until one gives a boundary place: its distance
+    // bounds that of the nearest place. Polygons whose box lies farther away can give no place that
+    // near, so searching the others in their order finds what the search over all of them finds.
+    std::vector<unsigned int> candidates;
+    coord_t radius = index.cellSize();
+    while (true)
+    {
+        index.within(from, static_cast<int64_t>(radius) * radius, candidates);
+        const MoveInsideSearch near = search(candidates);
+        if (near.best_poly != NO_INDEX)
+        {
+            index.within(from, near.best_dist2, candidates);
+            return search(candidates).apply(from, max_dist2);
+        }
+        if (index.coversAll(from, radius))
+        {
+            return near.apply(from, max_dist2);
+        }
+        radius *= 2;
+    }
 }
 
 unsigned int PolygonUtils::moveOutside(const Polygons& polygons, Point& from, int distance, int64_t max_dist2)

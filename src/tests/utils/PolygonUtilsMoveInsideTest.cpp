@@ -1,10 +1,12 @@
 #include "utils/polygonUtils.h"
 
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
 #include "tests/utils/polygonFixtures.h"
+#include "utils/PolygonsBoxIndex.h"
 
 namespace lamira
 {
@@ -156,6 +158,63 @@ TEST(PolygonUtilsMoveInsideTest, DistancesAreBoundForTheir32BitSquare)
     const ClosestPolygonPoint place(Point(500, 0), 0, square[0]);
     EXPECT_DEATH(PolygonUtils::moveInside(square, from, 46341), "a move distance is squared in 32 bits");
     EXPECT_DEATH(PolygonUtils::_moveInside2(place, -46341, from), "a move distance is squared in 32 bits");
+}
+
+} // namespace lamira
+
+namespace lamira
+{
+
+// Moving inside through the box index gives what the scan over all polygons gives (the point, the
+// polygon, the first polygon among equally near ones), and its inside test is the polygons' own, for
+// points scattered over and beside polygons of every kind: small and large, holes, polygons of one or
+// two points and empty ones, one spanning the whole field and exact duplicates.
+TEST(PolygonUtilsMoveInsideTest, IndexedSearchMatchesTheScanOverAllPolygons)
+{
+    std::mt19937 random(46);
+    std::uniform_int_distribution<coord_t> place(-5000, 105000);
+    Polygons polygons;
+    polygons.add(rectangle(-20000, -20000, 130000, 130000)); // over many cells: always looked at
+    polygons.paths.push_back(squareHolePath(-10000, -10000, 120000, 120000));
+    for (int n = 0; n < 400; ++n)
+    {
+        const coord_t x = place(random);
+        const coord_t y = place(random);
+        const coord_t size = 200 + (n % 7) * 300;
+        polygons.add(rectangle(x, y, x + size, y + size));
+        if (n % 5 == 0)
+        {
+            polygons.paths.push_back(squareHolePath(x + size / 4, y + size / 4, x + size / 2, y + size / 2));
+        }
+        if (n % 50 == 0)
+        {
+            polygons.add(rectangle(x, y, x + size, y + size)); // the same again
+            polygons.paths.push_back({Point(x - 700, y)});
+            polygons.paths.push_back({Point(x, y - 700), Point(x + 900, y - 700)});
+            polygons.paths.emplace_back();
+        }
+    }
+    const PolygonsBoxIndex index(polygons);
+    for (int n = 0; n < 3000; ++n)
+    {
+        const Point from = n % 10 == 0 ? polygons[2 + n % 300][0] : Point(place(random), place(random));
+        for (const int distance : {0, 150, -150})
+        {
+            for (const int64_t max_dist2 : {int64_t(2000) * 2000, unlimited})
+            {
+                Point scanned = from;
+                Point indexed = from;
+                const unsigned int scanned_poly = PolygonUtils::moveInside(polygons, scanned, distance, max_dist2);
+                const unsigned int indexed_poly = PolygonUtils::moveInside(index, indexed, distance, max_dist2);
+                ASSERT_EQ(indexed_poly, scanned_poly) << from << " " << distance;
+                ASSERT_EQ(indexed, scanned) << from << " " << distance;
+            }
+        }
+        for (const bool border_result : {false, true})
+        {
+            ASSERT_EQ(index.inside(from, border_result), polygons.inside(from, border_result)) << from;
+        }
+    }
 }
 
 } // namespace lamira

@@ -1,0 +1,39 @@
+#ifndef UTILS_NEAREST_POINT_GRID_H
+#define UTILS_NEAREST_POINT_GRID_H
+
+#include <vector>
+
+#include "utils/IntPoint.h"
+
+namespace lamira
+{
+
+/*
+ * Points in a uniform grid of about one point per cell, for picking them one by one, each time the one
+ * nearest to a place: ranked by the single-precision squared length floatSquaredLength, the lowest
+ * index among equals, as a scan over all points in index order would pick it.
+ */
+class NearestPointGrid
+{
+  public:
+    /// The points; those of skip (same size, may be empty for none) are never picked.
+    NearestPointGrid(const std::vector<Point>& points, const std::vector<bool>& skip);
+
+    /// Removes and returns the point nearest to from; -1 when none is left.
+    int takeNearest(const Point& from);
+
+  private:
+    std::vector<Point> points;
+    Point origin;
+    coord_t cell_size = 1;
+    coord_t columns = 0;
+    coord_t rows = 0;
+    std::vector<std::vector<int>> cells; //!< the points left in every cell, row by row
+    size_t left = 0;
+
+    coord_t cellOf(coord_t value, coord_t start, coord_t count) const;
+};
+
+} // namespace lamira
+
+#endif // UTILS_NEAREST_POINT_GRID_H
