@@ -308,7 +308,7 @@ TEST_F(FffPolygonGeneratorTest, InfillAreasOfAMeshWithoutInfillForALaterInfillMe
     {
         const char* name;
         bool with_infill_mesh;
-        coord_t infill_mesh_x; // where the infill mesh's 10 mm box starts (um)
+        coord_t infill_mesh_x;         // where the infill mesh's 10 mm box starts (um)
         const char* infill_mesh_order; // the cube's is 1
         bool infill_expected;
     };

@@ -296,8 +296,8 @@ TEST_F(SliceEndToEndTest, FeaturesOfOnePartInOrder)
     const std::string model = directory.write("step.stl", test::asciiStl(faces));
     for (const bool infill_first : {false, true})
     {
-        const std::string text =
-            slice({std::string("infill_before_walls=") + (infill_first ? "true" : "false"), "adhesion_type=none"}, model);
+        const std::string text = slice(
+            {std::string("infill_before_walls=") + (infill_first ? "true" : "false"), "adhesion_type=none"}, model);
         const std::vector<std::string> expected = infill_first ? std::vector<std::string>{"FILL", "WALL", "SKIN"}
                                                                : std::vector<std::string>{"WALL", "FILL", "SKIN"};
         int mixed_layers = 0;
