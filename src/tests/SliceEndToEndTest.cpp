@@ -335,7 +335,7 @@ TEST_F(SliceEndToEndTest, GyroidInfillKeepsSkinLinesUnmerged)
     for (const std::string pattern : {"lines", "gyroid"})
     {
         const std::string text = slice({"infill_pattern=" + pattern, "wall_line_count=1", "adhesion_type=none"}, model);
-        const std::vector<GcodeExtrusion>& skin = segmentsByFeature(text)[2]["SKIN"];
+        const std::vector<GcodeExtrusion> skin = segmentsByFeature(text)[2]["SKIN"];
         const double centre = 100; // the strip is centred on the 200 mm plate
         double longest_on_centre = 0;
         int short_runs = 0;
