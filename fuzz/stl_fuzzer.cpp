@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t next_face_nr = 0;
     const lamira::StlFaceSink sink = [&](size_t face_nr, const lamira::StlFace& face)
     {
-        // Faces come in order, numbered from 0 after every restart.
+        // Faces come in order, numbered from 0.
         if (face_nr != next_face_nr)
         {
             std::abort();
@@ -34,9 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         return true;
     };
-    lamira::readStl(bytes, "fuzz.stl", sink, [&]() { next_face_nr = 0; });
-    // Never more faces than 50-byte records or "vertex" lines can hold.
+    // Both readers on every input, as the loader may try both on one file.
+    lamira::stlForm(bytes);
+    lamira::readStlAscii(bytes, sink);
+    // Never more faces than "vertex" lines can hold.
     if (faces > size / 18 + 1)
+    {
+        std::abort();
+    }
+    faces = 0;
+    next_face_nr = 0;
+    lamira::readStlBinary(bytes, "fuzz.stl", sink);
+    // Never more faces than 50-byte records can hold.
+    if (faces > size / 50)
     {
         std::abort();
     }

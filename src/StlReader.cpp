@@ -83,8 +83,7 @@ bool readStlBinary(const std::string& bytes, const std::string& name, const StlF
     return true;
 }
 
-bool readStl(const std::string& bytes, const std::string& name, const StlFaceSink& sink,
-             const std::function<void()>& restart)
+StlForm stlForm(const std::string& bytes)
 {
     size_t first = 0;
     while (first < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[first])))
@@ -93,30 +92,9 @@ bool readStl(const std::string& bytes, const std::string& name, const StlFaceSin
     }
     if (bytes.size() - first < 5)
     {
-        logError("Model %s is empty or too short to be an STL file.\n", name.c_str());
-        return false;
+        return StlForm::too_short;
     }
-    if (strncasecmp(bytes.c_str() + first, "solid", 5) != 0)
-    {
-        return readStlBinary(bytes, name, sink);
-    }
-    size_t face_count = 0;
-    const StlFaceSink counting = [&](size_t face_nr, const StlFace& face)
-    {
-        face_count++;
-        return sink(face_nr, face);
-    };
-    if (!readStlAscii(bytes, counting))
-    {
-        return false;
-    }
-    if (face_count > 0)
-    {
-        return true;
-    }
-    // A binary file whose header begins with "solid".
-    restart();
-    return readStlBinary(bytes, name, sink);
+    return strncasecmp(bytes.c_str() + first, "solid", 5) == 0 ? StlForm::ascii : StlForm::binary;
 }
 
 bool readWholeFile(const char* filename, std::string& bytes)

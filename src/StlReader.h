@@ -23,11 +23,16 @@ bool readStlAscii(const std::string& bytes, const StlFaceSink& sink);
 /// False when the bytes are too short (logged, naming name) or the sink stops the reading.
 bool readStlBinary(const std::string& bytes, const std::string& name, const StlFaceSink& sink);
 
-/// The content of an STL file in either form: text beginning with "solid" (after white space) is
-/// read as ASCII, and once more as binary (after calling restart) when it holds no face. False,
-/// logged naming name, when it is too short for either form, or when a reading fails.
-bool readStl(const std::string& bytes, const std::string& name, const StlFaceSink& sink,
-             const std::function<void()>& restart);
+/// Which reader the content of an STL file is for.
+enum class StlForm
+{
+    too_short, //!< white space only, or fewer than 5 bytes after it: no STL file at all
+    ascii,     //!< begins with "solid" (any case) after white space; a binary file's header may too
+    binary
+};
+
+/// The form of bytes; an ascii one that holds no face is to be read again as binary.
+StlForm stlForm(const std::string& bytes);
 
 /// The whole content of the file, read once from its start to its end (so pipes work as well);
 /// false when it cannot be opened or read.

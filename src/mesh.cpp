@@ -284,16 +284,17 @@ bool transformsToCoordinates(const FMatrix3x3& m, double x, double y, double z)
     return true;
 }
 
-static void logBadVertex(const Mesh* mesh, size_t face_nr)
+static void logBadVertex(const char* filename, size_t face_nr)
 {
-    logError("Model %s: face %zu has a vertex coordinate that is not a finite number of millimetres.\n",
-             mesh->mesh_name.c_str(), face_nr);
+    logError("Model %s: face %zu has a vertex coordinate that is not a finite number of millimetres.\n", filename,
+             face_nr);
 }
 
-/// The sink that adds each face, transformed, to the mesh; it stops at a vertex without coordinates.
-static StlFaceSink meshFaces(Mesh* mesh, const FMatrix3x3& transformation)
+/// The sink that adds each face of the file, transformed, to the mesh and counts it in face_count; it
+/// stops at a vertex without coordinates.
+static StlFaceSink meshFaces(Mesh* mesh, const char* filename, const FMatrix3x3& transformation, size_t& face_count)
 {
-    return [mesh, &transformation](size_t face_nr, const StlFace& face)
+    return [mesh, filename, &transformation, &face_count](size_t face_nr, const StlFace& face)
     {
         Point3 corners[3];
         for (size_t corner = 0; corner < 3; corner++)
@@ -301,20 +302,37 @@ static StlFaceSink meshFaces(Mesh* mesh, const FMatrix3x3& transformation)
             const auto& [x, y, z] = face[corner];
             if (!transformsToCoordinates(transformation, x, y, z))
             {
-                logBadVertex(mesh, face_nr);
+                logBadVertex(filename, face_nr);
                 return false;
             }
             corners[corner] = transformation.apply(x, y, z);
         }
         mesh->addFace(corners[0], corners[1], corners[2]);
+        face_count++;
         return true;
     };
 }
 
-bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation,
+                       size_t* face_count)
 {
-    std::string bytes;
-    if (!readWholeFile(filename, bytes) || !readStlAscii(bytes, meshFaces(mesh, transformation)))
+    size_t faces_read = 0;
+    if (!readStlAscii(content, meshFaces(mesh, filename, transformation, faces_read)))
+    {
+        return false;
+    }
+    mesh->finish();
+    if (face_count)
+    {
+        *face_count = faces_read;
+    }
+    return true;
+}
+
+bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation)
+{
+    size_t faces_read = 0;
+    if (!readStlBinary(content, filename, meshFaces(mesh, filename, transformation, faces_read)))
     {
         return false;
     }
@@ -322,32 +340,49 @@ bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& trans
     return true;
 }
 
+bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+{
+    std::string content;
+    return readWholeFile(filename, content) && loadMeshSTL_ascii(mesh, filename, content, transformation);
+}
+
 bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
 {
-    std::string bytes;
-    if (!readWholeFile(filename, bytes) || !readStlBinary(bytes, filename, meshFaces(mesh, transformation)))
-    {
-        return false;
-    }
-    mesh->finish();
-    return true;
+    std::string content;
+    return readWholeFile(filename, content) && loadMeshSTL_binary(mesh, filename, content, transformation);
 }
 
 bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
 {
     // Read once: a pipe or other unseekable file cannot be opened a second time.
-    std::string bytes;
-    if (!readWholeFile(filename, bytes))
+    std::string content;
+    if (!readWholeFile(filename, content))
     {
         return false;
     }
     mesh->mesh_name = filename;
-    if (!readStl(bytes, filename, meshFaces(mesh, transformation), [mesh]() { mesh->clear(); }))
+    switch (stlForm(content))
+    {
+    case StlForm::too_short:
+        logError("Model %s is empty or too short to be an STL file.\n", filename);
+        return false;
+    case StlForm::binary:
+        return loadMeshSTL_binary(mesh, filename, content, transformation);
+    case StlForm::ascii:
+        break;
+    }
+    size_t face_count = 0;
+    if (!loadMeshSTL_ascii(mesh, filename, content, transformation, &face_count))
     {
         return false;
     }
-    mesh->finish();
-    return true;
+    if (face_count > 0)
+    {
+        return true;
+    }
+    // A binary file whose header begins with "solid".
+    mesh->clear();
+    return loadMeshSTL_binary(mesh, filename, content, transformation);
 }
 
 } // namespace lamira

@@ -90,11 +90,19 @@ bool transformsToCoordinates(const FMatrix3x3& m, double x, double y, double z);
 /// transformation. False when the file cannot be read as STL; the reason is logged.
 bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformation);
 
-/// Reads every "vertex x y z" line, three a face, lines of any length.
+/// Reads every "vertex x y z" line, three a face, lines of any length, and finishes the mesh.
 bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& transformation);
 
-/// Reads an 80-byte header, a face count and 50-byte face records; the file size decides the count.
+/// Reads an 80-byte header, a face count and 50-byte face records (the file size decides the count)
+/// and finishes the mesh.
 bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation);
+
+/// The two readers on the content of the file, already read (a pipe can be read only once);
+/// filename names it in messages. face_count, when given, receives the number of faces read,
+/// degenerate ones included.
+bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation,
+                       size_t* face_count = nullptr);
+bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation);
 
 /// Reads one line ending with LF or CR into buffer, replacing the line end by a terminating zero.
 /// Null at the end of the file and when length bytes hold no line end.

@@ -299,6 +299,50 @@ TEST_F(FffPolygonGeneratorTest, ModifierMeshes)
     EXPECT_TRUE(storage.support.supportLayers[30].support_mesh.empty()); // above the support mesh
 }
 
+// A mesh without infill of its own (line distance 0) still gets infill areas when an infill mesh
+// that comes later in the infill mesh order overlaps its box, so that the infill mesh can take them
+// over; an infill mesh elsewhere or earlier in the order leaves it without.
+TEST_F(FffPolygonGeneratorTest, InfillAreasOfAMeshWithoutInfillForALaterInfillMesh)
+{
+    struct Case
+    {
+        const char* name;
+        bool with_infill_mesh;
+        coord_t infill_mesh_x;         // where the infill mesh's 10 mm box starts (um)
+        const char* infill_mesh_order; // the cube's is 1
+        bool infill_expected;
+    };
+    const Case cases[] = {
+        {"no infill mesh", false, 0, "2", false},
+        {"later and overlapping", true, 55000, "2", true},
+        {"later, elsewhere", true, 80000, "2", false},
+        {"earlier and overlapping", true, 55000, "0", false},
+    };
+    for (const Case& c : cases)
+    {
+        meshGroup().meshes.clear();
+        Mesh& cube = addCube();
+        cube.settings.add("infill_line_distance", "0");
+        cube.settings.add("infill_mesh_order", "1");
+        if (c.with_infill_mesh)
+        {
+            Mesh& infill = addBox(Point3(c.infill_mesh_x, 50000, 0), Point3(c.infill_mesh_x + 10000, 60000, 10000));
+            infill.settings.add("infill_mesh", "true");
+            infill.settings.add("infill_mesh_order", c.infill_mesh_order);
+        }
+        SliceDataStorage storage;
+        ASSERT_TRUE(generator.generateAreas(storage, &meshGroup(), time_keeper)) << c.name;
+        const SliceLayer& middle = storage.meshes[0].layers.at(25);
+        double infill_area = 0;
+        for (const SliceLayerPart& part : middle.parts)
+        {
+            infill_area += part.infill_area.area();
+        }
+        // Inside the second of two 0.4 mm walls of the 10 mm cube: 8.4 mm square.
+        EXPECT_NEAR(infill_area, c.infill_expected ? 8400.0 * 8400 : 0.0, 1.0) << c.name;
+    }
+}
+
 /// The area of the parts of one layer of one mesh.
 static double partsArea(const SliceMeshStorage& mesh, size_t layer_nr)
 {

@@ -253,6 +253,50 @@ TEST_F(StlLoadTest, AsciiAndBinaryTetrahedraGiveTheSameClosedMesh)
     }
 }
 
+// Each reader on its own file form: the faces in file order, the mesh finished (neighbours found);
+// a file it cannot read is refused.
+TEST_F(StlLoadTest, EachReaderLoadsItsFormAndFinishesTheMesh)
+{
+    using Reader = bool (*)(Mesh*, const char*, const FMatrix3x3&);
+    struct Case
+    {
+        const char* name;
+        Reader reader;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"ascii", &loadMeshSTL_ascii, test::asciiStl(test::tetrahedron())},
+        {"binary", &loadMeshSTL_binary, test::binaryStl(test::tetrahedron())},
+        {"binary, header begins with solid", &loadMeshSTL_binary,
+         test::binaryStl(test::tetrahedron(), -1, "solid but binary")},
+    };
+    for (const Case& c : cases)
+    {
+        mesh = Mesh();
+        ASSERT_TRUE(c.reader(&mesh, directory.write("model.stl", c.content).c_str(), identity)) << c.name;
+        ASSERT_EQ(mesh.faces.size(), 4u) << c.name;
+        EXPECT_EQ(mesh.vertices.size(), 4u) << c.name;
+        EXPECT_EQ(mesh.max(), Point3(10000, 10000, 10000)) << c.name;
+        for (const MeshFace& face : mesh.faces)
+        {
+            for (const int neighbour : face.connected_face_index)
+            {
+                EXPECT_NE(neighbour, -1) << c.name;
+            }
+        }
+    }
+    // Binary records hold no "vertex" lines: the text reader finds no face.
+    mesh = Mesh();
+    EXPECT_TRUE(loadMeshSTL_ascii(&mesh, directory.write("binary.stl", test::binaryStl(test::tetrahedron())).c_str(),
+                                  identity));
+    EXPECT_TRUE(mesh.faces.empty());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loadMeshSTL_binary(&mesh, directory.write("short.stl", std::string(83, 'x')).c_str(), identity));
+    EXPECT_TRUE(contains(testing::internal::GetCapturedStderr(), "too short for a binary STL file"));
+    EXPECT_FALSE(loadMeshSTL_ascii(&mesh, directory.path("missing.stl").c_str(), identity));
+    EXPECT_FALSE(loadMeshSTL_binary(&mesh, directory.path("missing.stl").c_str(), identity));
+}
+
 TEST_F(StlLoadTest, FileSizeDecidesTheBinaryFaceCount)
 {
     std::string content = test::binaryStl(test::tetrahedron(), 7);

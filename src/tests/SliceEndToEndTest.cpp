@@ -285,6 +285,79 @@ TEST_F(SliceEndToEndTest, SameFileAtAnyThreadCount)
     EXPECT_TRUE(one_thread == eight_threads);
 }
 
+// One part with walls, infill and skin on one layer: a 20 x 10 x 4 mm block carrying a 10 x 10 x 6 mm
+// tower on its left half, so the block's top layers hold skin on the right and infill under the
+// tower. Infill comes after the walls, or before them with infill_before_walls; skin always last.
+TEST_F(SliceEndToEndTest, FeaturesOfOnePartInOrder)
+{
+    std::vector<test::Triangle> faces = test::box(0, 0, 0, 20, 10, 4);
+    const std::vector<test::Triangle> tower = test::box(0, 0, 4, 10, 10, 10);
+    faces.insert(faces.end(), tower.begin(), tower.end());
+    const std::string model = directory.write("step.stl", test::asciiStl(faces));
+    for (const bool infill_first : {false, true})
+    {
+        const std::string text = slice(
+            {std::string("infill_before_walls=") + (infill_first ? "true" : "false"), "adhesion_type=none"}, model);
+        const std::vector<std::string> expected = infill_first ? std::vector<std::string>{"FILL", "WALL", "SKIN"}
+                                                               : std::vector<std::string>{"WALL", "FILL", "SKIN"};
+        int mixed_layers = 0;
+        for (const LayerRecord& layer : SliceReading(text).layers)
+        {
+            std::vector<std::string> order; // the features in order, walls as one, repeats collapsed
+            for (const std::string& type : layer.feature_types)
+            {
+                const std::string feature = type.rfind("WALL", 0) == 0 ? "WALL" : type;
+                if (order.empty() || order.back() != feature)
+                {
+                    order.push_back(feature);
+                }
+            }
+            const bool mixed = std::count(order.begin(), order.end(), "FILL") > 0 &&
+                               std::count(order.begin(), order.end(), "SKIN") > 0;
+            if (!mixed || layer.number < 10)
+            {
+                continue;
+            }
+            mixed_layers++;
+            EXPECT_EQ(order, expected) << "layer " << layer.number << " infill first " << infill_first;
+        }
+        EXPECT_GT(mixed_layers, 0) << "infill first " << infill_first;
+    }
+}
+
+// Merging skin lines is part of the final path optimisation, which a layer with a gyroid-infill mesh
+// goes without. A 1.6 mm strip with one wall leaves its skin lines (45 degrees, across the strip)
+// shorter than a line width; merged they become one line along the strip's centre, unmerged each
+// is extruded on its own between two travels.
+TEST_F(SliceEndToEndTest, GyroidInfillKeepsSkinLinesUnmerged)
+{
+    const std::string model = directory.write("strip.stl", test::asciiStl(test::box(0, 0, 0, 1.6f, 20, 1)));
+    for (const std::string pattern : {"lines", "gyroid"})
+    {
+        const std::string text = slice({"infill_pattern=" + pattern, "wall_line_count=1", "adhesion_type=none"}, model);
+        const std::vector<GcodeExtrusion> skin = segmentsByFeature(text)[2]["SKIN"];
+        const double centre = 100; // the strip is centred on the 200 mm plate
+        double longest_on_centre = 0;
+        int short_runs = 0;
+        for (const GcodeExtrusion& segment : skin)
+        {
+            if (std::abs(segment.x - centre) < 0.05 && std::abs(segment.from_x - centre) < 0.05)
+            {
+                longest_on_centre = std::max(longest_on_centre, segment.length());
+            }
+            short_runs += segment.starts_run && segment.length() < 0.4 ? 1 : 0;
+        }
+        if (pattern == "gyroid")
+        {
+            EXPECT_LT(longest_on_centre, 0.4);
+            EXPECT_GT(short_runs, 25) << "one run per line, about every 0.57 mm along 18.8 mm";
+            continue;
+        }
+        EXPECT_GT(longest_on_centre, 15.0);
+        EXPECT_EQ(short_runs, 0);
+    }
+}
+
 // Spiralize: above the bottom layers a cylinder is one rising outer wall per layer.
 TEST_F(SliceEndToEndTest, SpiralizedCylinderIsAVase)
 {

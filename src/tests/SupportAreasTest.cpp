@@ -286,6 +286,37 @@ TEST_F(MoveUpFromModelTest, BottomDistanceAboveTheModel)
     }
 }
 
+// Support standing on a ramp: model layer l covers x from l mm to 10 mm (l = 0..8). With one layer
+// of bottom distance and stair steps of 3 layers (wider than the ramp), walking down, a step starts on
+// layers 9, 6 and 3: there the support keeps off the model one layer below (layers 8, 5, 2); on the
+// rest of the step it keeps off the model of the step's lowest layer, one step height minus one below
+// that (layers 6, 3, 0). Layer 0 covers the whole support, so nothing is left under the last step.
+TEST_F(MoveUpFromModelTest, StairStepsOnARamp)
+{
+    const size_t mesh_idx = addMesh(12);
+    for (unsigned int layer_nr = 0; layer_nr <= 8; layer_nr++)
+    {
+        addArea(mesh_idx, layer_nr, layer_nr, rectangle(o + 1000 * layer_nr, o, o + 10000, o + 10000));
+    }
+    makeStorage();
+    // The right end (um from o) of the support left on layers 11 down to 1; -1: none is left.
+    const coord_t expected_end[] = {10000, 10000, 8000, 6000, 6000, 5000, 3000, 3000, 2000, -1, -1};
+    Polygons stair_removal;
+    for (int layer_idx = 11; layer_idx >= 1; layer_idx--)
+    {
+        Polygons support_area = rectangle(o, o, o + 10000, o + 10000);
+        AreaSupport::moveUpFromModel(*storage, stair_removal, support_area, layer_idx, 1, 3, 20000);
+        const coord_t end = expected_end[11 - layer_idx];
+        if (end < 0)
+        {
+            EXPECT_TRUE(support_area.empty()) << layer_idx;
+            continue;
+        }
+        EXPECT_NEAR(support_area.area(), 10000.0 * end, 1.0) << layer_idx;
+        EXPECT_NEAR(support_area.difference(rectangle(o, o, o + end, o + 10000)).area(), 0.0, 1.0) << layer_idx;
+    }
+}
+
 TEST_F(MoveUpFromModelTest, NothingWithoutBottomDistanceOrStairs)
 {
     makeStorage();

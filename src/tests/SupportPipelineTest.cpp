@@ -136,6 +136,31 @@ TEST_F(SupportPipelineTest, RoofOfAMeshWithoutSupport)
     EXPECT_NEAR(layer(2).support_roof.area(), 5800.0 * 10000, 1.0);
 }
 
+// Two stacked slabs: a thin one (layers 12-13) with the 0.2 mm top distance and no roof carries one
+// (layers 14-15) with a 1 mm top distance and a 1 mm roof. The upper slab's roof samples it 6-10
+// layers above each support layer, so layers 4-9 become roof. Layer 10 holds the lower slab's
+// support and lies exactly the larger top distance (5 layers) under the upper slab's top layer: the
+// sampling starts above that layer, so it stays plain support.
+TEST_F(SupportPipelineTest, RoofSamplingStartsAboveTheTopDistanceOfItsMesh)
+{
+    const Polygons slab = rectangle(o, o, o + 30000, o + 10000);
+    const size_t lower = addMesh(20);
+    addArea(lower, 12, 13, slab);
+    const size_t upper = addMesh(20);
+    addArea(upper, 14, 15, slab);
+    meshSettings(upper).add("support_top_distance", "1");
+    meshSettings(upper).add("support_roof_enable", "true");
+    meshSettings(upper).add("support_roof_height", "1");
+    run();
+    for (size_t layer_nr = 0; layer_nr < 20; layer_nr++)
+    {
+        const bool roof = layer_nr >= 4 && layer_nr <= 9;
+        const bool plain = layer_nr <= 3 || layer_nr == 10;
+        EXPECT_NEAR(layer(layer_nr).support_roof.area(), roof ? 30000.0 * 10000 : 0.0, 1.0) << layer_nr;
+        EXPECT_NEAR(partsArea(layer(layer_nr)), plain ? 30000.0 * 10000 : 0.0, 1.0) << layer_nr;
+    }
+}
+
 // Without any support setting the support layers still reach the layer count, all empty.
 TEST_F(SupportPipelineTest, NoSupportStillSizesTheLayers)
 {

@@ -105,23 +105,39 @@ TEST_F(WallsComputationTest, WallCountPerLayer)
     };
     const std::vector<Case> cases = {
         {"1", "true", "4", "false", {1, 6, 1, 6, 1, 1}}, // extra walls on odd bottom layers
+        {"1", "true", "3", "false", {1, 6, 1, 1, 1, 1}}, // the first spiral layer is odd: no extra walls
         {"2", "false", "4", "true", {2, 3, 2, 3, 2, 3}}, // an extra wall on odd layers
         {"1", "true", "4", "true", {1, 7, 1, 7, 1, 2}},  // both
         {"3", "false", "4", "false", {3, 3, 3}},
     };
-    const Polygons square = rectangle(0, 0, 20000, 20000);
+    // Two separate towers: each part of a layer gets that layer's count.
+    const Polygons towers[] = {rectangle(0, 0, 20000, 20000), rectangle(30000, 0, 50000, 20000)};
     for (const Case& c : cases)
     {
         set("wall_line_count", c.wall_line_count);
         set("magic_spiralize", c.spiralize);
         set("bottom_layers", c.bottom_layers);
         set("alternate_extra_perimeter", c.alternate);
-        std::vector<size_t> counts;
+        std::vector<size_t> counts[2];
         for (LayerIndex layer_nr = 0; layer_nr < static_cast<int>(c.walls_per_layer.size()); layer_nr++)
         {
-            counts.push_back(walls(square, layer_nr).insets.size());
+            SliceLayer layer;
+            for (const Polygons& tower : towers)
+            {
+                layer.parts.push_back(partOf(tower));
+            }
+            WallsComputation(group(), layer_nr).generateInsets(&layer);
+            ASSERT_EQ(layer.parts.size(), 2u);
+            for (size_t tower_idx = 0; tower_idx < 2; tower_idx++)
+            {
+                counts[tower_idx].push_back(layer.parts[tower_idx].insets.size());
+            }
         }
-        EXPECT_EQ(counts, c.walls_per_layer) << c.wall_line_count << " " << c.spiralize << " " << c.alternate;
+        for (const std::vector<size_t>& tower_counts : counts)
+        {
+            EXPECT_EQ(tower_counts, c.walls_per_layer)
+                << c.wall_line_count << " " << c.spiralize << " " << c.bottom_layers << " " << c.alternate;
+        }
     }
 }
 

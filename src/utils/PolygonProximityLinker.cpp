@@ -350,7 +350,7 @@ void PolygonProximityLinker::proximity2HTML(const char* filename) const
         svg.writePoint(link.a.p(), false, 3, SVG::Color::GRAY);
         svg.writePoint(link.b.p(), false, 3, SVG::Color::GRAY);
         const bool closer = link.dist != proximity_distance;
-        svg.writeLineRGB(link.a.p(), link.b.p(), closer ? 255 : 0, closer ? 0 : 255, 0, 1);
+        svg.writePixelLineRGB(link.a.p(), link.b.p(), closer ? 255 : 0, closer ? 0 : 255, 0);
     }
 }
 

@@ -286,6 +286,21 @@ void SVG::writeLineRGB(const Point& from, const Point& to, int r, int g, int b, 
                  static_cast<double>(ft.y), r, g, b, static_cast<double>(stroke_width));
 }
 
+void SVG::writePixelLineRGB(const Point& from, const Point& to, int r, int g, int b)
+{
+    if (!file)
+    {
+        return;
+    }
+    const Point pf = transform(from);
+    const Point pt = transform(to);
+    std::fprintf(
+        file,
+        "<line x1=\"%lli\" y1=\"%lli\" x2=\"%lli\" y2=\"%lli\" style=\"stroke:rgb(%d,%d,%d);stroke-width:1\" />\n",
+        static_cast<long long>(pf.X), static_cast<long long>(pf.Y), static_cast<long long>(pt.X),
+        static_cast<long long>(pt.Y), r, g, b);
+}
+
 void SVG::writeDashedLine(const Point& a, const Point& b, Color color)
 {
     if (!file)

@@ -73,6 +73,9 @@ class SVG
     void writeLine(const Point& a, const Point& b, Color color, float stroke_width);
     /// A line in the colour rgb(r, g, b), each 0-255.
     void writeLineRGB(const Point& from, const Point& to, int r, int g, int b, float stroke_width);
+    /// A line of stroke width 1 in the colour rgb(r, g, b) between the whole-pixel image positions
+    /// (transform) of the two points.
+    void writePixelLineRGB(const Point& from, const Point& to, int r, int g, int b);
     void writeDashedLine(const Point& a, const Point& b, Color color);
     /// A text label at p; font_size in pixels.
     void writeText(const Point& p, const std::string& txt, Color color, coord_t font_size);

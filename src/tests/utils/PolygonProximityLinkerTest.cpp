@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -285,6 +286,24 @@ TEST(PolygonProximityLinkerTest, DebugPictureShowsLinksByDistance)
     EXPECT_EQ(count("r=\"3\""), 6u) << "both ends of every link";
     EXPECT_EQ(count("<polygon points="), 2u);
     EXPECT_EQ(text.rfind("</svg>\n"), text.size() - 7);
+
+    // Link lines join whole-pixel positions with a stroke width of 1. The box (-1200, -2200) to
+    // (4200, 3200) fills 1230 of the 2048 pixels (margins 409 and 204) at 1230 / 5400 pixels per
+    // micrometre, so the link from (0, 0) to (0, 300) runs from (682, 1341) to (682, 1273).
+    const std::regex link_line("<line x1=\"-?[0-9]+\" y1=\"-?[0-9]+\" x2=\"-?[0-9]+\" y2=\"-?[0-9]+\" "
+                               "style=\"stroke:rgb\\((255,0|0,255),0\\);stroke-width:1\" />");
+    size_t lines = 0;
+    for (size_t at = text.find("<line"); at != std::string::npos; at = text.find("<line", at + 1))
+    {
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        EXPECT_TRUE(std::regex_match(line, link_line)) << line;
+        lines++;
+    }
+    EXPECT_EQ(lines, 3u);
+    const std::string style = " style=\"stroke:rgb(255,0,0);stroke-width:1\" />";
+    EXPECT_EQ(count("<line x1=\"682\" y1=\"1341\" x2=\"682\" y2=\"1273\"" + style) +
+                  count("<line x1=\"682\" y1=\"1273\" x2=\"682\" y2=\"1341\"" + style),
+              1u);
 }
 
 } // namespace lamira

@@ -69,6 +69,14 @@ TEST(PolygonSimplifyTest, SpikeBeyondItsNeighboursIsKept)
     const ClipperLib::Path result =
         simplified({Point(0, 0), Point(10004, 0), Point(10000, 0), Point(10000, 10000), Point(0, 10000)});
     EXPECT_EQ(result, (ClipperLib::Path{Point(0, 0), Point(10004, 0), Point(10000, 10000), Point(0, 10000)}));
+
+    // The same in the second pass, where point 0 is looked at between the last point and point 1: the
+    // square's top side runs (2000, 0), (1000, 0), (1003, 1), (994, 0). (1003, 1) projects before
+    // (1000, 0), 3 um back along the side (squared deviation 10, below both limits), with a short leg
+    // (squared 10) to (1000, 0) and a long one (82) to (994, 0): a spike, kept; so is every corner.
+    const ClipperLib::Path stepping_back{Point(1003, 1),     Point(994, 0),  Point(994, -1000),
+                                         Point(2000, -1000), Point(2000, 0), Point(1000, 0)};
+    EXPECT_EQ(simplified(stepping_back), stepping_back);
 }
 
 TEST(PolygonSimplifyTest, RepeatedAndCollinearPointsGo)

@@ -124,6 +124,7 @@ TEST_F(SVGTest, ElementTexts)
         svg.writeLines({Point(0, 0), Point(10000, 0), Point(10000, 10000)}, SVG::Color::GREEN);
         svg.writeDashedLine(Point(0, 10000), Point(10000, 10000), SVG::Color::GRAY);
         svg.writeLineRGB(Point(0, 0), Point(0, 10000), 1, 2, 3, 0.5f);
+        svg.writePixelLineRGB(Point(0, 0), Point(0, 10000), 1, 2, 3);
         svg.writeText(Point(0, 0), "label", SVG::Color::BLACK, 12);
         Polygon triangle;
         triangle.emplace_back(0, 0);
@@ -143,6 +144,7 @@ TEST_F(SVGTest, ElementTexts)
                   "stroke-width=\"1\" stroke-dasharray=\"5,5\" />\n"
                   "<line x1=\"100.000000\" y1=\"450.000000\" x2=\"100.000000\" y2=\"150.000000\" "
                   "style=\"stroke:rgb(1,2,3);stroke-width:0.500000\" />\n"
+                  "<line x1=\"100\" y1=\"450\" x2=\"100\" y2=\"150\" style=\"stroke:rgb(1,2,3);stroke-width:1\" />\n"
                   "<text x=\"100.000000\" y=\"450.000000\" style=\"font-size: 12px;\" fill=\"black\">label</text>\n"
                   "<polygon fill=\"yellow\" stroke=\"black\" stroke-width=\"1.000000\" "
                   "points=\"100.000000,450.000000 400.000000,450.000000 100.000000,150.000000 \" />\n"
