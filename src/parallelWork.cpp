@@ -60,6 +60,20 @@ uint64_t outlineWork(const SliceDataStorage& storage)
     return work;
 }
 
+uint64_t supportWork(const SupportStorage& support)
+{
+    uint64_t work = 0;
+    for (const SupportLayer& layer : support.supportLayers)
+    {
+        work += work_per_layer;
+        for (const SupportInfillPart& part : layer.support_infill_parts)
+        {
+            work += part.outline.pointCount();
+        }
+    }
+    return work;
+}
+
 } // namespace ParallelWork
 
 } // namespace lamira

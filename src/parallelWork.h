@@ -9,6 +9,7 @@ namespace lamira
 
 class SliceDataStorage;
 class SliceMeshStorage;
+class SupportStorage;
 
 /*
  * How many threads a parallel loop is worth. Starting, waking and joining a thread costs about
@@ -43,6 +44,10 @@ uint64_t outlineWork(const SliceMeshStorage& mesh);
 
 /// outlineWork summed over every mesh of storage.
 uint64_t outlineWork(const SliceDataStorage& storage);
+
+/// Work of a loop over the support layers: the points of every support infill part's outline plus
+/// work_per_layer for each layer.
+uint64_t supportWork(const SupportStorage& support);
 
 } // namespace ParallelWork
 

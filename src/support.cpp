@@ -3,7 +3,11 @@
 #include "support.h"
 
 #include "currentScene.h"
+#include <optional>
+
+#include "parallelWork.h"
 #include "sliceDataStorage.h"
+#include "supportLayerOutlines.h"
 
 namespace lamira
 {
@@ -49,6 +53,7 @@ void addSupportOfEveryMesh(SliceDataStorage& storage, unsigned int layer_count,
     const Settings& group = meshGroupSettings();
     bool drop_down_support_mesh_done = false;
     bool placed_support_mesh_done = false;
+    std::optional<SupportLayerOutlines> outlines; // computed for the first mesh that needs them
     for (unsigned int mesh_idx = 0; mesh_idx < storage.meshes.size(); mesh_idx++)
     {
         const Settings& settings = storage.meshes[mesh_idx].settings;
@@ -72,9 +77,17 @@ void addSupportOfEveryMesh(SliceDataStorage& storage, unsigned int layer_count,
             roof_settings = &group.get<ExtruderTrain&>("support_roof_extruder_nr").settings;
             bottom_settings = &group.get<ExtruderTrain&>("support_bottom_extruder_nr").settings;
         }
+        if (!settings.get<bool>("support_mesh") && !settings.get<bool>("support_enable"))
+        {
+            continue; // no support of its own
+        }
+        if (!outlines)
+        {
+            outlines.emplace(storage);
+        }
         std::vector<Polygons> mesh_support_areas(layer_count);
-        AreaSupport::generateSupportAreasForMesh(storage, *infill_settings, *roof_settings, *bottom_settings, mesh_idx,
-                                                 layer_count, mesh_support_areas);
+        AreaSupport::generateSupportAreasForMesh(storage, *outlines, *infill_settings, *roof_settings,
+                                                 *bottom_settings, mesh_idx, layer_count, mesh_support_areas);
         for (unsigned int layer_idx = 0; layer_idx < layer_count; layer_idx++)
         {
             global_support_areas[layer_idx].add(mesh_support_areas[layer_idx]);
@@ -106,9 +119,12 @@ void AreaSupport::generateSupportAreas(SliceDataStorage& storage)
     }
 
     addSupportOfEveryMesh(storage, layer_count, global_support_areas);
-    for (Polygons& layer_support : global_support_areas)
+    const int layer_end = static_cast<int>(layer_count);
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int layer_idx = 0; layer_idx < layer_end; layer_idx++)
     {
-        layer_support = layer_support.unionPolygons();
+        global_support_areas[layer_idx] = global_support_areas[layer_idx].unionPolygons();
     }
 
     for (const SliceMeshStorage& mesh : storage.meshes)

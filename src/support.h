@@ -15,6 +15,7 @@ class Settings;
 class SliceDataStorage;
 class SliceMeshStorage;
 class Slicer;
+class SupportLayerOutlines;
 
 /*
  * Area support: the overhangs of every mesh, the support below them at the configured distances
@@ -71,6 +72,12 @@ class AreaSupport
                                             unsigned int mesh_idx, unsigned int layer_count,
                                             std::vector<Polygons>& support_areas);
 
+    /// generateSupportAreasForMesh with the model's outlines per layer computed beforehand.
+    static void generateSupportAreasForMesh(SliceDataStorage& storage, const SupportLayerOutlines& outlines,
+                                            const Settings& infill_settings, const Settings& roof_settings,
+                                            const Settings& bottom_settings, unsigned int mesh_idx,
+                                            unsigned int layer_count, std::vector<Polygons>& support_areas);
+
     /// A layer's support merged with the support of the layer above: united (with conical support
     /// the upper layer shrunk or grown first and the machine border applied), gaps narrower than
     /// twice the join distance closed, sharp corners cut outward over at most smoothing_distance.
@@ -100,6 +107,12 @@ class AreaSupport
     static void moveUpFromModel(const SliceDataStorage& storage, Polygons& stair_removal, Polygons& support_areas,
                                 int layer_idx, int bottom_empty_layer_count, unsigned int bottom_stair_step_layer_count,
                                 coord_t bottom_stair_step_width);
+
+    /// The stair removal that a new stair step starts on a layer: the support area over
+    /// model_below (the model one layer below the bottom distance), widened by the step width, and
+    /// within step_bottom (the model of the step's lowest layer; none when that is below layer 0).
+    static Polygons stairStep(const Polygons& support_area, const Polygons& model_below, const Polygons* step_bottom,
+                              coord_t bottom_stair_step_width);
 
     // ---- Towers and wall struts (supportTowers.cpp) ----
 

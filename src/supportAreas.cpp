@@ -12,6 +12,7 @@
 #include "sliceDataStorage.h"
 #include "support.h"
 #include "supportDistances.h"
+#include "supportLayerOutlines.h"
 
 namespace lamira
 {
@@ -96,10 +97,10 @@ const Polygons& layerEntry(const std::vector<Polygons>& per_layer, size_t layer_
 }
 
 /// Where support may not be on one layer because the model is too close horizontally.
-Polygons xyDisallowedArea(const SliceDataStorage& storage, const SliceMeshStorage& mesh,
+Polygons xyDisallowedArea(const SupportLayerOutlines& layer_outlines, const SliceMeshStorage& mesh,
                           const MeshSupportSettings& config, int layer_idx)
 {
-    const Polygons outlines = storage.getLayerOutlines(layer_idx, false, false);
+    const Polygons& outlines = layer_outlines[layer_idx];
     if (layer_idx == 0 || config.is_support_mesh || !config.use_xy_distance_overhang)
     {
         return outlines.offset(supportOffset(static_cast<double>(config.xy_distance)));
@@ -115,18 +116,100 @@ Polygons xyDisallowedArea(const SliceDataStorage& storage, const SliceMeshStorag
     return below_overhang.unionPolygons(away_from_overhang).unionPolygons(near_overhang);
 }
 
-std::vector<Polygons> xyDisallowedAreas(const SliceDataStorage& storage, const SliceMeshStorage& mesh,
-                                        const MeshSupportSettings& config, unsigned int layer_count)
+std::vector<Polygons> xyDisallowedAreas(const SupportLayerOutlines& layer_outlines, const SliceMeshStorage& mesh,
+                                        const MeshSupportSettings& config, unsigned int layer_count,
+                                        int thread_count)
 {
     std::vector<Polygons> disallowed(layer_count);
     const int last_layer = static_cast<int>(layer_count);
-    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int layer_idx = 0; layer_idx < last_layer; layer_idx++)
     {
-        disallowed[layer_idx] = xyDisallowedArea(storage, mesh, config, layer_idx);
+        disallowed[layer_idx] = xyDisallowedArea(layer_outlines, mesh, config, layer_idx);
     }
     return disallowed;
+}
+
+/// What each layer's support grows from, before it is joined with the layer above: the full
+/// overhang layer_z_distance_top layers higher, expanded by the support offset, with wall struts.
+/// Needs nothing of the other layers, so all layers are computed in parallel.
+std::vector<Polygons> newSupportPerLayer(const SliceMeshStorage& mesh, const MeshSupportSettings& config,
+                                         const std::optional<AreaSupport::TowerSettings>& tower_settings,
+                                         int top_support_layer, int thread_count)
+{
+    std::vector<Polygons> new_support(static_cast<size_t>(std::max(0, top_support_layer + 1)));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int layer_idx = 0; layer_idx <= top_support_layer; layer_idx++)
+    {
+        Polygons layer_this = layerEntry(mesh.full_overhang_areas, layer_idx + config.layer_z_distance_top);
+        if (config.extension_offset != 0 && !config.is_support_mesh)
+        {
+            layer_this = layer_this.offset(supportOffset(static_cast<double>(config.extension_offset)));
+        }
+        if (tower_settings)
+        {
+            AreaSupport::handleWallStruts(*tower_settings, layer_this);
+        }
+        new_support[layer_idx] = std::move(layer_this);
+    }
+    return new_support;
+}
+
+/// The second pass over the support of layers 0 to top_support_layer: off the model horizontally
+/// (the xy-disallowed areas) and vertically (the bottom distance and the stair steps, as
+/// AreaSupport::moveUpFromModel does walking down). A stair step depends only on the support of the
+/// layer that starts it, so every step and then every layer is computed in parallel.
+void keepSupportOffTheModel(const SupportLayerOutlines& outlines, const MeshSupportSettings& config,
+                            const std::vector<Polygons>& xy_disallowed, int top_support_layer, int thread_count,
+                            std::vector<Polygons>& support_areas)
+{
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int layer_idx = 0; layer_idx <= top_support_layer; layer_idx++)
+    {
+        if (!support_areas[layer_idx].empty())
+        {
+            support_areas[layer_idx] = support_areas[layer_idx].difference(xy_disallowed[layer_idx]);
+        }
+    }
+    const int bottom_empty = static_cast<int>(config.layer_z_distance_bottom);
+    const int step_layers = static_cast<int>(config.bottom_stair_step_layer_count);
+    if (bottom_empty == 0 && step_layers <= 1)
+    {
+        return;
+    }
+    // stairs[s]: the stair removal started on layer s * step_layers, in force on the layers below it
+    // down to the next step.
+    const int step_count = step_layers < 2 ? 0 : top_support_layer / step_layers + 1;
+    std::vector<Polygons> stairs(static_cast<size_t>(step_count));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int step = 0; step < step_count; step++)
+    {
+        const int layer_idx = step * step_layers;
+        if (layer_idx < bottom_empty)
+        {
+            continue;
+        }
+        const int64_t bottom_layer_nr = layer_idx - bottom_empty;
+        const int64_t step_bottom_layer_nr = bottom_layer_nr - step_layers + 1;
+        stairs[step] = AreaSupport::stairStep(support_areas[layer_idx], outlines[bottom_layer_nr - 1],
+                                              step_bottom_layer_nr < 0 ? nullptr : &outlines[step_bottom_layer_nr],
+                                              config.bottom_stair_step_width);
+    }
+    const Polygons no_stair;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int layer_idx = bottom_empty; layer_idx <= top_support_layer; layer_idx++)
+    {
+        const Polygons& bottom_outline = outlines[layer_idx - bottom_empty];
+        Polygons& layer = support_areas[layer_idx];
+        if (step_layers < 2)
+        {
+            layer = layer.difference(bottom_outline);
+            continue;
+        }
+        const int step_above = layer_idx / step_layers + 1;
+        const Polygons& stair = step_above < step_count ? stairs[step_above] : no_stair;
+        layer = layer.difference(stair.unionPolygons(bottom_outline));
+    }
 }
 
 /// Keeps, from layer 1 up, only the support that stands on the kept support of the layer below
@@ -152,19 +235,18 @@ void keepSupportOnBuildPlate(const SliceDataStorage& storage, const Settings& in
 }
 
 /// Removes the model of the layer just below the carried overhang from each layer's support.
-void removeModelBelowOverhangs(const SliceDataStorage& storage, unsigned int layer_z_distance_top,
-                               unsigned int layer_count, std::vector<Polygons>& support_areas)
+void removeModelBelowOverhangs(const SliceDataStorage& storage, const SupportLayerOutlines& outlines,
+                               unsigned int layer_z_distance_top, unsigned int layer_count, int thread_count,
+                               std::vector<Polygons>& support_areas)
 {
     const int64_t end = std::min<int64_t>(int64_t(layer_count) - layer_z_distance_top + 1,
                                           static_cast<int64_t>(storage.support.supportLayers.size()));
     const int layer_end = static_cast<int>(std::max<int64_t>(0, end));
     const int offset = static_cast<int>(layer_z_distance_top) - 1;
-    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int layer_idx = 0; layer_idx < layer_end; layer_idx++)
     {
-        support_areas[layer_idx] =
-            support_areas[layer_idx].difference(storage.getLayerOutlines(layer_idx + offset, false, false));
+        support_areas[layer_idx] = support_areas[layer_idx].difference(outlines[layer_idx + offset]);
     }
 }
 
@@ -189,6 +271,16 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
                                               unsigned int mesh_idx, unsigned int layer_count,
                                               std::vector<Polygons>& support_areas)
 {
+    const SupportLayerOutlines outlines(storage);
+    generateSupportAreasForMesh(storage, outlines, infill_settings, roof_settings, bottom_settings, mesh_idx,
+                                layer_count, support_areas);
+}
+
+void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const SupportLayerOutlines& outlines,
+                                              const Settings& infill_settings, const Settings& roof_settings,
+                                              const Settings& bottom_settings, unsigned int mesh_idx,
+                                              unsigned int layer_count, std::vector<Polygons>& support_areas)
+{
     SliceMeshStorage& mesh = storage.meshes[mesh_idx];
     // A mesh with tree support is held up by its branches alone: area support under it as well would
     // print two overlapping supports.
@@ -206,7 +298,8 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
     {
         return;
     }
-    const std::vector<Polygons> xy_disallowed = xyDisallowedAreas(storage, mesh, config, layer_count);
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
+    const std::vector<Polygons> xy_disallowed = xyDisallowedAreas(outlines, mesh, config, layer_count, thread_count);
     if (config.use_towers && mesh.overhang_points.size() < layer_count)
     {
         mesh.overhang_points.resize(layer_count);
@@ -215,22 +308,22 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
     const std::vector<SupportLayer>& support_layers = storage.support.supportLayers;
     const int top_support_layer = static_cast<int>(layer_count - config.layer_z_distance_top) - 1;
     const int progress_total = static_cast<int>(storage.meshes.size() * layer_count);
-    std::vector<Polygons> tower_roofs;
-    const Polygons nothing_above;
-    const JoinSettings join_settings(storage);
     const bool struts_and_towers = !config.is_support_mesh && config.use_towers;
     const std::optional<TowerSettings> tower_settings =
         struts_and_towers ? std::optional<TowerSettings>(std::in_place, infill_settings) : std::nullopt;
+    std::vector<Polygons> new_support =
+        newSupportPerLayer(mesh, config, tower_settings, top_support_layer, thread_count);
+
+    // Walking down, each layer's support is joined with the support of the layer above: only this
+    // and the towers, which grow from layer to layer, are done in order.
+    std::vector<Polygons> tower_roofs;
+    const Polygons nothing_above;
+    const JoinSettings join_settings(storage);
     for (int layer_idx = top_support_layer; layer_idx >= 0; layer_idx--)
     {
-        Polygons layer_this = layerEntry(mesh.full_overhang_areas, layer_idx + config.layer_z_distance_top);
-        if (config.extension_offset != 0 && !config.is_support_mesh)
-        {
-            layer_this = layer_this.offset(supportOffset(static_cast<double>(config.extension_offset)));
-        }
+        Polygons layer_this = std::move(new_support[layer_idx]);
         if (struts_and_towers)
         {
-            handleWallStruts(*tower_settings, layer_this);
             handleTowers(*tower_settings, layer_this, tower_roofs, mesh.overhang_points, layer_idx, layer_count);
         }
         if (static_cast<unsigned int>(layer_idx) + 1 < layer_count)
@@ -258,25 +351,15 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
                                   progress_total);
     }
 
-    Polygons stair_removal;
-    for (int layer_idx = top_support_layer; layer_idx >= 0; layer_idx--)
-    {
-        Polygons& layer = support_areas[layer_idx];
-        if (!layer.empty())
-        {
-            layer = layer.difference(xy_disallowed[layer_idx]);
-        }
-        moveUpFromModel(storage, stair_removal, layer, layer_idx, static_cast<int>(config.layer_z_distance_bottom),
-                        config.bottom_stair_step_layer_count, config.bottom_stair_step_width);
-    }
-
+    keepSupportOffTheModel(outlines, config, xy_disallowed, top_support_layer, thread_count, support_areas);
     if (config.support_type == ESupportType::PlatformOnly)
     {
         keepSupportOnBuildPlate(storage, infill_settings, config.layer_height, support_areas);
     }
     if (config.layer_z_distance_top > 1)
     {
-        removeModelBelowOverhangs(storage, config.layer_z_distance_top, layer_count, support_areas);
+        removeModelBelowOverhangs(storage, outlines, config.layer_z_distance_top, layer_count, thread_count,
+                                  support_areas);
     }
     raiseMaxFilledLayer(storage.support, support_areas);
     storage.support.generated = true;

@@ -1,6 +1,7 @@
 // Splitting the support into support infill parts and giving each part its walls.
 #include "WorkLimits.h"
 #include "currentScene.h"
+#include "parallelWork.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
@@ -45,7 +46,10 @@ void AreaSupport::splitGlobalSupportAreasIntoSupportInfillParts(
         static_cast<double>(support_line_width) * support_settings.get<Ratio>("initial_layer_line_width_factor"));
     const bool line_pattern = support_pattern == EFillMethod::Lines || support_pattern == EFillMethod::Zigzag;
 
-    for (unsigned int layer_nr = 0; layer_nr + 1 < total_layer_count; layer_nr++)
+    const int layer_end = static_cast<int>(total_layer_count) - 1;
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int layer_nr = 0; layer_nr < layer_end; layer_nr++)
     {
         // The lines and zig-zag patterns are printed as grid on the first layer, held by one more wall.
         const int wall_count_here = wall_count + (layer_nr == 0 && line_pattern ? 1 : 0);
@@ -66,9 +70,13 @@ void AreaSupport::splitGlobalSupportAreasIntoSupportInfillParts(
 
 void AreaSupport::prepareInsetsAndInfillAreasForForSupportInfillParts(SliceDataStorage& storage)
 {
-    for (SupportLayer& layer : storage.support.supportLayers)
+    std::vector<SupportLayer>& layers = storage.support.supportLayers;
+    const int layer_count = static_cast<int>(layers.size());
+    const int thread_count = ParallelWork::threadCount(ParallelWork::supportWork(storage.support));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int layer_nr = 0; layer_nr < layer_count; layer_nr++)
     {
-        std::vector<SupportInfillPart>& parts = layer.support_infill_parts;
+        std::vector<SupportInfillPart>& parts = layers[layer_nr].support_infill_parts;
         for (size_t part_idx = 0; part_idx < parts.size();)
         {
             if (!parts[part_idx].generateInsetsAndInfillAreas())

@@ -8,6 +8,7 @@
 #include "ExtruderTrain.h"
 #include "MeshGroup.h"
 #include "currentScene.h"
+#include "parallelWork.h"
 #include "infill/SierpinskiFillProvider.h"
 #include "settings/EnumSettings.h"
 #include "sliceDataStorage.h"
@@ -174,8 +175,12 @@ void AreaSupport::generateGradualSupport(SliceDataStorage& storage)
         sampling.layer_skip_count = static_cast<float>(sampling.step_layer_count) / n_skip_steps;
     }
 
+    // Each layer's parts get their steps from the outlines of the layers above, which stay as they are.
     const size_t layer_count = supportLayerCount(storage);
-    for (size_t layer_nr = 0; layer_nr + 1 < layer_count; layer_nr++)
+    const int64_t layer_end = static_cast<int64_t>(layer_count) - 1;
+    const int thread_count = ParallelWork::threadCount(ParallelWork::supportWork(storage.support));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int64_t layer_nr = 0; layer_nr < layer_end; layer_nr++)
     {
         for (SupportInfillPart& part : storage.support.supportLayers[layer_nr].support_infill_parts)
         {
@@ -183,7 +188,7 @@ void AreaSupport::generateGradualSupport(SliceDataStorage& storage)
             {
                 continue;
             }
-            addDensitySteps(storage, layer_count, sampling, layer_nr, part);
+            addDensitySteps(storage, layer_count, sampling, static_cast<size_t>(layer_nr), part);
             LAMIRA_ASSERT(part.infill_area_per_combine_per_density.size() != 0 &&
                           "support_infill_part.infill_area_per_combine_per_density should now be initialized");
         }
@@ -203,9 +208,14 @@ void AreaSupport::combineSupportInfillLayers(SliceDataStorage& storage)
     {
         return;
     }
-    const size_t max_layer = (layer_count - 1) / combine_layers_amount * combine_layers_amount;
-    for (size_t layer_idx = 0; layer_idx <= max_layer; layer_idx += combine_layers_amount)
+    // Combining layer k * amount touches only the layers down to (k - 1) * amount + 1: the groups
+    // are combined in parallel.
+    const int64_t group_count = static_cast<int64_t>((layer_count - 1) / combine_layers_amount) + 1;
+    const int thread_count = ParallelWork::threadCount(ParallelWork::supportWork(storage.support));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int64_t group = 0; group < group_count; group++)
     {
+        const size_t layer_idx = static_cast<size_t>(group) * combine_layers_amount;
         for (size_t combine_count = 1; combine_count < combine_layers_amount && combine_count <= layer_idx;
              ++combine_count)
         {
@@ -230,9 +240,13 @@ void AreaSupport::cleanup(SliceDataStorage& storage)
 {
     const coord_t line_width = meshGroupSettings().getPositiveLength("support_line_width");
     const double min_area = static_cast<double>(line_width * line_width);
-    for (SupportLayer& layer : storage.support.supportLayers)
+    std::vector<SupportLayer>& layers = storage.support.supportLayers;
+    const int64_t layer_count = static_cast<int64_t>(layers.size());
+    const int thread_count = ParallelWork::threadCount(ParallelWork::supportWork(storage.support));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int64_t layer_nr = 0; layer_nr < layer_count; layer_nr++)
     {
-        std::vector<SupportInfillPart>& parts = layer.support_infill_parts;
+        std::vector<SupportInfillPart>& parts = layers[layer_nr].support_infill_parts;
         for (size_t part_idx = 0; part_idx < parts.size();)
         {
             if (printsSomething(parts[part_idx], min_area))

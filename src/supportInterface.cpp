@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "currentScene.h"
+#include "parallelWork.h"
 #include "sliceDataStorage.h"
 #include "support.h"
 #include "supportDistances.h"
@@ -76,6 +77,8 @@ void AreaSupport::generateSupportRoof(SliceDataStorage& storage, const SliceMesh
     std::vector<SupportLayer>& support_layers = storage.support.supportLayers;
     const int64_t layer_end = std::min(static_cast<int64_t>(support_layers.size()) - roof.distance_count,
                                        static_cast<int64_t>(global_support_areas_per_layer.size()));
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(mesh));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int64_t layer_idx = 0; layer_idx < layer_end; layer_idx++)
     {
         const float top = static_cast<float>(
@@ -102,10 +105,12 @@ void AreaSupport::generateSupportBottom(SliceDataStorage& storage, const SliceMe
     {
         return;
     }
-    const size_t layer_end = std::min(support_layers.size(), global_support_areas_per_layer.size());
-    for (size_t layer_idx = bottom.distance_count; layer_idx < layer_end; layer_idx++)
+    const int64_t layer_end = static_cast<int64_t>(std::min(support_layers.size(), global_support_areas_per_layer.size()));
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(mesh));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int64_t layer_idx = bottom.distance_count; layer_idx < layer_end; layer_idx++)
     {
-        const int64_t model_top = static_cast<int64_t>(layer_idx) - bottom.distance_count;
+        const int64_t model_top = layer_idx - bottom.distance_count;
         const float top = static_cast<float>(model_top);
         const float start = static_cast<float>(std::max<int64_t>(0, model_top - bottom.layer_count));
         Polygons mesh_outlines;

@@ -95,22 +95,24 @@ void AreaSupport::moveUpFromModel(const SliceDataStorage& storage, Polygons& sta
     const Polygons to_be_removed = stair_removal.unionPolygons(bottom_outline);
     if (static_cast<unsigned int>(layer_idx) % bottom_stair_step_layer_count == 0)
     {
-        // A new stair step: from the next (lower) layer on, support stays off the model that lies
-        // under this layer's support, widened by the step width.
-        const Polygons step = support_areas.intersection(storage.getLayerOutlines(bottom_layer_nr - 1, false, false))
-                                  .offset(supportOffset(static_cast<double>(bottom_stair_step_width)));
         const int64_t step_bottom_layer_nr = int64_t(bottom_layer_nr) - bottom_stair_step_layer_count + 1;
-        if (step_bottom_layer_nr < 0)
-        {
-            stair_removal = step;
-        }
-        else
-        {
-            stair_removal =
-                storage.getLayerOutlines(static_cast<int>(step_bottom_layer_nr), false, false).intersection(step);
-        }
+        const Polygons step_bottom_outline =
+            step_bottom_layer_nr < 0 ? Polygons()
+                                     : storage.getLayerOutlines(static_cast<int>(step_bottom_layer_nr), false, false);
+        stair_removal = stairStep(support_areas, storage.getLayerOutlines(bottom_layer_nr - 1, false, false),
+                                  step_bottom_layer_nr < 0 ? nullptr : &step_bottom_outline, bottom_stair_step_width);
     }
     support_areas = support_areas.difference(to_be_removed);
+}
+
+Polygons AreaSupport::stairStep(const Polygons& support_area, const Polygons& model_below, const Polygons* step_bottom,
+                                coord_t bottom_stair_step_width)
+{
+    // From the next (lower) layer on, support stays off the model that lies under this layer's
+    // support, widened by the step width.
+    const Polygons step =
+        support_area.intersection(model_below).offset(supportOffset(static_cast<double>(bottom_stair_step_width)));
+    return step_bottom ? step_bottom->intersection(step) : step;
 }
 
 } // namespace lamira

@@ -1,4 +1,5 @@
 // Overhang detection: what of a mesh's layer the layer below does not carry.
+#include <algorithm>
 #include <cmath>
 
 #include "currentScene.h"
@@ -7,6 +8,7 @@
 #include "sliceDataStorage.h"
 #include "support.h"
 #include "supportDistances.h"
+#include "utils/AABB.h"
 
 namespace lamira
 {
@@ -81,6 +83,34 @@ static Polygons overhangPointArea(const SliceLayerPart& part, coord_t support_li
     return part.outline.offset(static_cast<int>(-support_line_width / 2));
 }
 
+/// Whether the part overlaps any of the parts below (the parts of one layer do not overlap), testing
+/// only the parts whose boxes hit the part's.
+static bool carriedFromBelow(const SliceLayerPart& part, const std::vector<SliceLayerPart>& parts_below,
+                             const std::vector<AABB>& boxes_below)
+{
+    for (size_t below_idx = 0; below_idx < parts_below.size(); below_idx++)
+    {
+        if (boxes_below[below_idx].hit(part.boundary_box) &&
+            !parts_below[below_idx].print_outline.intersection(part.outline).empty())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// The boxes of the printed outlines of the parts of a layer.
+static std::vector<AABB> printedBoxes(const SliceLayer& layer)
+{
+    std::vector<AABB> boxes;
+    boxes.reserve(layer.parts.size());
+    for (const SliceLayerPart& part : layer.parts)
+    {
+        boxes.emplace_back(part.print_outline);
+    }
+    return boxes;
+}
+
 void AreaSupport::detectOverhangPoints(const SliceDataStorage& storage, SliceMeshStorage& mesh)
 {
     const ExtruderTrain& support_train = mesh.settings.get<ExtruderTrain&>("support_infill_extruder_nr");
@@ -89,13 +119,17 @@ void AreaSupport::detectOverhangPoints(const SliceDataStorage& storage, SliceMes
     const double max_area = static_cast<double>(diameter * diameter);
     const unsigned int layer_count = storage.layer_count;
     mesh.overhang_points.resize(layer_count);
-    for (unsigned int layer_idx = 1; layer_idx < layer_count && layer_idx < mesh.layers.size(); layer_idx++)
+    const int layer_end = static_cast<int>(std::min<size_t>(layer_count, mesh.layers.size()));
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(mesh));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int layer_idx = 1; layer_idx < layer_end; layer_idx++)
     {
-        const Polygons outlines_below = mesh.layers[layer_idx - 1].getOutlines(false);
+        const SliceLayer& layer_below = mesh.layers[layer_idx - 1];
+        const std::vector<AABB> boxes_below = printedBoxes(layer_below);
         const Polygons& anti_overhang = storage.support.supportLayers[layer_idx].anti_overhang;
         for (const SliceLayerPart& part : mesh.layers[layer_idx].parts)
         {
-            if (part.outline[0].area() >= max_area || !outlines_below.intersection(part.outline).empty())
+            if (part.outline[0].area() >= max_area || carriedFromBelow(part, layer_below.parts, boxes_below))
             {
                 continue;
             }

@@ -67,6 +67,44 @@ int towerRoofExpansionDistance(const Settings& settings, coord_t tower_diameter)
     return supportOffset(distance);
 }
 
+/// Removes from every overhang point of a layer what lies within distance of an overhang point of
+/// the layer below: a point that continues downwards starts no tower yet. Only lower points whose
+/// boxes come that close are subtracted.
+void keepNewOverhangPoints(std::vector<Polygons>& here, const std::vector<Polygons>& below, int distance)
+{
+    if (below.empty())
+    {
+        return;
+    }
+    std::vector<Polygons> grown_below;
+    std::vector<AABB> boxes_below;
+    grown_below.reserve(below.size());
+    boxes_below.reserve(below.size());
+    for (const Polygons& lower : below)
+    {
+        grown_below.push_back(lower.offset(distance));
+        boxes_below.emplace_back(grown_below.back());
+    }
+    for (Polygons& point_area : here)
+    {
+        const AABB box(point_area);
+        bool subtracted = false;
+        for (size_t lower_idx = 0; lower_idx < grown_below.size(); lower_idx++)
+        {
+            if (boxes_below[lower_idx].hit(box))
+            {
+                point_area = point_area.difference(grown_below[lower_idx]);
+                subtracted = true;
+            }
+        }
+        if (!subtracted)
+        {
+            // As after subtracting something disjoint: the area in the clipping library's form.
+            point_area = point_area.difference(Polygons());
+        }
+    }
+}
+
 } // namespace
 
 AreaSupport::TowerSettings::TowerSettings(const Settings& settings)
@@ -127,14 +165,7 @@ void AreaSupport::handleTowers(const TowerSettings& settings, Polygons& supportL
     std::vector<Polygons>& here = overhang_points[layer_idx + 1];
     if (!here.empty())
     {
-        const coord_t minimal_diameter = settings.minimal_diameter;
-        for (Polygons& point_area : here)
-        {
-            for (const Polygons& lower : overhang_points[layer_idx])
-            {
-                point_area = point_area.difference(lower.offset(static_cast<int>(2 * minimal_diameter)));
-            }
-        }
+        keepNewOverhangPoints(here, overhang_points[layer_idx], static_cast<int>(2 * settings.minimal_diameter));
         for (const Polygons& point_area : here)
         {
             if (!point_area.empty())
@@ -147,19 +178,26 @@ void AreaSupport::handleTowers(const TowerSettings& settings, Polygons& supportL
     const coord_t tower_diameter = settings.tower_diameter;
     const int expansion_distance = settings.roof_expansion_distance;
     const double full_tower_area = static_cast<double>(tower_diameter * tower_diameter);
+    // All towers join the layer's support in one union: one at a time would cost the square of
+    // their number.
+    Polygons towers;
     for (Polygons& tower : towerRoofs)
     {
         if (tower.empty())
         {
             continue;
         }
-        supportLayer_this = supportLayer_this.unionPolygons(tower);
+        towers.add(tower);
         if (tower[0].area() < full_tower_area)
         {
             tower = tower.offset(expansion_distance);
             continue;
         }
         tower.clear();
+    }
+    if (!towers.empty())
+    {
+        supportLayer_this = supportLayer_this.unionPolygons(towers);
     }
 }
 

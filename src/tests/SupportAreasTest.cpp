@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "support.h"
+#include "tests/LoopsOnEveryThread.h"
 #include "tests/SupportFixture.h"
 
 namespace lamira
@@ -314,6 +315,64 @@ TEST_F(MoveUpFromModelTest, StairStepsOnARamp)
         }
         EXPECT_NEAR(support_area.area(), 10000.0 * end, 1.0) << layer_idx;
         EXPECT_NEAR(support_area.difference(rectangle(o, o, o + end, o + 10000)).area(), 0.0, 1.0) << layer_idx;
+    }
+}
+
+// Over a staircase (2 mm treads, one layer higher each) under a slab, every layer's support on all
+// threads is what the walk down with moveUpFromModel gives, layer after layer, from the support
+// computed without bottom distance and stairs: the stair steps, started every few layers from the
+// support of their own layer, and the bottom distance are the same however the layers are shared.
+TEST_F(MoveUpFromModelTest, StairStepsOnEveryThreadAsWalkingDown)
+{
+    const LoopsOnEveryThread every_thread;
+    set("support_top_distance", "0"); // no second model removal after the stairs
+    const unsigned int layers = 30;
+    const auto build = [&]()
+    {
+        removeMeshes();
+        const size_t mesh_idx = addMesh(layers);
+        for (unsigned int step = 0; step < 12; step++)
+        {
+            const coord_t x = o + static_cast<coord_t>(step) * 2000;
+            addArea(mesh_idx, 0, step, rectangle(x, o, x + 2000, o + 10000));
+        }
+        addArea(mesh_idx, 26, 29, rectangle(o - 5000, o - 5000, o + 30000, o + 15000));
+        compute(mesh_idx);
+    };
+    struct Case
+    {
+        const char* bottom_distance;
+        int bottom_empty_layers;
+        const char* stair_height;
+        unsigned int stair_step_layers;
+        const char* stair_width;
+        coord_t stair_width_um;
+    };
+    const Case cases[] = {{"0.2", 1, "0.6", 4, "5", 5000},
+                          {"0.4", 2, "1", 6, "1", 1000},
+                          {"0", 0, "0.6", 4, "3", 3000},
+                          {"0.2", 1, "0", 1, "5", 5000}};
+    for (const Case& c : cases)
+    {
+        set("support_bottom_distance", "0");
+        set("support_bottom_stair_step_height", "0");
+        build();
+        std::vector<Polygons> expected = support;
+        set("support_bottom_distance", c.bottom_distance);
+        set("support_bottom_stair_step_height", c.stair_height);
+        set("support_bottom_stair_step_width", c.stair_width);
+        build();
+        Polygons stair_removal;
+        for (int layer_idx = static_cast<int>(layers) - 2; layer_idx >= 0; layer_idx--)
+        {
+            AreaSupport::moveUpFromModel(*storage, stair_removal, expected[layer_idx], layer_idx,
+                                         c.bottom_empty_layers, c.stair_step_layers, c.stair_width_um);
+            const Polygons& got = support[layer_idx];
+            EXPECT_NEAR(got.difference(expected[layer_idx]).area() + expected[layer_idx].difference(got).area(), 0.0,
+                        1.0)
+                << c.bottom_distance << " " << c.stair_height << " layer " << layer_idx;
+        }
+        EXPECT_FALSE(support[5].empty()) << c.bottom_distance << " " << c.stair_height;
     }
 }
 

@@ -165,6 +165,48 @@ TEST_F(OverhangPointsTest, TouchingTheLayerBelowByOneMicrometre)
     EXPECT_TRUE(store.meshes[0].overhang_points[1].empty());
 }
 
+// A floating part inside the box of an L-shaped part below, but not over it, is a point; on a grid
+// of 20 x 20 tiny parts only those over a part below are carried.
+TEST_F(OverhangPointsTest, OnlyOverlapWithThePartsBelowCarries)
+{
+    const size_t mesh_idx = addMesh(3);
+    Polygons l_shape;
+    PolygonRef l = l_shape.newPoly();
+    for (const Point& corner : {Point(0, 0), Point(10000, 0), Point(10000, 1000), Point(1000, 1000),
+                                Point(1000, 10000), Point(0, 10000)})
+    {
+        l.add(corner);
+    }
+    addArea(mesh_idx, 0, 0, l_shape);
+    addArea(mesh_idx, 1, 1, rectangle(5000, 5000, 7000, 7000));
+    for (int i = 0; i < 20; i++)
+    {
+        for (int j = 0; j < 20; j++)
+        {
+            const coord_t x = 100000 + i * 5000;
+            const coord_t y = j * 5000;
+            if ((i + j) % 3 == 0)
+            {
+                addArea(mesh_idx, 1, 1, rectangle(x, y, x + 2500, y + 2500));
+            }
+            addArea(mesh_idx, 2, 2, rectangle(x, y, x + 2000, y + 2000));
+        }
+    }
+    SliceDataStorage& store = makeStorage();
+    AreaSupport::detectOverhangPoints(store, store.meshes[0]);
+    const std::vector<std::vector<Polygons>>& points = store.meshes[0].overhang_points;
+    size_t carried = 0;
+    for (int i = 0; i < 20; i++)
+    {
+        for (int j = 0; j < 20; j++)
+        {
+            carried += (i + j) % 3 == 0 ? 1 : 0;
+        }
+    }
+    ASSERT_EQ(points[1].size(), 1 + carried); // the part inside the L's box; the carrying squares float too
+    EXPECT_EQ(points[2].size(), 400u - carried);
+}
+
 TEST_F(OverhangPointsTest, AntiOverhangBlocksOverhangPoints)
 {
     const size_t mesh_idx = addMesh(3);

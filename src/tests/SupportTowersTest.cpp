@@ -133,6 +133,29 @@ TEST_F(SupportTowersTest, ConsecutiveOverhangPointsStartOneTower)
     EXPECT_NEAR(areas[13], 1e6, 1.0);
 }
 
+// Many towers on one layer, two of them overlapping: the layer's support is their union (900 disjoint
+// 1 mm squares of which one overlaps a further square by half: 900.5 mm2), and an overhang point
+// continues downwards only where a lower point lies within twice the minimal diameter.
+TEST_F(SupportTowersTest, ManyTowersJoinTheLayerTogether)
+{
+    set("support_tower_roof_angle", "90");
+    std::vector<std::vector<Polygons>> points(20);
+    for (int i = 0; i < 30; i++)
+    {
+        for (int j = 0; j < 30; j++)
+        {
+            points[15].push_back(rectangle(i * 20000, j * 20000, i * 20000 + 1000, j * 20000 + 1000));
+        }
+    }
+    points[15].push_back(rectangle(500, 0, 1500, 1000));
+    points[14].push_back(rectangle(300000, 300000, 301000, 301000)); // under the point at (15, 15)
+    std::vector<Polygons> tower_roofs;
+    const std::vector<double> areas = towerAreas(points, &tower_roofs);
+    EXPECT_EQ(tower_roofs.size(), 901u); // 900 started on layer 15, the continued one on layer 14
+    EXPECT_NEAR(areas[14], 900.5e6 - 1e6, 1.0);
+    EXPECT_NEAR(areas[13], 900.5e6, 1.0);
+}
+
 // A small support area that has stood for 6 layers above no model becomes a tower roof; with the
 // model under it, or within 6 layers of the top or of the bottom distance, it does not.
 TEST_F(SupportTowersTest, TowerRoofDetection)

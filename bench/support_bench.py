@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""Area-support benchmark: whole slices of generated models with and without area support.
+
+Models:
+- "figure 89k" and "figure 52k": star-shaped figures of about 89 and 52 thousand triangles, a body with
+  limbs, a head and a tail that stick out sideways and downwards (overhangs under every limb), the
+  size of the figurines people print with support;
+- "islands N": N tiny cubes of 0.8 mm floating in a square grid 3 mm above the plate, beside one
+  cube that stands on it (every island is an overhang point that gets a tower).
+Each is sliced with the sample printer at the settings of the support speed figures (0.2 mm layers, 2
+walls, 3 top and bottom layers, 20 % lines, no adhesion), once on one thread (-m1) and once on all
+threads, under /usr/bin/time -v. Prints wall time, CPU time and peak memory per run, the engine's own
+stage times ("-v") and whether the G-code of one thread and of all threads is byte-identical.
+
+Usage: bench/support_bench.py [--quick] [BUILD_DIR]   (default build/; --quick: figure 52k and islands 900)
+"""
+import filecmp
+import math
+import os
+import sys
+import tempfile
+
+import full_slice_bench
+from full_slice_bench import grid_triangles, write_stl
+
+ROOT = full_slice_bench.ROOT
+SETTINGS = ["-s", "layer_height=0.2", "-s", "layer_height_0=0.2", "-s", "wall_line_count=2", "-s", "top_layers=3",
+            "-s", "bottom_layers=3", "-s", "infill_line_distance=2", "-s", "infill_pattern=lines", "-s",
+            "adhesion_type=none"]
+SUPPORT = ["-s", "support_enable=true"]
+
+# Limbs of the figure: direction (x, y, z) and how far it reaches beyond the body (relative).
+LIMBS = [((0.55, 0.45, -0.7), 1.3), ((-0.55, 0.45, -0.7), 1.3), ((0.55, -0.45, -0.7), 1.3),
+         ((-0.55, -0.45, -0.7), 1.3), ((1.0, 0.0, 0.35), 1.1), ((-1.0, 0.1, 0.05), 0.9),
+         ((0.3, 0.8, 0.2), 0.6), ((0.3, -0.8, 0.2), 0.6), ((0.2, 0.0, 1.0), 0.4)]
+
+
+def figure(resolution, radius=22.0):
+    """A star-shaped figure: a sphere whose radius grows into a limb near each limb direction, with
+    ripples on the skin; 2 * resolution^2 triangles."""
+    limbs = []
+    for (x, y, z), reach in LIMBS:
+        length = math.sqrt(x * x + y * y + z * z)
+        limbs.append(((x / length, y / length, z / length), reach))
+
+    def point(ring, segment):
+        theta = math.pi * ring / resolution
+        phi = 2 * math.pi * segment / resolution
+        d = (math.sin(theta) * math.cos(phi), math.sin(theta) * math.sin(phi), math.cos(theta))
+        r = 1.0
+        for direction, reach in limbs:
+            along = max(0.0, sum(a * b for a, b in zip(d, direction)))
+            r += reach * along ** 24
+        r *= 1.0 + 0.015 * math.sin(7 * phi) * math.sin(5 * theta)
+        return (radius * r * d[0], radius * r * d[1], radius * r * d[2])
+    return grid_triangles(resolution + 1, resolution, point, wrap_rows=False)
+
+
+def cube(x0, y0, z0, size):
+    x1, y1, z1 = x0 + size, y0 + size, z0 + size
+    v = [(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0), (x0, y0, z1), (x1, y0, z1), (x1, y1, z1),
+         (x0, y1, z1)]
+    faces = [(0, 2, 1), (0, 3, 2), (4, 5, 6), (4, 6, 7), (0, 1, 5), (0, 5, 4), (1, 2, 6), (1, 6, 5), (2, 3, 7),
+             (2, 7, 6), (3, 0, 4), (3, 4, 7)]
+    return [(v[a], v[b], v[c]) for a, b, c in faces]
+
+
+def islands(count, size=0.8, pitch=2.0, height=3.0):
+    """count floating cubes in a square grid, and one cube on the plate that keeps them up."""
+    side = int(round(math.sqrt(count)))
+    triangles = cube(-pitch - size, -pitch - size, 0.0, size + height)
+    for i in range(side):
+        for j in range(side):
+            triangles += cube(i * pitch, j * pitch, height, size)
+    return triangles
+
+
+def main():
+    arguments = [argument for argument in sys.argv[1:] if argument != "--quick"]
+    quick = "--quick" in sys.argv[1:]
+    build = arguments[0] if arguments else os.path.join(ROOT, "build")
+    engine = os.path.join(build, "src", "LamiraEngine")
+    models = [("figure 52k", lambda: figure(161, 36.0)), ("islands 900", lambda: islands(900))]
+    if not quick:
+        models = [("figure 89k", lambda: figure(211, 30.0))] + models + [("islands 225", lambda: islands(225)),
+                                                                    ("islands 3600", lambda: islands(3600))]
+    rows = []
+    stage_rows = []
+    with tempfile.TemporaryDirectory() as work:
+        for name, make in models:
+            triangles = make()
+            model = os.path.join(work, name.replace(" ", "_") + ".stl")
+            write_stl(model, triangles)
+            for support in (False, True):
+                outputs = []
+                for label, threads in (("1", ["-m1"]), ("all", [])):
+                    output = os.path.join(work, "out_%s.gcode" % label)
+                    result = full_slice_bench.run(engine, model, output, threads, False,
+                                                  SETTINGS + (SUPPORT if support else []))
+                    outputs.append(output)
+                    support_label = "on" if support else "off"
+                    rows.append([name, len(triangles), result["layers"], support_label, label, result["wall"],
+                                 result["cpu"], result["peak_mib"], ""])
+                    stage_rows.append((name, support_label, label, result["stages"]))
+                rows[-1][-1] = "yes" if filecmp.cmp(outputs[0], outputs[1], shallow=False) else "NO"
+    print("| model | triangles | layers | support | threads | wall s | CPU s | peak MiB | same G-code |")
+    print("|---|---:|---:|---|---|---:|---:|---:|---|")
+    for row in rows:
+        print("| %s | %d | %d | %s | %s | %.2f | %.2f | %.0f | %s |" % tuple(row))
+    stage_names = []
+    for _, _, _, stages in stage_rows:
+        stage_names += [stage for stage in stages if stage not in stage_names]
+    print()
+    print("Engine stage times (s, from -v):")
+    print("| model | support | threads | " + " | ".join(stage_names) + " |")
+    print("|---|---|---|" + "---:|" * len(stage_names))
+    for name, support_label, label, stages in stage_rows:
+        print("| %s | %s | %s | " % (name, support_label, label)
+              + " | ".join("%.2f" % stages.get(stage, 0) for stage in stage_names) + " |")
+
+
+if __name__ == "__main__":
+    main()
