@@ -6,8 +6,10 @@
 #include "ExtruderTrain.h"
 #include "Slice.h"
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
+#include "supportMachineBorder.h"
 #include "utils/AABB.h"
 #include "utils/closedLength.h"
 #include "utils/logoutput.h"
@@ -167,6 +169,34 @@ static void generateOtherExtrudersLines(SliceDataStorage& storage, const Polygon
     }
 }
 
+/// Drops every line that leaves the machine's plate: the lines grow outwards, so the skirt or brim
+/// stops at the border.
+static void removeLinesOutsideMachine(SliceDataStorage& storage)
+{
+    const Polygons border = machineBorder(storage);
+    size_t removed_count = 0;
+    for (Polygons& slot : storage.skirt_brim)
+    {
+        Polygons kept;
+        for (ConstPolygonRef line : slot)
+        {
+            Polygons single;
+            single.add(line);
+            if (insideBorder(single, border))
+            {
+                kept.add(line);
+            }
+        }
+        removed_count += slot.size() - kept.size();
+        slot = kept;
+    }
+    if (removed_count > 0)
+    {
+        logWarning("The skirt or brim stops at the machine's border: %zu of its lines would leave it.\n",
+                   removed_count);
+    }
+}
+
 void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned int primary_line_count)
 {
     const bool is_skirt = start_distance > 0;
@@ -209,6 +239,7 @@ void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned
     }
 
     generateOtherExtrudersLines(storage, outline, last_offset, w);
+    removeLinesOutsideMachine(storage);
 }
 
 /// Removes the support where the brim will lie (inside empty holes too, when they get no brim) and
@@ -291,10 +322,14 @@ int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned in
         return static_cast<int>(offset);
     }
     const double min_hole_area = minimumHoleArea(w);
+    const Polygons border = machineBorder(meshGroupSettings());
     for (unsigned int line_nr = 0; line_nr < primary_line_count;)
     {
         offset += w;
-        addRing(first_layer_outline, offset, min_hole_area, skirt_brim_primary_extruder);
+        if (!insideBorder(addRing(first_layer_outline, offset, min_hole_area, skirt_brim_primary_extruder), border))
+        {
+            break; // the lines further out leave the machine as well
+        }
         line_nr++;
         if (needsExtraLine(line_nr, primary_line_count, skirt_brim_primary_extruder, primary_extruder_minimal_length))
         {

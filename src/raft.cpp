@@ -6,7 +6,9 @@
 #include "Application.h"
 #include "Slice.h"
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "sliceDataStorage.h"
+#include "supportMachineBorder.h"
 #include "utils/assertion.h"
 
 namespace lamira
@@ -48,6 +50,12 @@ void Raft::generate(SliceDataStorage& storage)
     }
     const int smoothing = static_cast<int>(settings.get<coord_t>("raft_smoothing"));
     outline = outline.offset(smoothing, ClipperLib::jtRound, 1.2).offset(-smoothing, ClipperLib::jtRound, 1.2);
+    // The base lines' edges stay on the plate too.
+    const Polygons border = machineBorder(storage);
+    if (!insideBorder(outline, border))
+    {
+        outline = outline.intersection(border.offset(static_cast<int>(-settings.get<coord_t>("raft_base_line_width") / 2)));
+    }
 }
 
 coord_t Raft::getTotalThickness()

@@ -3,7 +3,9 @@
 #include "support.h"
 
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "sliceDataStorage.h"
+#include "supportMachineBorder.h"
 
 namespace lamira
 {
@@ -106,9 +108,11 @@ void AreaSupport::generateSupportAreas(SliceDataStorage& storage)
     }
 
     addSupportOfEveryMesh(storage, layer_count, global_support_areas);
+    const Polygons border = supportBorder(storage);
     for (Polygons& layer_support : global_support_areas)
     {
         layer_support = layer_support.unionPolygons();
+        clipToBorder(layer_support, border);
     }
 
     for (const SliceMeshStorage& mesh : storage.meshes)

@@ -14,6 +14,7 @@ class SkirtBrimTest : public AdhesionFixture
     void SetUp() override
     {
         AdhesionFixture::SetUp();
+        set("machine_center_is_zero", "true"); // the plate round the origin, where the shapes lie
         set("skirt_brim_line_width", "0.4");
         set("initial_layer_line_width_factor", "100");
         set("skirt_brim_minimal_length", "0");
