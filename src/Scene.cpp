@@ -7,7 +7,6 @@
 #include "FffProcessor.h"
 #include "Weaver.h"
 #include "Wireframe2gcode.h"
-#include "machineFit.h"
 #include "communication/Communication.h"
 #include "progress/Progress.h"
 #include "sliceDataStorage.h"
@@ -91,7 +90,6 @@ bool Scene::processSolid(MeshGroup& mesh_group)
     {
         return false;
     }
-    refuseJobBeyondMachine(storage);
     Progress::messageProgressStage(Progress::Stage::EXPORT, &processor.time_keeper);
     processor.gcode_writer.writeGCode(storage, processor.time_keeper);
     return true;

@@ -117,15 +117,23 @@ void checkEllipse(const SliceMeshStorage& mesh, const AABB& plate)
                   mm(distance * (1 - 1 / worst_ratio)), mm(2 * half_width), mm(2 * half_depth));
 }
 
-/// The top of the highest layer (raft included), or -1 without layers.
+/// The top of the highest layer that prints a part of a model (raft included), or -1 when none does.
 coord_t printTop(const SliceDataStorage& storage)
 {
     coord_t top = -1;
     for (const SliceMeshStorage& mesh : storage.meshes)
     {
-        if (storage.layer_count > 0 && mesh.layers.size() >= storage.layer_count)
+        if (!printedAsModel(mesh))
         {
-            top = std::max(top, mesh.layers[storage.layer_count - 1].print_z);
+            continue;
+        }
+        for (size_t layer_nr = mesh.layers.size(); layer_nr-- > 0;)
+        {
+            if (!mesh.layers[layer_nr].parts.empty())
+            {
+                top = std::max(top, mesh.layers[layer_nr].print_z);
+                break;
+            }
         }
     }
     return top;
@@ -150,8 +158,8 @@ void refuseJobBeyondMachine(const SliceDataStorage& storage)
     if (top > height)
     {
         exitWithError(1,
-                      "The print does not fit the machine: its last layer (raft and mold included) reaches Z %.1f "
-                      "mm, %.1f mm above the machine's height of %g mm.\n",
+                      "The print does not fit the machine: its highest layer (raft and mold included) reaches Z "
+                      "%.1f mm, %.1f mm above the machine's height of %g mm.\n",
                       mm(static_cast<double>(top)), mm(static_cast<double>(top - height)),
                       mm(static_cast<double>(height)));
     }
