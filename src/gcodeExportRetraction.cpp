@@ -1,7 +1,6 @@
 // Retraction, Z hop, priming and extruder switches of GCodeExport.
 #include <cmath>
 
-#include "machineBorder.h"
 #include "Application.h"
 #include "Slice.h"
 #include "communication/Communication.h"

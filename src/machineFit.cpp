@@ -31,8 +31,7 @@ bool printedAsModel(const SliceMeshStorage& mesh)
 }
 
 /// Calls visit(point) for every outline point of the mesh's sliced layers.
-template<typename Visit>
-void forEachOutlinePoint(const SliceMeshStorage& mesh, Visit visit)
+template <typename Visit> void forEachOutlinePoint(const SliceMeshStorage& mesh, Visit visit)
 {
     for (const SliceLayer& layer : mesh.layers)
     {
@@ -109,7 +108,8 @@ void checkEllipse(const SliceMeshStorage& mesh, const AABB& plate)
     {
         return;
     }
-    const double distance = std::hypot(static_cast<double>(worst.X) - centre_x, static_cast<double>(worst.Y) - centre_y);
+    const double distance =
+        std::hypot(static_cast<double>(worst.X) - centre_x, static_cast<double>(worst.Y) - centre_y);
     exitWithError(1,
                   "Model %s does not fit the machine: it reaches X %.1f Y %.1f mm, %.1f mm past the elliptic "
                   "plate of %g x %g mm.\n",

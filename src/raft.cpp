@@ -54,7 +54,8 @@ void Raft::generate(SliceDataStorage& storage)
     const Polygons border = machineBorder(storage);
     if (!insideBorder(outline, border))
     {
-        outline = outline.intersection(border.offset(static_cast<int>(-settings.get<coord_t>("raft_base_line_width") / 2)));
+        outline =
+            outline.intersection(border.offset(static_cast<int>(-settings.get<coord_t>("raft_base_line_width") / 2)));
     }
 }
 

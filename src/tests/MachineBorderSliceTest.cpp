@@ -1,6 +1,7 @@
 // Slices through the engine binary with settings that push what the engine adds around a model past
 // the machine: every move stays on the plate. A model or a height that does not fit the machine is
 // refused before any G-code is written.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -33,8 +34,7 @@ struct Plate
         constexpr double tolerance = 0.001; // the G-code's last digit
         if (!elliptic)
         {
-            return x >= min_x - tolerance && x <= max_x + tolerance && y >= min_y - tolerance &&
-                   y <= max_y + tolerance;
+            return x >= min_x - tolerance && x <= max_x + tolerance && y >= min_y - tolerance && y <= max_y + tolerance;
         }
         const double dx = (x - (min_x + max_x) / 2) / ((max_x - min_x) / 2);
         const double dy = (y - (min_y + max_y) / 2) / ((max_y - min_y) / 2);
@@ -86,6 +86,11 @@ struct TableModel
     }
 };
 
+bool hasSetting(const std::vector<std::string>& settings, const std::string& setting)
+{
+    return std::find(settings.begin(), settings.end(), setting) != settings.end();
+}
+
 struct BorderCase
 {
     const char* name;
@@ -105,7 +110,8 @@ TEST(MachineBorderSliceTest, AddedStructuresStopAtTheMachineBorder)
         {"conical support offset",
          {"support_enable=true", "support_offset=150", "support_conical_enabled=true"},
          "SUPPORT"},
-        {"support on an elliptic plate", {"support_enable=true", "support_offset=150", "machine_shape=elliptic"},
+        {"support on an elliptic plate",
+         {"support_enable=true", "support_offset=150", "machine_shape=elliptic"},
          "SUPPORT"},
         {"support with the origin in the middle",
          {"support_enable=true", "support_offset=150", "machine_center_is_zero=true"},
@@ -113,10 +119,12 @@ TEST(MachineBorderSliceTest, AddedStructuresStopAtTheMachineBorder)
         {"support with a raft of a huge margin",
          {"support_enable=true", "support_offset=150", "adhesion_type=raft", "raft_margin=100000"},
          "SUPPORT"},
-        {"tree support near the edge", {"support_enable=true", "support_tree_enable=true", "mesh_position_x=88"},
+        {"tree support near the edge",
+         {"support_enable=true", "support_tree_enable=true", "mesh_position_x=88"},
          "SUPPORT"},
         {"raft margin", {"adhesion_type=raft", "raft_margin=100000"}, nullptr},
-        {"raft margin on an elliptic plate", {"adhesion_type=raft", "raft_margin=1000", "machine_shape=elliptic"},
+        {"raft margin on an elliptic plate",
+         {"adhesion_type=raft", "raft_margin=1000", "machine_shape=elliptic"},
          nullptr},
         {"mold width", {"mold_enabled=true", "mold_width=1000"}, "WALL-OUTER"},
         {"skirt gap", {"adhesion_type=skirt", "skirt_gap=500"}, nullptr},
@@ -126,11 +134,13 @@ TEST(MachineBorderSliceTest, AddedStructuresStopAtTheMachineBorder)
          {"adhesion_type=brim", "brim_line_count=1000", "machine_shape=elliptic"},
          "SKIRT"},
         {"skirt minimal length", {"adhesion_type=skirt", "skirt_brim_minimal_length=1000000"}, "SKIRT"},
-        {"ooze shield distance", {"ooze_shield_enabled=true", "ooze_shield_dist=500"}, nullptr},
         {"draft shield distance", {"draft_shield_enabled=true", "draft_shield_dist=500"}, nullptr},
-        {"draft shield and skirt", {"draft_shield_enabled=true", "draft_shield_dist=150", "adhesion_type=skirt"},
+        {"draft shield and skirt",
+         {"draft_shield_enabled=true", "draft_shield_dist=150", "adhesion_type=skirt"},
          "SKIRT"},
-        {"model at the plate's edge with a brim", {"adhesion_type=brim", "mesh_position_x=89"}, "SKIRT"},
+        {"brim of a model near the plate's edge",
+         {"adhesion_type=brim", "brim_line_count=60", "mesh_position_x=80"},
+         "SKIRT"},
     };
     for (const BorderCase& border_case : cases)
     {
@@ -139,16 +149,8 @@ TEST(MachineBorderSliceTest, AddedStructuresStopAtTheMachineBorder)
             test::runSlice(test::sliceArguments(single_printer, border_case.settings, {{model.table}}),
                            model.directory.path("out.gcode"));
         ASSERT_EQ(result.exit_status, 0) << result.err;
-        bool centred = false;
-        for (const std::string& setting : border_case.settings)
-        {
-            centred = centred || setting == "machine_center_is_zero=true";
-        }
-        bool elliptic = false;
-        for (const std::string& setting : border_case.settings)
-        {
-            elliptic = elliptic || setting == "machine_shape=elliptic";
-        }
+        const bool centred = hasSetting(border_case.settings, "machine_center_is_zero=true");
+        const bool elliptic = hasSetting(border_case.settings, "machine_shape=elliptic");
         const Plate plate = centred ? Plate{-100, -100, 100, 100, elliptic} : Plate{0, 0, 200, 200, elliptic};
         const std::vector<std::string> off = movesOffPlate(result.gcode, plate);
         EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
@@ -160,8 +162,9 @@ TEST(MachineBorderSliceTest, AddedStructuresStopAtTheMachineBorder)
 }
 
 // The prime tower of the two-extruder printer placed or sized past the plate: cut to it, or left out
-// (with a warning) when nothing of it is on the plate; the job ends well either way.
-TEST(MachineBorderSliceTest, PrimeTowerStaysOnThePlate)
+// (with a warning) when nothing of it is on the plate; the job ends well either way. The ooze shield,
+// which needs two extruders, likewise.
+TEST(MachineBorderSliceTest, PrimeTowerAndOozeShieldStayOnThePlate)
 {
     const TableModel model;
     const struct
@@ -173,18 +176,20 @@ TEST(MachineBorderSliceTest, PrimeTowerStaysOnThePlate)
         {"tower at its place", {}, false},
         {"tower past the corner", {"prime_tower_position_x=210", "prime_tower_position_y=190"}, false},
         {"tower wholly off the plate", {"prime_tower_position_x=1000", "prime_tower_position_y=1000"}, true},
+        {"ooze shield distance", {"ooze_shield_enabled=true", "ooze_shield_dist=500"}, false},
         {"large tower past the right edge",
-         {"prime_tower_size=60", "prime_tower_circular=false", "prime_tower_position_x=215", "prime_tower_position_y=120"},
+         {"prime_tower_size=60", "prime_tower_circular=false", "prime_tower_position_x=215",
+          "prime_tower_position_y=120"},
          false},
     };
     for (const auto& tower_case : cases)
     {
         SCOPED_TRACE(tower_case.name);
-        const test::SliceResult result = test::runSlice(
-            test::sliceArguments(dual_printer, tower_case.settings,
-                                 {{model.post, {"extruder_nr=0", "center_object=false"}},
-                                  {model.slab, {"extruder_nr=1", "center_object=false"}}}),
-            model.directory.path("out.gcode"));
+        const test::SliceResult result =
+            test::runSlice(test::sliceArguments(dual_printer, tower_case.settings,
+                                                {{model.post, {"extruder_nr=0", "center_object=false"}},
+                                                 {model.slab, {"extruder_nr=1", "center_object=false"}}}),
+                           model.directory.path("out.gcode"));
         ASSERT_EQ(result.exit_status, 0) << result.err;
         const std::vector<std::string> off = movesOffPlate(result.gcode, Plate{0, 0, 200, 200, false});
         EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
@@ -204,21 +209,27 @@ TEST(MachineBorderSliceTest, JobThatDoesNotFitIsRefused)
         const char* message;
     } cases[] = {
         // The 20 mm cube is centred on the plate, then moved: X 185 to 205 mm.
-        {"past the right edge", {"mesh_position_x=95"},
+        {"past the right edge",
+         {"mesh_position_x=95"},
          "reaches X 205.0 mm, 5.0 mm past the plate; the machine is 200 mm wide (X 0 to 200 mm)"},
-        {"past the front edge", {"mesh_position_y=-91.5"},
+        {"past the front edge",
+         {"mesh_position_y=-91.5"},
          "reaches Y -1.5 mm, 1.5 mm past the plate; the machine is 200 mm deep (Y 0 to 200 mm)"},
-        {"a machine narrower than the cube", {"machine_width=15"},
+        {"a machine narrower than the cube",
+         {"machine_width=15"},
          "reaches X -2.5 mm, 2.5 mm past the plate; the machine is 15 mm wide (X 0 to 15 mm)"},
-        {"origin in the middle", {"machine_center_is_zero=true", "mesh_position_x=-95"},
+        {"origin in the middle",
+         {"machine_center_is_zero=true", "mesh_position_x=-95"},
          "reaches X -105.0 mm, 5.0 mm past the plate; the machine is 200 mm wide (X -100 to 100 mm)"},
         // Corner (200, 200) of a cube at X and Y 180 to 200 mm: 141.4 mm from the centre, 41.4 mm
         // past the circle of radius 100 mm.
-        {"corner off an elliptic plate", {"machine_shape=elliptic", "mesh_position_x=90", "mesh_position_y=90"},
+        {"corner off an elliptic plate",
+         {"machine_shape=elliptic", "mesh_position_x=90", "mesh_position_y=90"},
          "reaches X 200.0 Y 200.0 mm, 41.4 mm past the elliptic plate of 200 x 200 mm"},
         {"a machine lower than the cube", {"machine_height=15"}, "above the machine's height of 15 mm"},
         // Raft 0.36 + 0.3 + 1000 x 0.2 mm and an air gap: the cube's layers start above 200 mm.
-        {"a raft taller than the machine", {"adhesion_type=raft", "raft_surface_layers=1000"},
+        {"a raft taller than the machine",
+         {"adhesion_type=raft", "raft_surface_layers=1000"},
          "above the machine's height of 200 mm"},
     };
     test::TemporaryDirectory directory;
