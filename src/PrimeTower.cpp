@@ -55,11 +55,7 @@ static bool keepInsideMachine(const Settings& settings, Polygons& outline, Point
     {
         largest_nozzle = std::max(largest_nozzle, train.settings.get<coord_t>("machine_nozzle_size"));
     }
-    const Polygons border = machineBorder(settings);
-    if (!insideBorder(outline, border))
-    {
-        outline = outline.intersection(border.offset(static_cast<int>(-2 * largest_nozzle)));
-    }
+    clipToBorder(outline, machineBorder(settings).offset(static_cast<int>(-2 * largest_nozzle)));
     if (outline.empty())
     {
         logWarning("The prime tower lies wholly outside the machine; it is not printed.\n");

@@ -294,7 +294,7 @@ void GCodeExport::switchExtruder(size_t new_extruder, const RetractionConfig& re
     if (global.get<bool>("prime_tower_enable"))
     {
         const Point tower(global.get<coord_t>("prime_tower_position_x"), global.get<coord_t>("prime_tower_position_y"));
-        writeTravel(clampToBox(tower, machineBox(global).flatten()), travel_speed);
+        writeTravel(keptInside(tower, machineBorder(global)), travel_speed);
     }
     else
     {

@@ -1,10 +1,10 @@
 // The machine's printable area and keeping areas inside it.
 #include "machineBorder.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "settings/Settings.h"
+#include "utils/polygonUtils.h"
 
 namespace lamira
 {
@@ -59,9 +59,14 @@ Polygons machineBorder(const Settings& settings)
     return machineBorder(machineBox(settings), settings.get<BuildPlateShape>("machine_shape"));
 }
 
-Point clampToBox(const Point& point, const AABB& box)
+Point keptInside(const Point& point, const Polygons& border)
 {
-    return Point(std::clamp(point.X, box.min.X, box.max.X), std::clamp(point.Y, box.min.Y, box.max.Y));
+    Point kept = point;
+    if (!border.inside(kept, true))
+    {
+        PolygonUtils::moveInside(border, kept);
+    }
+    return kept;
 }
 
 bool insideBorder(const Polygons& area, const Polygons& border)

@@ -21,8 +21,8 @@ Polygons machineBorder(const AABB3D& machine_box, BuildPlateShape shape);
 /// The plate outline of the current mesh group's machine.
 Polygons machineBorder(const Settings& settings);
 
-/// The point of the box nearest to point.
-Point clampToBox(const Point& point, const AABB& box);
+/// point when it lies inside border or on it, else the nearest point of the border.
+Point keptInside(const Point& point, const Polygons& border);
 
 /// Whether every point of area lies inside border or on it.
 bool insideBorder(const Polygons& area, const Polygons& border);

@@ -51,12 +51,8 @@ void Raft::generate(SliceDataStorage& storage)
     const int smoothing = static_cast<int>(settings.get<coord_t>("raft_smoothing"));
     outline = outline.offset(smoothing, ClipperLib::jtRound, 1.2).offset(-smoothing, ClipperLib::jtRound, 1.2);
     // The base lines' edges stay on the plate too.
-    const Polygons border = machineBorder(storage);
-    if (!insideBorder(outline, border))
-    {
-        outline =
-            outline.intersection(border.offset(static_cast<int>(-settings.get<coord_t>("raft_base_line_width") / 2)));
-    }
+    const int half_base_line = static_cast<int>(settings.get<coord_t>("raft_base_line_width") / 2);
+    clipToBorder(outline, machineBorder(storage).offset(-half_base_line));
 }
 
 coord_t Raft::getTotalThickness()

@@ -174,8 +174,10 @@ TEST(MachineBorderSliceTest, PrimeTowerAndOozeShieldStayOnThePlate)
         bool tower_left_out;
     } cases[] = {
         {"tower at its place", {}, false},
+        {"tower at the right edge", {"prime_tower_position_x=200"}, false},
         {"tower past the corner", {"prime_tower_position_x=210", "prime_tower_position_y=190"}, false},
         {"tower wholly off the plate", {"prime_tower_position_x=1000", "prime_tower_position_y=1000"}, true},
+        {"tower past an elliptic plate", {"machine_shape=elliptic"}, false},
         {"ooze shield distance", {"ooze_shield_enabled=true", "ooze_shield_dist=500"}, false},
         {"large tower past the right edge",
          {"prime_tower_size=60", "prime_tower_circular=false", "prime_tower_position_x=215",
@@ -191,7 +193,8 @@ TEST(MachineBorderSliceTest, PrimeTowerAndOozeShieldStayOnThePlate)
                                                  {model.slab, {"extruder_nr=1", "center_object=false"}}}),
                            model.directory.path("out.gcode"));
         ASSERT_EQ(result.exit_status, 0) << result.err;
-        const std::vector<std::string> off = movesOffPlate(result.gcode, Plate{0, 0, 200, 200, false});
+        const Plate plate{0, 0, 200, 200, hasSetting(tower_case.settings, "machine_shape=elliptic")};
+        const std::vector<std::string> off = movesOffPlate(result.gcode, plate);
         EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
         EXPECT_EQ(result.err.find("The prime tower lies wholly outside the machine") != std::string::npos,
                   tower_case.tower_left_out);
