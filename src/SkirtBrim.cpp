@@ -169,8 +169,21 @@ static void generateOtherExtrudersLines(SliceDataStorage& storage, const Polygon
     }
 }
 
+/// Whether some line of ring lies wholly inside border.
+static bool someLineInside(const Polygons& ring, const Polygons& border)
+{
+    for (ConstPolygonRef line : ring)
+    {
+        if (insideBorder(line, border))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 /// Drops every line that leaves the machine's plate: the lines grow outwards, so the skirt or brim
-/// stops at the border.
+/// stops at the border (round a model near it; round the others it goes on).
 static void removeLinesOutsideMachine(SliceDataStorage& storage)
 {
     const Polygons border = machineBorder(storage);
@@ -180,9 +193,7 @@ static void removeLinesOutsideMachine(SliceDataStorage& storage)
         Polygons kept;
         for (ConstPolygonRef line : slot)
         {
-            Polygons single;
-            single.add(line);
-            if (insideBorder(single, border))
+            if (insideBorder(line, border))
             {
                 kept.add(line);
             }
@@ -326,7 +337,7 @@ int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned in
     for (unsigned int line_nr = 0; line_nr < primary_line_count;)
     {
         offset += w;
-        if (!insideBorder(addRing(first_layer_outline, offset, min_hole_area, skirt_brim_primary_extruder), border))
+        if (!someLineInside(addRing(first_layer_outline, offset, min_hole_area, skirt_brim_primary_extruder), border))
         {
             break; // the lines further out leave the machine as well
         }

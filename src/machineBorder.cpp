@@ -69,16 +69,25 @@ Point keptInside(const Point& point, const Polygons& border)
     return kept;
 }
 
+bool insideBorder(ConstPolygonRef polygon, const Polygons& border)
+{
+    for (const Point& point : polygon)
+    {
+        if (!border.inside(point, true))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool insideBorder(const Polygons& area, const Polygons& border)
 {
     for (ConstPolygonRef polygon : area)
     {
-        for (const Point& point : polygon)
+        if (!insideBorder(polygon, border))
         {
-            if (!border.inside(point, true))
-            {
-                return false;
-            }
+            return false;
         }
     }
     return true;

@@ -26,6 +26,7 @@ Point keptInside(const Point& point, const Polygons& border);
 
 /// Whether every point of area lies inside border or on it.
 bool insideBorder(const Polygons& area, const Polygons& border);
+bool insideBorder(ConstPolygonRef polygon, const Polygons& border);
 
 /// Cuts area to border. An area inside it already is left as it is, point for point.
 void clipToBorder(Polygons& area, const Polygons& border);
