@@ -10,6 +10,7 @@
 #include "Slice.h"
 #include "currentScene.h"
 #include "layerPart.h"
+#include "machineFit.h"
 #include "multiVolumes.h"
 #include "progress/Progress.h"
 #include "raft.h"
@@ -29,6 +30,7 @@ bool FffPolygonGenerator::generateAreas(SliceDataStorage& storage, MeshGroup* me
     {
         return false;
     }
+    refuseJobBeyondMachine(storage);
     slices2polygons(storage, time_keeper);
     return true;
 }

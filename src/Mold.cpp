@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "mesh.h"
 #include "settings/types/AngleDegrees.h"
 #include "settings/types/Ratio.h"
@@ -116,6 +117,7 @@ void Mold::process(std::vector<Slicer*>& slicers)
         layer_count = std::max(layer_count, slicer->layers.size());
     }
     const coord_t layer_height = meshGroupSettings().get<coord_t>("layer_height");
+    const Polygons border = machineBorder(meshGroupSettings());
     for (size_t layer_nr = layer_count; layer_nr-- > 0;)
     {
         // Every mold is hollowed by the models of all molds on this layer.
@@ -135,6 +137,7 @@ void Mold::process(std::vector<Slicer*>& slicers)
             {
                 Polygons& polygons = mold.slicer.layers[layer_nr].polygons;
                 polygons = polygons.difference(all_original_mold_outlines);
+                clipToBorder(polygons, border);
             }
         }
     }

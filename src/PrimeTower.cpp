@@ -8,12 +8,14 @@
 #include "LayerPlan.h"
 #include "Slice.h"
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "raft.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
 #include "utils/AABB.h"
 #include "utils/closedLength.h"
+#include "utils/logoutput.h"
 
 namespace lamira
 {
@@ -41,6 +43,29 @@ PrimeTower::PrimeTower() : wipe_target(0, 0), start_location_count(21), enabled(
     }
     std::stable_sort(extruder_order.begin(), extruder_order.end(),
                      [&tendency](unsigned int a, unsigned int b) { return tendency[a] < tendency[b]; });
+}
+
+/// Cuts the tower's ground polygon to the machine's plate, far enough inside it for the travels to the
+/// start locations (two nozzle sizes outside the tower), and keeps the wipe target on what is left;
+/// false when nothing is left.
+static bool keepInsideMachine(const Settings& settings, Polygons& outline, Point& wipe_target)
+{
+    coord_t largest_nozzle = 0;
+    for (const ExtruderTrain& train : currentScene().extruders)
+    {
+        largest_nozzle = std::max(largest_nozzle, train.settings.get<coord_t>("machine_nozzle_size"));
+    }
+    clipToBorder(outline, machineBorder(settings).offset(static_cast<int>(-2 * largest_nozzle)));
+    if (outline.empty())
+    {
+        logWarning("The prime tower lies wholly outside the machine; it is not printed.\n");
+        return false;
+    }
+    if (!outline.inside(wipe_target, true))
+    {
+        wipe_target = AABB(outline).getMiddle();
+    }
+    return true;
 }
 
 void PrimeTower::generateGroundpoly()
@@ -73,6 +98,7 @@ void PrimeTower::generateGroundpoly()
         ground.emplace_back(x - size, y);
     }
     wipe_target = Point(x - radius, y + radius);
+    enabled = keepInsideMachine(settings, outline, wipe_target);
 }
 
 void PrimeTower::generatePaths(const SliceDataStorage& storage)

@@ -7,8 +7,10 @@
 #include "Slice.h"
 #include "WorkLimits.h"
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
+#include "supportMachineBorder.h"
 #include "utils/AABB.h"
 #include "utils/closedLength.h"
 #include "utils/logoutput.h"
@@ -204,6 +206,45 @@ static void generateOtherExtrudersLines(SliceDataStorage& storage, const Polygon
     }
 }
 
+/// Whether some line of ring lies wholly inside border.
+static bool someLineInside(const Polygons& ring, const Polygons& border)
+{
+    for (ConstPolygonRef line : ring)
+    {
+        if (insideBorder(line, border))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Drops every line that leaves the machine's plate: the lines grow outwards, so the skirt or brim
+/// stops at the border (round a model near it; round the others it goes on).
+static void removeLinesOutsideMachine(SliceDataStorage& storage)
+{
+    const Polygons border = machineBorder(storage);
+    size_t removed_count = 0;
+    for (Polygons& slot : storage.skirt_brim)
+    {
+        Polygons kept;
+        for (ConstPolygonRef line : slot)
+        {
+            if (insideBorder(line, border))
+            {
+                kept.add(line);
+            }
+        }
+        removed_count += slot.size() - kept.size();
+        slot = kept;
+    }
+    if (removed_count > 0)
+    {
+        logWarning("The skirt or brim stops at the machine's border: %zu of its lines would leave it.\n",
+                   removed_count);
+    }
+}
+
 void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned int primary_line_count)
 {
     const bool is_skirt = start_distance > 0;
@@ -246,6 +287,7 @@ void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned
     }
 
     generateOtherExtrudersLines(storage, outline, last_offset, w);
+    removeLinesOutsideMachine(storage);
 }
 
 /// Removes the support where the brim will lie (inside empty holes too, when they get no brim) and
@@ -328,11 +370,15 @@ int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned in
         return static_cast<int>(offset);
     }
     const double min_hole_area = minimumHoleArea(w);
+    const Polygons border = machineBorder(meshGroupSettings());
     GrowingOutline growing(first_layer_outline);
     for (unsigned int line_nr = 0; line_nr < primary_line_count;)
     {
         offset += w;
-        addRing(growing.grownBy(offset), min_hole_area, skirt_brim_primary_extruder);
+        if (!someLineInside(addRing(growing.grownBy(offset), min_hole_area, skirt_brim_primary_extruder), border))
+        {
+            break; // the lines further out leave the machine as well
+        }
         line_nr++;
         if (needsExtraLine(line_nr, primary_line_count, skirt_brim_primary_extruder, primary_extruder_minimal_length))
         {

@@ -44,10 +44,10 @@ TreeSupport::Node::Node(unsigned int tip_distance, Point position, bool alternat
 
 TreeSupport::TreeSupport(const SliceDataStorage& storage)
 {
-    const Polygons border = machineBorder(storage).offset(-supportOffset(static_cast<double>(adhesionSize(storage))));
+    const Polygons border = supportBorder(storage);
     if (border.empty())
     {
-        // The adhesion covers the whole plate: nothing is left to keep branches inside of.
+        // A machine of no area: nothing to keep branches inside of.
         return;
     }
     machine_exclusion_area = border.offset(exclusion_ring_width);

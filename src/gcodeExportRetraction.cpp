@@ -6,6 +6,7 @@
 #include "communication/Communication.h"
 #include "currentScene.h"
 #include "gcodeExport.h"
+#include "machineBorder.h"
 #include "settings/PathConfigs.h"
 #include "utils/assertion.h"
 
@@ -292,8 +293,8 @@ void GCodeExport::switchExtruder(size_t new_extruder, const RetractionConfig& re
     const Velocity travel_speed = old_settings.get<Velocity>("speed_travel");
     if (global.get<bool>("prime_tower_enable"))
     {
-        writeTravel(Point(global.get<coord_t>("prime_tower_position_x"), global.get<coord_t>("prime_tower_position_y")),
-                    travel_speed);
+        const Point tower(global.get<coord_t>("prime_tower_position_x"), global.get<coord_t>("prime_tower_position_y"));
+        writeTravel(keptInside(tower, machineBorder(global)), travel_speed);
     }
     else
     {

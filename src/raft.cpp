@@ -7,7 +7,9 @@
 #include "MeshGroup.h"
 #include "Slice.h"
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "sliceDataStorage.h"
+#include "supportMachineBorder.h"
 #include "utils/assertion.h"
 
 namespace lamira
@@ -49,6 +51,9 @@ void Raft::generate(SliceDataStorage& storage)
     }
     const int smoothing = static_cast<int>(settings.getLengthWithin("raft_smoothing", 0, max_model_coordinate));
     outline = outline.offset(smoothing, ClipperLib::jtRound, 1.2).offset(-smoothing, ClipperLib::jtRound, 1.2);
+    // The base lines' edges stay on the plate too.
+    const int half_base_line = static_cast<int>(settings.get<coord_t>("raft_base_line_width") / 2);
+    clipToBorder(outline, machineBorder(storage).offset(-half_base_line));
 }
 
 coord_t Raft::getTotalThickness()

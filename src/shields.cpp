@@ -7,10 +7,12 @@
 #include "FffPolygonGenerator.h"
 #include "Slice.h"
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/AngleDegrees.h"
 #include "settings/types/AngleRadians.h"
 #include "sliceDataStorage.h"
+#include "supportMachineBorder.h"
 
 namespace lamira
 {
@@ -59,8 +61,10 @@ void FffPolygonGenerator::processOozeShield(SliceDataStorage& storage)
             static_cast<coord_t>(tan_angle * static_cast<double>(settings.get<coord_t>("layer_height")));
         limitOozeShieldSlope(storage.ooze_shield, allowed_offset);
     }
+    const Polygons border = machineBorder(storage);
     for (Polygons& layer_shield : storage.ooze_shield)
     {
+        clipToBorder(layer_shield, border);
         layer_shield.removeSmallAreas(minimum_ooze_shield_area);
     }
 }
@@ -82,6 +86,7 @@ void FffPolygonGenerator::processDraftShield(SliceDataStorage& storage)
     }
     storage.draft_shield =
         storage.draft_shield.approxConvexHull(static_cast<int>(settings.get<coord_t>("draft_shield_dist")));
+    clipToBorder(storage.draft_shield, machineBorder(storage));
 }
 
 unsigned int FffPolygonGenerator::getDraftShieldLayerCount(unsigned int total_layers) const

@@ -4,6 +4,7 @@
 #include "Slice.h"
 #include "infill/SierpinskiFillProvider.h"
 #include "infill/SubDivCube.h"
+#include "machineBorder.h"
 #include "mesh.h"
 
 namespace lamira
@@ -53,22 +54,6 @@ SupportStorage::~SupportStorage()
 
 /// The build volume from the group's machine size; centred in all three axes when the machine's
 /// origin is the plate's centre.
-static AABB3D machineBox(const Settings& settings)
-{
-    Point3 upper(settings.get<coord_t>("machine_width"), settings.get<coord_t>("machine_depth"),
-                 settings.get<coord_t>("machine_height"));
-    Point3 lower(0, 0, 0);
-    if (settings.get<bool>("machine_center_is_zero"))
-    {
-        upper = Point3(upper.x / 2, upper.y / 2, upper.z / 2);
-        lower -= upper;
-    }
-    AABB3D box;
-    box.include(lower);
-    box.include(upper);
-    return box;
-}
-
 SliceDataStorage::SliceDataStorage()
     : layer_count(0),
       machine_box(machineBox(Application::getInstance().current_slice->scene.current_mesh_group->settings)),

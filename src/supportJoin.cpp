@@ -40,7 +40,7 @@ AreaSupport::JoinSettings::JoinSettings(const SliceDataStorage& storage)
     if (conical)
     {
         conical_offset = conicalOffset(conical_angle, support_settings.get<coord_t>("layer_height"));
-        border = machineBorder(storage).offset(-supportOffset(static_cast<double>(adhesionSize(storage))));
+        border = supportBorder(storage);
         conical_min_width = support_settings.getNonNegativeLength("support_conical_min_width");
     }
     join_distance = support_settings.getNonNegativeLength("support_join_distance");

@@ -1,22 +1,19 @@
 // The machine border and the adhesion margin that support keeps inside it.
 #include "supportMachineBorder.h"
 
-#include <cmath>
-
 #include "MeshGroup.h"
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
+#include "supportDistances.h"
 
 namespace lamira
 {
 
 namespace
 {
-
-/// Points of the elliptic machine border.
-constexpr int ellipse_point_count = 50;
 
 /// The first-layer line width of a skirt or brim line of the extruder train (um, unrounded).
 double firstLayerSkirtBrimWidth(const Settings& settings)
@@ -27,28 +24,16 @@ double firstLayerSkirtBrimWidth(const Settings& settings)
 
 } // namespace
 
-/// The build plate's outline: a 50-point ellipse in the machine box for an elliptic plate, else the
-/// box's rectangle.
 Polygons machineBorder(const SliceDataStorage& storage)
 {
-    const AABB3D& box = storage.machine_box;
-    Polygons border;
-    if (meshGroupSettings().get<BuildPlateShape>("machine_shape") != BuildPlateShape::Elliptic)
-    {
-        border.add(box.flatten().toPolygon());
-        return border;
-    }
-    const Point3 centre = box.getMiddle();
-    const double width = static_cast<double>(box.max.x - box.min.x);
-    const double depth = static_cast<double>(box.max.y - box.min.y);
-    PolygonRef ellipse = border.newPoly();
-    for (int point_idx = 0; point_idx < ellipse_point_count; point_idx++)
-    {
-        const double angle = 2 * M_PI * point_idx / ellipse_point_count;
-        ellipse.add(Point(static_cast<coord_t>(width * std::cos(angle) * 0.5 + static_cast<double>(centre.x)),
-                          static_cast<coord_t>(depth * std::sin(angle) * 0.5 + static_cast<double>(centre.y))));
-    }
-    return border;
+    return machineBorder(storage.machine_box, meshGroupSettings().get<BuildPlateShape>("machine_shape"));
+}
+
+Polygons supportBorder(const SliceDataStorage& storage)
+{
+    const Polygons border = machineBorder(storage);
+    const Polygons inside_adhesion = border.offset(-supportOffset(static_cast<double>(adhesionSize(storage))));
+    return inside_adhesion.empty() ? border : inside_adhesion;
 }
 
 coord_t adhesionSize(const SliceDataStorage& storage)

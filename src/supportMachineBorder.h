@@ -18,6 +18,10 @@ Polygons machineBorder(const SliceDataStorage& storage);
 /// used extruder train; a raft adds its margin only.
 coord_t adhesionSize(const SliceDataStorage& storage);
 
+/// Where support may be: the machine border shrunk by the adhesion size, or the whole border when
+/// the adhesion would leave nothing of it.
+Polygons supportBorder(const SliceDataStorage& storage);
+
 } // namespace lamira
 
 #endif // SUPPORTMACHINEBORDER_H

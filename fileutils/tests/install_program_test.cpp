@@ -208,6 +208,32 @@ TEST_F(Install, DirectoriesAreAnnounced)
     EXPECT_EQ(status(path("w")).st_mode & 07777, 0700u);
 }
 
+// -d and -D name a directory they cannot make in the same quotes, and in a UTF-8 locale as well as
+// in C: the shell's, so that the name can be pasted back.
+TEST_F(Install, DirectoryFailuresQuoteAlikeInEveryLocale)
+{
+    const std::string long_component(300, 'n');
+    for (const char* locale : {"C", "C.UTF-8"})
+    {
+        SCOPED_TRACE(locale);
+        RunSpec request;
+        request.program = tools_ / "install";
+        request.argv0 = "install";
+        request.directory = dir_.path();
+        request.locale = locale;
+        request.operands = {"-d", "a b/" + long_component + "/c"};
+        const RunResult with_d = run_program(request);
+        request.operands = {"-D", "a", "a b/" + long_component + "/c"};
+        const RunResult with_capital_d = run_program(request);
+        const std::string name = "'a b/" + long_component;
+        EXPECT_EQ(with_d.status, 1);
+        EXPECT_EQ(with_d.err, "install: cannot create directory " + name + "': File name too long\n");
+        EXPECT_EQ(with_capital_d.status, 1);
+        EXPECT_NE(with_capital_d.err.find(name), std::string::npos) << with_capital_d.err;
+        EXPECT_EQ(with_capital_d.err.find("\xe2\x80\x98"), std::string::npos) << with_capital_d.err;
+    }
+}
+
 // Marks name with an old modification time; a copy made later has a new one.
 void mark_old(const std::string& name)
 {

@@ -98,7 +98,7 @@ void NexilCommunication::Private::readMeshGroupMessage(const proto::ObjectList& 
     {
         if (object.vertices().size() < triangle_size)
         {
-            logWarning("Got an empty mesh. Ignoring it!");
+            logWarning("Got an empty mesh. Ignoring it!\n");
             continue;
         }
         mesh_group.meshes.emplace_back();

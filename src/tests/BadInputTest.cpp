@@ -151,15 +151,15 @@ TEST(BadInputTest, ModelsBeyondTheCoordinateRangeAreRefused)
     {
         std::string model;
         std::vector<std::string> settings;
-        int status;
+        bool beyond_range; //!< else refused only for leaving the 200 mm plate
     };
     const std::vector<Case> cases = {
-        {tall, {}, 1},
-        {far, {}, 1},
-        {far, {"center_object=true"}, 1},
-        {sample_cube, {"mesh_position_x=9e15"}, 1},
-        {sample_cube, {"mesh_position_y=-100091"}, 1},
-        {sample_cube, {"mesh_position_y=-100090"}, 0}, // reaches -100000 mm exactly
+        {tall, {}, true},
+        {far, {}, true},
+        {far, {"center_object=true"}, true},
+        {sample_cube, {"mesh_position_x=9e15"}, true},
+        {sample_cube, {"mesh_position_y=-100091"}, true},
+        {sample_cube, {"mesh_position_y=-100090"}, false}, // reaches -100000 mm exactly
     };
     for (const Case& c : cases)
     {
@@ -169,8 +169,13 @@ TEST(BadInputTest, ModelsBeyondTheCoordinateRangeAreRefused)
             arguments.insert(arguments.end(), {"-s", setting});
         }
         const test::ProcessResult result = test::runEngine(arguments);
-        EXPECT_EQ(result.exit_status, c.status) << c.model << result.err;
-        if (c.status != 0)
+        EXPECT_EQ(result.exit_status, 1) << c.model << result.err;
+        if (!c.beyond_range)
+        {
+            EXPECT_NE(result.err.find("does not fit the machine: it reaches Y -100000.0 mm"), std::string::npos)
+                << result.err;
+        }
+        else
         {
             EXPECT_EQ(occurrences(result.err, "[ERROR] Model " + c.model + " reaches beyond 100000 mm"), 1u)
                 << result.err;

@@ -44,7 +44,8 @@ class MeshModifiersSliceTest : public testing::Test
                       const std::vector<std::pair<std::string, std::vector<std::string>>>& models,
                       const std::string& threads = "")
     {
-        std::vector<std::string> global{"center_object=false"};
+        // The models are placed in plate coordinates: undo the move to the plate's middle.
+        std::vector<std::string> global{"center_object=false", "mesh_position_x=-100", "mesh_position_y=-100"};
         global.insert(global.end(), settings.begin(), settings.end());
         std::vector<test::SliceModel> files;
         for (const auto& model : models)

@@ -54,6 +54,8 @@ class MeshModifiersTest : public testing::Test
     void SetUp() override
     {
         addBaseDefinitionDefaults(slice.scene.settings);
+        // The plate round the origin, where the shapes lie.
+        slice.scene.settings.add("machine_center_is_zero", "true");
         slice.scene.extruders.emplace_back(0, &slice.scene.settings);
         slice.scene.extruders.back().settings.setParent(&group().settings);
         slice.scene.current_mesh_group = &group();

@@ -130,6 +130,7 @@ class RaftOutlineTest : public RaftTest
     void SetUp() override
     {
         RaftTest::SetUp();
+        set("machine_center_is_zero", "true"); // the plate round the origin, where the shapes lie
         set("raft_margin", "5");
         set("raft_smoothing", "0");
         set("skirt_brim_line_width", "0.4");

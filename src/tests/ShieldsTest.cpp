@@ -14,6 +14,7 @@ class ShieldsTest : public AdhesionFixture
     void SetUp() override
     {
         AdhesionFixture::SetUp();
+        set("machine_center_is_zero", "true"); // the plate round the origin, where the shapes lie
         set("ooze_shield_enabled", "true");
         set("ooze_shield_dist", "1");
         set("draft_shield_enabled", "true");

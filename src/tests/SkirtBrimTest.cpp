@@ -14,6 +14,7 @@ class SkirtBrimTest : public AdhesionFixture
     void SetUp() override
     {
         AdhesionFixture::SetUp();
+        set("machine_center_is_zero", "true"); // the plate round the origin, where the shapes lie
         set("skirt_brim_line_width", "0.4");
         set("initial_layer_line_width_factor", "100");
         set("skirt_brim_minimal_length", "0");
@@ -103,6 +104,33 @@ TEST_F(SkirtBrimTest, SecondExtruderRingsLieOutside)
 
 // The first ring around a frame shrinks its hole by half a line width per side: a hole left smaller
 // than 100 square line widths is dropped.
+// The plate ends at X 100 mm: the brim round a 1 mm square at X 98.1 to 99.1 mm keeps the two lines
+// that end before it (at 99.3 and 99.7 mm; the third would reach 100.1 mm); round the square in the
+// middle all five lines are made.
+TEST_F(SkirtBrimTest, BrimStopsAtTheMachineBorderOnlyWhereItMeetsIt)
+{
+    setUpAdhesionJob(1, 1, 1);
+    addPart(0, 0, square(0, 0, 10000));
+    addPart(0, 0, square(98100, 0, 1000));
+    SkirtBrim::generate(*storage, 0, 5);
+    std::vector<coord_t> edge_reach;
+    size_t middle_lines = 0;
+    for (ConstPolygonRef line : storage->skirt_brim[0])
+    {
+        const AABB box(line);
+        if (box.min.X > 50000)
+        {
+            edge_reach.push_back(box.max.X);
+        }
+        else
+        {
+            middle_lines++;
+        }
+    }
+    expectNear(edge_reach, {99300, 99700});
+    EXPECT_EQ(middle_lines, 5u);
+}
+
 TEST_F(SkirtBrimTest, SmallHolesOfTheRingsAreDropped)
 {
     set("brim_outside_only", "false");

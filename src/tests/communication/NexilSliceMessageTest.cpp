@@ -103,7 +103,7 @@ TEST_F(SliceMessageTest, ObjectsBecomeMeshesOfTheirExtruderRoundedToMicrometres)
     reader.readMeshGroupMessage(list);
     const std::string log = testing::internal::GetCapturedStderr();
 
-    EXPECT_NE(log.find("Got an empty mesh. Ignoring it!"), std::string::npos) << log;
+    EXPECT_NE(log.find("Got an empty mesh. Ignoring it!\n"), std::string::npos) << log;
     EXPECT_EQ(reader.mesh_group_count, 1u);
     EXPECT_TRUE(slice.scene.mesh_groups[1].meshes.empty());
     ASSERT_EQ(slice.scene.mesh_groups[0].meshes.size(), 1u);

@@ -1,0 +1,36 @@
+#ifndef MACHINEBORDER_H
+#define MACHINEBORDER_H
+
+#include "settings/EnumSettings.h"
+#include "utils/AABB3D.h"
+#include "utils/polygon.h"
+
+namespace lamira
+{
+
+class Settings;
+
+/// The build volume: from the origin to machine_width, machine_depth and machine_height, or centred
+/// on the origin with machine_center_is_zero.
+AABB3D machineBox(const Settings& settings);
+
+/// The build plate's outline in the box: a 50-point ellipse for an elliptic plate, else the box's
+/// rectangle. Both are convex.
+Polygons machineBorder(const AABB3D& machine_box, BuildPlateShape shape);
+
+/// The plate outline of the current mesh group's machine.
+Polygons machineBorder(const Settings& settings);
+
+/// point when it lies inside border or on it, else the nearest point of the border.
+Point keptInside(const Point& point, const Polygons& border);
+
+/// Whether every point of area lies inside border or on it.
+bool insideBorder(const Polygons& area, const Polygons& border);
+bool insideBorder(ConstPolygonRef polygon, const Polygons& border);
+
+/// Cuts area to border. An area inside it already is left as it is, point for point.
+void clipToBorder(Polygons& area, const Polygons& border);
+
+} // namespace lamira
+
+#endif // MACHINEBORDER_H

@@ -1,0 +1,262 @@
+// Slices through the engine binary with settings that push what the engine adds around a model past
+// the machine: every move stays on the plate. A model or a height that does not fit the machine is
+// refused before any G-code is written.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "tests/GcodeReader.h"
+#include "tests/ProcessRunner.h"
+#include "tests/StlFiles.h"
+
+namespace lamira
+{
+
+namespace
+{
+
+const std::string definitions = std::string(LAMIRA_SOURCE_DIR) + "/definitions/";
+const std::string single_printer = definitions + "lamira_sample_printer.def.json";
+const std::string dual_printer = definitions + "lamira_sample_printer_dual.def.json";
+const std::string sample_cube = std::string(LAMIRA_SOURCE_DIR) + "/examples/calibration_cube.stl";
+
+/// The plate the moves must stay on (mm): a rectangle, or the ellipse inscribed in it.
+struct Plate
+{
+    double min_x, min_y, max_x, max_y;
+    bool elliptic;
+
+    bool holds(double x, double y) const
+    {
+        constexpr double tolerance = 0.001; // the G-code's last digit
+        if (!elliptic)
+        {
+            return x >= min_x - tolerance && x <= max_x + tolerance && y >= min_y - tolerance && y <= max_y + tolerance;
+        }
+        const double dx = (x - (min_x + max_x) / 2) / ((max_x - min_x) / 2);
+        const double dy = (y - (min_y + max_y) / 2) / ((max_y - min_y) / 2);
+        return std::sqrt(dx * dx + dy * dy) <= 1 + tolerance / ((max_x - min_x) / 2);
+    }
+};
+
+/// The G0/G1 lines that leave the head off the plate; the position starts at the plate's minimum.
+std::vector<std::string> movesOffPlate(const std::string& gcode, const Plate& plate)
+{
+    std::vector<std::string> off;
+    double x = plate.min_x, y = plate.min_y;
+    for (const GcodeLine& line : readGcode(gcode))
+    {
+        if (line.command != "G0" && line.command != "G1")
+        {
+            continue;
+        }
+        if (!line.has('X') && !line.has('Y'))
+        {
+            continue; // where the head starts is not known
+        }
+        x = line.has('X') ? line.get('X') : x;
+        y = line.has('Y') ? line.get('Y') : y;
+        if (!plate.holds(x, y))
+        {
+            off.push_back(line.text);
+        }
+    }
+    return off;
+}
+
+/// A table: a 4 mm post under a 20 mm square slab (10 mm up), so that the slab needs support. In one
+/// file, and the two in files of their own (placed as they are), so that they can go to two extruders.
+struct TableModel
+{
+    test::TemporaryDirectory directory;
+    const std::vector<test::Triangle> post_faces = test::box(-2, -2, 0, 2, 2, 10.2f);
+    const std::vector<test::Triangle> slab_faces = test::box(-10, -10, 10, 10, 10, 12);
+    std::string post = directory.write("post.stl", test::asciiStl(post_faces));
+    std::string slab = directory.write("slab.stl", test::asciiStl(slab_faces));
+    std::string table = directory.write("table.stl", test::asciiStl(joined()));
+
+    std::vector<test::Triangle> joined() const
+    {
+        std::vector<test::Triangle> faces = post_faces;
+        faces.insert(faces.end(), slab_faces.begin(), slab_faces.end());
+        return faces;
+    }
+};
+
+bool hasSetting(const std::vector<std::string>& settings, const std::string& setting)
+{
+    return std::find(settings.begin(), settings.end(), setting) != settings.end();
+}
+
+struct BorderCase
+{
+    const char* name;
+    std::vector<std::string> settings;
+    const char* printed_feature; //!< a ";TYPE:" that must still be printed, or nullptr
+};
+
+} // namespace
+
+// Each structure that the engine adds, with a value that would take it far past the 200 x 200 mm
+// plate: the job still ends well and every move stays on the plate.
+TEST(MachineBorderSliceTest, AddedStructuresStopAtTheMachineBorder)
+{
+    const TableModel model;
+    const std::vector<BorderCase> cases = {
+        {"support offset", {"support_enable=true", "support_offset=150"}, "SUPPORT"},
+        {"conical support offset",
+         {"support_enable=true", "support_offset=150", "support_conical_enabled=true"},
+         "SUPPORT"},
+        {"support on an elliptic plate",
+         {"support_enable=true", "support_offset=150", "machine_shape=elliptic"},
+         "SUPPORT"},
+        {"support with the origin in the middle",
+         {"support_enable=true", "support_offset=150", "machine_center_is_zero=true"},
+         "SUPPORT"},
+        {"support with a raft of a huge margin",
+         {"support_enable=true", "support_offset=150", "adhesion_type=raft", "raft_margin=100000"},
+         "SUPPORT"},
+        {"tree support near the edge",
+         {"support_enable=true", "support_tree_enable=true", "mesh_position_x=88"},
+         "SUPPORT"},
+        {"raft margin", {"adhesion_type=raft", "raft_margin=100000"}, nullptr},
+        {"raft margin on an elliptic plate",
+         {"adhesion_type=raft", "raft_margin=1000", "machine_shape=elliptic"},
+         nullptr},
+        {"mold width", {"mold_enabled=true", "mold_width=1000"}, "WALL-OUTER"},
+        {"skirt gap", {"adhesion_type=skirt", "skirt_gap=500"}, nullptr},
+        {"skirt line count", {"adhesion_type=skirt", "skirt_line_count=1000"}, "SKIRT"},
+        {"brim line count", {"adhesion_type=brim", "brim_line_count=1000"}, "SKIRT"},
+        {"brim line count on an elliptic plate",
+         {"adhesion_type=brim", "brim_line_count=1000", "machine_shape=elliptic"},
+         "SKIRT"},
+        {"skirt minimal length", {"adhesion_type=skirt", "skirt_brim_minimal_length=1000000"}, "SKIRT"},
+        {"draft shield distance", {"draft_shield_enabled=true", "draft_shield_dist=500"}, nullptr},
+        {"draft shield and skirt",
+         {"draft_shield_enabled=true", "draft_shield_dist=150", "adhesion_type=skirt"},
+         "SKIRT"},
+        {"brim of a model near the plate's edge",
+         {"adhesion_type=brim", "brim_line_count=60", "mesh_position_x=80"},
+         "SKIRT"},
+    };
+    for (const BorderCase& border_case : cases)
+    {
+        SCOPED_TRACE(border_case.name);
+        const test::SliceResult result =
+            test::runSlice(test::sliceArguments(single_printer, border_case.settings, {{model.table}}),
+                           model.directory.path("out.gcode"));
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+        const bool centred = hasSetting(border_case.settings, "machine_center_is_zero=true");
+        const bool elliptic = hasSetting(border_case.settings, "machine_shape=elliptic");
+        const Plate plate = centred ? Plate{-100, -100, 100, 100, elliptic} : Plate{0, 0, 200, 200, elliptic};
+        const std::vector<std::string> off = movesOffPlate(result.gcode, plate);
+        EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
+        if (border_case.printed_feature)
+        {
+            EXPECT_NE(result.gcode.find(std::string(";TYPE:") + border_case.printed_feature), std::string::npos);
+        }
+    }
+}
+
+// The prime tower of the two-extruder printer placed or sized past the plate: cut to it, or left out
+// (with a warning) when nothing of it is on the plate; the job ends well either way. The ooze shield,
+// which needs two extruders, likewise.
+TEST(MachineBorderSliceTest, PrimeTowerAndOozeShieldStayOnThePlate)
+{
+    const TableModel model;
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> settings;
+        bool tower_left_out;
+    } cases[] = {
+        {"tower at its place", {}, false},
+        {"tower at the right edge", {"prime_tower_position_x=200"}, false},
+        {"tower past the corner", {"prime_tower_position_x=210", "prime_tower_position_y=190"}, false},
+        {"tower wholly off the plate", {"prime_tower_position_x=1000", "prime_tower_position_y=1000"}, true},
+        {"tower past an elliptic plate", {"machine_shape=elliptic"}, false},
+        {"ooze shield distance", {"ooze_shield_enabled=true", "ooze_shield_dist=500"}, false},
+        {"large tower past the right edge",
+         {"prime_tower_size=60", "prime_tower_circular=false", "prime_tower_position_x=215",
+          "prime_tower_position_y=120"},
+         false},
+    };
+    for (const auto& tower_case : cases)
+    {
+        SCOPED_TRACE(tower_case.name);
+        const test::SliceResult result =
+            test::runSlice(test::sliceArguments(dual_printer, tower_case.settings,
+                                                {{model.post, {"extruder_nr=0", "center_object=false"}},
+                                                 {model.slab, {"extruder_nr=1", "center_object=false"}}}),
+                           model.directory.path("out.gcode"));
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+        const Plate plate{0, 0, 200, 200, hasSetting(tower_case.settings, "machine_shape=elliptic")};
+        const std::vector<std::string> off = movesOffPlate(result.gcode, plate);
+        EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
+        EXPECT_EQ(result.err.find("The prime tower lies wholly outside the machine") != std::string::npos,
+                  tower_case.tower_left_out);
+    }
+}
+
+// A model or a height that does not fit the machine ends the job with status 1 and a message saying
+// what does not fit by how much; no G-code file is left, and an older one stays as it was.
+TEST(MachineBorderSliceTest, JobThatDoesNotFitIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> settings;
+        const char* message;
+    } cases[] = {
+        // The 20 mm cube is centred on the plate, then moved: X 185 to 205 mm.
+        {"past the right edge",
+         {"mesh_position_x=95"},
+         "reaches X 205.0 mm, 5.0 mm past the plate; the machine is 200 mm wide (X 0 to 200 mm)"},
+        {"past the front edge",
+         {"mesh_position_y=-91.5"},
+         "reaches Y -1.5 mm, 1.5 mm past the plate; the machine is 200 mm deep (Y 0 to 200 mm)"},
+        {"a machine narrower than the cube",
+         {"machine_width=15"},
+         "reaches X -2.5 mm, 2.5 mm past the plate; the machine is 15 mm wide (X 0 to 15 mm)"},
+        {"origin in the middle",
+         {"machine_center_is_zero=true", "mesh_position_x=-95"},
+         "reaches X -105.0 mm, 5.0 mm past the plate; the machine is 200 mm wide (X -100 to 100 mm)"},
+        // Corner (200, 200) of a cube at X and Y 180 to 200 mm: 141.4 mm from the centre, 41.4 mm
+        // past the circle of radius 100 mm.
+        {"corner off an elliptic plate",
+         {"machine_shape=elliptic", "mesh_position_x=90", "mesh_position_y=90"},
+         "reaches X 200.0 Y 200.0 mm, 41.4 mm past the elliptic plate of 200 x 200 mm"},
+        {"a machine lower than the cube", {"machine_height=15"}, "above the machine's height of 15 mm"},
+        // Raft 0.36 + 0.3 + 1000 x 0.2 mm and an air gap: the cube's layers start above 200 mm.
+        {"a raft taller than the machine",
+         {"adhesion_type=raft", "raft_surface_layers=1000"},
+         "above the machine's height of 200 mm"},
+    };
+    test::TemporaryDirectory directory;
+    for (const auto& refused : cases)
+    {
+        SCOPED_TRACE(refused.name);
+        const std::string output = directory.write("out.gcode", "older G-code\n");
+        std::vector<std::string> arguments = test::sliceArguments(single_printer, refused.settings, {{sample_cube}});
+        arguments.insert(arguments.begin(), "slice");
+        arguments.push_back("-o");
+        arguments.push_back(output);
+        const test::ProcessResult result = test::runEngine(arguments);
+        EXPECT_EQ(result.exit_status, 1) << result.err;
+        EXPECT_NE(result.err.find(refused.message), std::string::npos) << result.err;
+        EXPECT_EQ(test::readFile(output), "older G-code\n");
+        EXPECT_EQ(result.out, "");
+    }
+    // Without an older file none is made.
+    std::vector<std::string> arguments = test::sliceArguments(single_printer, {"mesh_position_x=95"}, {{sample_cube}});
+    arguments.insert(arguments.begin(), "slice");
+    arguments.push_back("-o");
+    arguments.push_back(directory.path("new.gcode"));
+    EXPECT_EQ(test::runEngine(arguments).exit_status, 1);
+    EXPECT_FALSE(std::ifstream(directory.path("new.gcode")).good());
+}
+
+} // namespace lamira
