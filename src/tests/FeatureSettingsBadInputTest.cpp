@@ -3,7 +3,6 @@
  * that cannot work end the engine with status 2 and one error naming the key and the text it holds
  * (in the key's own unit); the edge values that can work still slice.
  */
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -44,25 +43,6 @@ test::ProcessResult slice(const std::string& model, const std::vector<std::strin
         arguments.insert(arguments.end(), {"-o", output});
     }
     return test::runEngine(arguments);
-}
-
-/// The names in a directory, but "." and "..".
-std::vector<std::string> entries(const std::string& path)
-{
-    std::vector<std::string> names;
-    if (DIR* directory = opendir(path.c_str()))
-    {
-        while (const dirent* entry = readdir(directory))
-        {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-            {
-                names.push_back(name);
-            }
-        }
-        closedir(directory);
-    }
-    return names;
 }
 
 size_t occurrences(const std::string& text, const std::string& part)
@@ -238,7 +218,7 @@ TEST(FeatureSettingsBadInputTest, ValuesThatCannotWorkAreRefusedNamingTheKey)
                                                                                             << result.err;
         EXPECT_NE(result.err.find("but holds \"" + c.value + "\""), std::string::npos) << row << "\n" << result.err;
         // Neither the G-code nor its temporary file is left.
-        EXPECT_EQ(entries(output_directory.path("")), std::vector<std::string>()) << row;
+        EXPECT_EQ(test::directoryEntries(output_directory.path("")), std::vector<std::string>()) << row;
     }
 }
 

@@ -4,7 +4,6 @@
  * G-code and no temporary file, whichever thread meets it.
  */
 #include <cstdio>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
@@ -53,25 +52,6 @@ std::vector<std::string> sliceArguments(const std::vector<std::string>& settings
     }
     arguments.insert(arguments.end(), {"-o", output});
     return arguments;
-}
-
-/// The names in a directory, but "." and "..".
-std::vector<std::string> entries(const std::string& path)
-{
-    std::vector<std::string> names;
-    if (DIR* directory = opendir(path.c_str()))
-    {
-        while (const dirent* entry = readdir(directory))
-        {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-            {
-                names.push_back(name);
-            }
-        }
-        closedir(directory);
-    }
-    return names;
 }
 
 bool builtWithAddressSanitizer()
@@ -135,7 +115,7 @@ TEST(WorkLimitsTest, UnboundedWorkIsRefusedNamingTheSetting)
             test::runEngine(sliceArguments(c.settings, {{c.model}}, output.path("out.gcode")));
         EXPECT_EQ(result.exit_status, 2) << c.key << "\n" << result.err;
         EXPECT_NE(result.err.find("[ERROR] Setting '" + c.key + "' must hold"), std::string::npos) << result.err;
-        EXPECT_EQ(entries(output.path("")), std::vector<std::string>()) << c.key;
+        EXPECT_EQ(test::directoryEntries(output.path("")), std::vector<std::string>()) << c.key;
     }
 
     // The same collision resolution is within the bound for the short model: 35 layers of 161 steps.
@@ -190,11 +170,11 @@ TEST(WorkLimitsTest, RunningOutOfMemoryEndsCleanly)
                 const bool reported = result.err.find("[ERROR] not enough memory for ") != std::string::npos ||
                                       result.err.find("libgomp: Thread creation failed") != std::string::npos;
                 EXPECT_TRUE(reported) << row << result.err;
-                EXPECT_EQ(entries(output.path("")), std::vector<std::string>()) << row;
+                EXPECT_EQ(test::directoryEntries(output.path("")), std::vector<std::string>()) << row;
             }
             else
             {
-                EXPECT_EQ(entries(output.path("")), std::vector<std::string>{"out.gcode"}) << row;
+                EXPECT_EQ(test::directoryEntries(output.path("")), std::vector<std::string>{"out.gcode"}) << row;
                 std::remove(output.path("out.gcode").c_str());
             }
             if (limit_mb == 512)
