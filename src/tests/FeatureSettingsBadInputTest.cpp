@@ -28,16 +28,11 @@ std::string writeMushroom(const test::TemporaryDirectory& directory)
     return directory.write("mushroom.stl", test::binaryStl(faces));
 }
 
-/// Slices the model with the settings, G-code to output ("" for standard output).
+/// Slices the model with the settings at four threads, G-code to output ("" for standard output).
 test::ProcessResult slice(const std::string& model, const std::vector<std::string>& settings,
                           const std::string& output = "")
 {
-    std::vector<std::string> arguments = {"slice", "-m4", "-j", sample_printer};
-    for (const std::string& setting : settings)
-    {
-        arguments.insert(arguments.end(), {"-s", setting});
-    }
-    arguments.insert(arguments.end(), {"-l", model});
+    std::vector<std::string> arguments = test::sliceArguments(sample_printer, settings, {{model}}, {"slice", "-m4"});
     if (!output.empty())
     {
         arguments.insert(arguments.end(), {"-o", output});

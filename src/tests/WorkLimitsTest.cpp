@@ -33,23 +33,12 @@ std::vector<test::Triangle> mushroom(float stem_height)
     return faces;
 }
 
-/// The arguments of "slice" for the models (each with its settings after it) and the job settings.
+/// The arguments of "slice" at four threads, G-code to output.
 std::vector<std::string> sliceArguments(const std::vector<std::string>& settings,
-                                        const std::vector<std::vector<std::string>>& models, const std::string& output)
+                                        const std::vector<test::SliceModel>& models, const std::string& output,
+                                        const std::string& threads = "-m4")
 {
-    std::vector<std::string> arguments = {"slice", "-m4", "-j", sample_printer};
-    for (const std::string& setting : settings)
-    {
-        arguments.insert(arguments.end(), {"-s", setting});
-    }
-    for (const std::vector<std::string>& model : models)
-    {
-        arguments.insert(arguments.end(), {"-l", model[0]});
-        for (size_t index = 1; index < model.size(); index++)
-        {
-            arguments.insert(arguments.end(), {"-s", model[index]});
-        }
-    }
+    std::vector<std::string> arguments = test::sliceArguments(sample_printer, settings, models, {"slice", threads});
     arguments.insert(arguments.end(), {"-o", output});
     return arguments;
 }
@@ -136,7 +125,7 @@ TEST(WorkLimitsTest, SupportMeshFarLargerThanTheModelSlicesInBoundedMemory)
     const std::string support_mesh =
         directory.write("support.stl", test::binaryStl(test::box(-20000, -20000, 0, 20000, 20000, 2)));
     const test::ProcessResult result = runEngineWithin(
-        1024, sliceArguments({}, {{sample_cube}, {support_mesh, "support_mesh=true"}}, directory.path("out.gcode")));
+        1024, sliceArguments({}, {{sample_cube}, {support_mesh, {"support_mesh=true"}}}, directory.path("out.gcode")));
     EXPECT_EQ(result.exit_status, 0) << result.err;
 }
 
@@ -157,9 +146,9 @@ TEST(WorkLimitsTest, RunningOutOfMemoryEndsCleanly)
     {
         for (const std::string threads : {"-m1", "-m4"})
         {
-            std::vector<std::string> arguments = sliceArguments(
-                {"infill_pattern=cubicsubdiv", "infill_line_distance=0.5"}, {{model}}, output.path("out.gcode"));
-            arguments[1] = threads;
+            const std::vector<std::string> arguments =
+                sliceArguments({"infill_pattern=cubicsubdiv", "infill_line_distance=0.5"}, {{model}},
+                               output.path("out.gcode"), threads);
             const test::ProcessResult result = runEngineWithin(limit_mb, arguments);
             const std::string row = std::to_string(limit_mb) + " MB " + threads;
             ASSERT_TRUE(result.exit_status == 0 || result.exit_status == 1) << row << "\n" << result.err;
