@@ -261,7 +261,8 @@ void AreaSupport::precomputeCrossInfillTree(SliceDataStorage& storage)
         return;
     }
     // Without a line distance (no support density) there is no fractal to fill.
-    const coord_t line_distance = train.getNonNegativeLength("support_line_distance");
+    const coord_t line_distance =
+        train.getLineDistance("support_line_distance", train.getPositiveLength("support_line_width"));
     if (line_distance <= 0)
     {
         return;

@@ -127,6 +127,7 @@ TEST(FeatureSettingsBadInputTest, ValuesThatCannotWorkAreRefusedNamingTheKey)
         {support, "support_tower_roof_angle", "inf"},
         {support, "support_line_width", "0"},
         {support, "support_line_distance", "-1"},
+        {support, "support_line_distance", "0.19"}, // below half the line width
         {{"support_enable=true", "adhesion_type=none"}, "support_initial_layer_line_distance", "-2.66"},
         {support, "support_wall_count", "4294967295"},
         {support, "support_infill_angle", "nan"},
@@ -163,6 +164,7 @@ TEST(FeatureSettingsBadInputTest, ValuesThatCannotWorkAreRefusedNamingTheKey)
         {raft, "raft_margin", "-15"},
         {raft, "raft_smoothing", "-5"},
         {raft, "raft_base_line_spacing", "0"},
+        {raft, "raft_surface_line_spacing", "0.199"},
         {raft, "raft_base_line_width", "0"},
         {raft, "raft_surface_fan_speed", "150"},
         // Molds, conical overhang and touching meshes.
@@ -228,6 +230,8 @@ TEST(FeatureSettingsBadInputTest, EdgeValuesThatCanWorkStillSlice)
         {support, "support_xy_distance", "0"},
         {support, "support_top_distance", "0"},
         {support, "support_line_distance", "0"},
+        {support, "support_line_distance", "0.2"},
+        {raft, "raft_surface_line_spacing", "0.2"},
         {{"support_enable=true", "support_conical_enabled=true"}, "support_conical_angle", "-90"},
         {tree, "support_tree_angle", "90"},
         {tree, "support_tree_branch_distance", "0"},
