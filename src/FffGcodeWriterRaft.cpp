@@ -34,8 +34,13 @@ struct RaftLayerSettings
 RaftLayerSettings raftLayerSettings(const Settings& settings, const std::string& layer)
 {
     const std::string prefix = "raft_" + layer;
-    return {settings.getPositiveLength(prefix + "_thickness"), settings.getPositiveLength(prefix + "_line_spacing"),
-            settings.getPositiveLength(prefix + "_line_width"),
+    const coord_t line_width = settings.getPositiveLength(prefix + "_line_width");
+    const coord_t line_spacing = settings.getLineDistance(prefix + "_line_spacing", line_width);
+    if (line_spacing == 0)
+    {
+        settings.refuse(prefix + "_line_spacing", "a distance above 0 mm: every raft layer has lines");
+    }
+    return {settings.getPositiveLength(prefix + "_thickness"), line_spacing, line_width,
             settings.getPercentWithin(prefix + "_fan_speed", 0, 100)};
 }
 

@@ -78,11 +78,11 @@ struct SupportInfillRequest
     {
         extruder_nr = supportInfillExtruder(layer_nr);
         const Settings& settings = currentScene().extruders[extruder_nr].settings;
-        line_distance = settings.getNonNegativeLength(layer_nr == 0 ? "support_initial_layer_line_distance"
-                                                                    : "support_line_distance");
+        line_width = settings.getPositiveLength("support_line_width");
+        line_distance = settings.getLineDistance(
+            layer_nr == 0 ? "support_initial_layer_line_distance" : "support_line_distance", line_width);
         overlap = settings.get<coord_t>("infill_overlap_mm");
         angle = settings.getDegreesWithin("support_infill_angle", -360, 360);
-        line_width = settings.getPositiveLength("support_line_width");
         if (layer_nr == 0 && meshGroupSettings().get<EPlatformAdhesion>("adhesion_type") != EPlatformAdhesion::Raft)
         {
             line_width = static_cast<coord_t>(static_cast<double>(line_width) *
@@ -257,8 +257,8 @@ bool FffGcodeWriter::addSupportRoofsToGCode(const SliceDataStorage& storage, Lay
     const Settings& settings = currentScene().extruders[roof_extruder].settings;
     const EFillMethod pattern = settings.get<EFillMethod>("support_roof_pattern");
     const AngleDegrees angle = supportInterfaceFillAngle(storage, pattern, "support_roof_height", layer_nr);
-    const coord_t line_distance = settings.getNonNegativeLength("support_roof_line_distance");
     coord_t width = settings.getPositiveLength("support_roof_line_width");
+    const coord_t line_distance = settings.getLineDistance("support_roof_line_distance", width);
     if (layer_nr == 0 && line_distance < 2 * width)
     {
         width =
@@ -314,9 +314,9 @@ bool FffGcodeWriter::addSupportBottomsToGCode(const SliceDataStorage& storage, L
     const AngleDegrees angle = supportInterfaceFillAngle(storage, pattern, "support_bottom_height", layer_nr);
     Polygons polygons;
     Polygons lines;
-    Infill bottom_computation(pattern, pattern == EFillMethod::Zigzag, true, support_layer->support_bottom, 0,
-                              gcode_layer.configs_storage.support_bottom_config.getLineWidth(),
-                              settings.getNonNegativeLength("support_bottom_line_distance"), 0, 1,
+    const coord_t width = gcode_layer.configs_storage.support_bottom_config.getLineWidth();
+    Infill bottom_computation(pattern, pattern == EFillMethod::Zigzag, true, support_layer->support_bottom, 0, width,
+                              settings.getLineDistance("support_bottom_line_distance", width), 0, 1,
                               static_cast<double>(angle), gcode_layer.z, 0, 0, Point(0, 0), nullptr, false, true, false,
                               0, 0, settings.get<coord_t>("meshfix_maximum_resolution"));
     bottom_computation.generate(polygons, lines, nullptr, nullptr);

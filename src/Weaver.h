@@ -51,8 +51,8 @@ class Weaver
     void createHorizontalFill(WeaveLayer& layer, const Polygons& layer_above);
 
     /// Rings and outlines of the area of supporting that to_be_supported does not cover; the rings step
-    /// by direction * "wireframe_roof_inset" from the outline of supporting. A roof inset of 0 or less
-    /// makes no rings, only the outlines.
+    /// by direction * "wireframe_roof_inset" from the outline of supporting. A roof inset of 0 makes no
+    /// rings, only the outlines; a negative one ends the process as a setting that cannot be used.
     void fillRoofs(const Polygons& supporting, const Polygons& to_be_supported, int direction, int32_t z,
                    WeaveRoof& horizontals);
 

@@ -13,6 +13,9 @@ namespace lamira
  * bounded for the model at hand. A setting that would pass one is refused (status 2) naming it.
  */
 
+/// Density steps of gradual support: each doubles the line distance, in 32 bits.
+constexpr size_t max_gradual_support_steps = 30;
+
 /// Walls or brim lines around support: each is another inset of the area.
 constexpr size_t max_wall_count = 10000;
 
@@ -23,7 +26,7 @@ constexpr size_t max_tree_support_areas = 200000;
 constexpr size_t max_tree_contact_points = 1000000;
 
 /// Points of a mesh's fuzzy skin over all layers: the walls' length over the shortest point distance.
-constexpr size_t max_fuzzy_skin_points = 10000000;
+constexpr size_t max_fuzzy_skin_points = 1000000;
 
 /// The largest fuzzy skin thickness in point distances: a wider push makes the wall cross itself
 /// ever more often.

@@ -1,4 +1,5 @@
 // Fuzzy skin: outer walls resampled at randomly varied distances and pushed sideways at random.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -109,7 +110,7 @@ const Polygons* fuzzedOutline(const SliceLayerPart& part, bool surface_mode)
     return part.insets.empty() ? nullptr : &part.insets[0];
 }
 
-/// The summed perimeter of the outlines that fuzzy skin resamples, from start_layer up.
+/// The perimeter of the outlines that fuzzy skin resamples, from start_layer up.
 double fuzzedLength(const SliceMeshStorage& mesh, bool surface_mode, size_t start_layer)
 {
     double length = 0;
@@ -126,6 +127,17 @@ double fuzzedLength(const SliceMeshStorage& mesh, bool surface_mode, size_t star
     return length;
 }
 
+/// Refuses a point distance that gives the mesh more fuzzy skin points than the limits allow.
+void checkFuzzPointCount(const SliceMeshStorage& mesh, bool surface_mode, size_t start_layer, coord_t point_distance)
+{
+    const double length = fuzzedLength(mesh, surface_mode, start_layer);
+    if (length / static_cast<double>(point_distance) > static_cast<double>(max_fuzzy_skin_points))
+    {
+        mesh.settings.refuse("magic_fuzzy_skin_point_dist", "a distance that gives this model's fuzzy skin at most " +
+                                                                std::to_string(max_fuzzy_skin_points) + " points");
+    }
+}
+
 } // namespace
 
 void FffPolygonGenerator::processFuzzyWalls(SliceMeshStorage& mesh)
@@ -135,9 +147,11 @@ void FffPolygonGenerator::processFuzzyWalls(SliceMeshStorage& mesh)
     {
         return;
     }
-    // Points closer than 3 um leave nothing to draw the distances from.
+    // Points closer than a quarter of the wall's width are finer than the nozzle draws, and each links
+    // to ever more neighbours when the walls are ordered.
+    const coord_t finest = std::max(coord_t(3), settings.get<coord_t>("wall_line_width_0") / 4);
     const coord_t avg_dist_between_points =
-        settings.getLengthWithin("magic_fuzzy_skin_point_dist", 3, max_model_coordinate);
+        settings.getLengthWithin("magic_fuzzy_skin_point_dist", finest, max_model_coordinate);
     const coord_t fuzziness = settings.getLengthWithin("magic_fuzzy_skin_thickness", 0,
                                                        avg_dist_between_points * max_fuzz_per_point_distance);
     if (fuzziness == 0)
@@ -148,12 +162,7 @@ void FffPolygonGenerator::processFuzzyWalls(SliceMeshStorage& mesh)
                             avg_dist_between_points * 3 / 8};
     const bool surface_mode = settings.get<ESurfaceMode>("magic_mesh_surface_mode") == ESurfaceMode::Surface;
     const size_t start_layer = settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Brim ? 1 : 0;
-    if (fuzzedLength(mesh, surface_mode, start_layer) / static_cast<double>(fuzz.min_dist_between_points) >
-        static_cast<double>(max_fuzzy_skin_points))
-    {
-        settings.refuse("magic_fuzzy_skin_point_dist", "a distance that gives this model's fuzzy skin at most " +
-                                                           std::to_string(max_fuzzy_skin_points) + " points");
-    }
+    checkFuzzPointCount(mesh, surface_mode, start_layer, fuzz.min_dist_between_points);
     FuzzRandom random;
     for (size_t layer_nr = start_layer; layer_nr < mesh.layers.size(); ++layer_nr)
     {

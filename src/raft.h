@@ -20,7 +20,8 @@ constexpr size_t max_raft_surface_layers = 1000;
  * With a raft the getTotalExtraLayers() layers numbered -getTotalExtraLayers() .. -1 are printed
  * below model layer 0; the top getFillerLayerCount() of them are filler layers, the others the
  * base, the interface and the surface layers. The getters read the settings on every call and are
- * re-entrant.
+ * re-entrant; thicknesses of 0 or less, a negative air gap or overlap and more than
+ * max_raft_surface_layers surface layers end the process as settings that cannot be used.
  */
 class Raft
 {

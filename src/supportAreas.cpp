@@ -59,7 +59,7 @@ struct MeshSupportSettings
             infill.get<SupportDistPriority>("support_xy_overrides_z") == SupportDistPriority::ZOverridesXy;
         const AngleRadians angle = (roof_enabled ? roof : infill).getAngleWithin("support_angle", 0, 90);
         tan_angle = std::tan(static_cast<double>(angle)) - 0.01;
-        bottom_stair_step_width = std::max(coord_t(0), mesh.getNonNegativeLength("support_bottom_stair_step_width"));
+        bottom_stair_step_width = mesh.getNonNegativeLength("support_bottom_stair_step_width");
         extension_offset = infill.getLengthWithin("support_offset", -max_model_coordinate, max_model_coordinate);
         max_tower_supported_diameter = infill.getNonNegativeLength("support_minimal_diameter");
         use_towers = infill.get<bool>("support_use_towers") && max_tower_supported_diameter > 0;
@@ -67,7 +67,7 @@ struct MeshSupportSettings
         z_distance_bottom = (bottom_enabled ? bottom : infill).getNonNegativeLength("support_bottom_distance");
         layer_z_distance_bottom = layersRoundedUp(z_distance_bottom, layer_height);
         const uint32_t stair_height =
-            nonNegativeDistance(mesh.getNonNegativeLength("support_bottom_stair_step_height"));
+            static_cast<uint32_t>(mesh.getNonNegativeLength("support_bottom_stair_step_height"));
         bottom_stair_step_layer_count = stair_height / static_cast<uint32_t>(layer_height) + 1;
     }
 

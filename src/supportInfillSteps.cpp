@@ -7,6 +7,7 @@
 
 #include "ExtruderTrain.h"
 #include "MeshGroup.h"
+#include "WorkLimits.h"
 #include "currentScene.h"
 #include "parallelWork.h"
 #include "infill/SierpinskiFillProvider.h"
@@ -162,7 +163,8 @@ void AreaSupport::generateGradualSupport(SliceDataStorage& storage)
     const uint32_t layer_height = static_cast<uint32_t>(meshGroupSettings().get<coord_t>("layer_height"));
     GradualSampling sampling;
     sampling.step_layer_count = (layer_height / 2 + step_height) / layer_height;
-    sampling.max_density_steps = train.get<uint32_t>("gradual_support_infill_steps");
+    sampling.max_density_steps =
+        static_cast<uint32_t>(train.getCountUpTo("gradual_support_infill_steps", max_gradual_support_steps));
     // A step below half a layer is no step: the sampling would not advance.
     if (sampling.step_layer_count == 0)
     {
@@ -273,7 +275,8 @@ void AreaSupport::precomputeCrossInfillTree(SliceDataStorage& storage)
         return;
     }
     // Without a line distance (no support density) there is no fractal to fill.
-    const coord_t line_distance = train.getNonNegativeLength("support_line_distance");
+    const coord_t line_distance =
+        train.getLineDistance("support_line_distance", train.getPositiveLength("support_line_width"));
     if (line_distance <= 0)
     {
         return;

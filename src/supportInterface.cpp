@@ -32,13 +32,13 @@ struct InterfaceLayers
     {
         const Settings& group = meshGroupSettings();
         const coord_t layer_height = group.get<coord_t>("layer_height");
-        layer_count = layersRounded(mesh_settings.get<coord_t>(height_key), layer_height);
-        distance_count = layersRoundedUp(mesh_settings.get<coord_t>(distance_key), layer_height);
+        layer_count = layersRounded(mesh_settings.getNonNegativeLength(height_key), layer_height);
+        distance_count = layersRoundedUp(mesh_settings.getNonNegativeLength(distance_key), layer_height);
         const unsigned int skip_layer_count = std::max(
             1u, layersRounded(mesh_settings.getNonNegativeLength("support_interface_skip_height"), layer_height));
         const unsigned int steps = layer_count == 0 ? 0 : layer_count - 1;
         z_skip = std::max(1.0f, static_cast<float>(steps) / static_cast<float>(std::max(1u, steps / skip_layer_count)));
-        line_width = group.get<ExtruderTrain&>(extruder_key).settings.get<coord_t>(width_key);
+        line_width = group.get<ExtruderTrain&>(extruder_key).settings.getPositiveLength(width_key);
     }
 };
 

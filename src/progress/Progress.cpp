@@ -6,6 +6,7 @@
 #include "communication/Communication.h"
 #include "utils/gettime.h"
 #include "utils/logoutput.h"
+#include "utils/outOfMemory.h"
 
 namespace lamira
 {
@@ -57,8 +58,14 @@ void Progress::messageProgress(Stage stage, int done, int total)
     logProgress(names[static_cast<unsigned int>(stage)].c_str(), done, total, overall);
 }
 
+/// What each stage is named in the error for a lack of memory.
+static const char* const stage_work[Progress::stage_count] = {
+    "starting the job", "slicing the model",  "the layer parts",  "walls and skin",
+    "support",          "writing the G-code", "finishing the job"};
+
 void Progress::messageProgressStage(Stage stage, TimeKeeper* time_keeper)
 {
+    setMemoryWork(stage_work[static_cast<unsigned int>(stage)]);
     if (!time_keeper)
     {
         return;

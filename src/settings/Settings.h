@@ -60,6 +60,10 @@ class Settings
     /// A length from minimum to maximum (micrometres), both included.
     coord_t getLengthWithin(const std::string& key, coord_t minimum, coord_t maximum) const;
 
+    /// A distance between lines of width line_width: 0 for no lines, else at least half the width
+    /// (closer lines would lie more than twice on top of each other) and within the coordinate range.
+    coord_t getLineDistance(const std::string& key, coord_t line_width) const;
+
     /// A finite angle from minimum to maximum degrees, both included.
     AngleRadians getAngleWithin(const std::string& key, double minimum, double maximum) const;
     AngleDegrees getDegreesWithin(const std::string& key, double minimum, double maximum) const;

@@ -1,5 +1,6 @@
 // The checked reads of Settings: values of a type that the engine cannot use end the process
 // (status 2) with an error naming the key, the text it holds (in the key's own unit) and the range.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -47,6 +48,18 @@ coord_t Settings::getLengthWithin(const std::string& key, coord_t minimum, coord
         refuse(key, "a length from " + millimetres(minimum) + " to " + millimetres(maximum));
     }
     return length;
+}
+
+coord_t Settings::getLineDistance(const std::string& key, coord_t line_width) const
+{
+    const coord_t distance = getNonNegativeLength(key);
+    const coord_t closest = std::max(coord_t(1), line_width / 2);
+    if (distance != 0 && distance < closest)
+    {
+        refuse(key, "a distance of 0 (no lines) or from " + millimetres(closest) + " (half the line width) to " +
+                        millimetres(max_model_coordinate));
+    }
+    return distance;
 }
 
 /// The degrees of key; ends the process unless they lie from minimum to maximum.

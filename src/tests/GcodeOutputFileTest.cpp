@@ -2,7 +2,6 @@
 // half-written when the output fails, an older file kept when the job fails.
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -20,26 +19,6 @@ namespace
 {
 
 const std::string sample_printer = std::string(LAMIRA_SOURCE_DIR) + "/definitions/lamira_sample_printer.def.json";
-
-/// The names in a directory other than "." and "..".
-std::vector<std::string> directoryEntries(const std::string& path)
-{
-    std::vector<std::string> names;
-    DIR* directory = opendir(path.c_str());
-    for (dirent* entry = directory ? readdir(directory) : nullptr; entry; entry = readdir(directory))
-    {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-        {
-            names.push_back(name);
-        }
-    }
-    if (directory)
-    {
-        closedir(directory);
-    }
-    return names;
-}
 
 /// The value after key up to the end of its line, or "" when the text has no such line.
 std::string lineValue(const std::string& text, const std::string& key)
@@ -183,7 +162,7 @@ TEST_F(GcodeOutputFileTest, FailedJobKeepsTheOlderFile)
     const test::ProcessResult result = slice({"-o", output, "-l", directory.path("missing.stl")});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(test::readFile(output), "older G-code\n");
-    std::vector<std::string> entries = directoryEntries(directory.path(""));
+    std::vector<std::string> entries = test::directoryEntries(directory.path(""));
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"cube.stl", "kept.gcode"}));
 }
@@ -195,7 +174,7 @@ TEST_F(GcodeOutputFileTest, JobEndedInsideParallelWorkLeavesNoTemporaryFile)
     const std::string output = directory.path("out.gcode");
     const test::ProcessResult result = slice({"-m8", "-s", "speed_slowdown_layers=-1", "-o", output});
     EXPECT_EQ(result.exit_status, 2) << result.err;
-    EXPECT_EQ(directoryEntries(directory.path("")), (std::vector<std::string>{"cube.stl"}));
+    EXPECT_EQ(test::directoryEntries(directory.path("")), (std::vector<std::string>{"cube.stl"}));
 }
 
 // A replaced file keeps its mode, and a symbolic link keeps leading to the file it names.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,25 @@ std::string TemporaryDirectory::write(const std::string& name, const std::string
     std::ofstream file(file_path, std::ios::binary);
     file << content;
     return file_path;
+}
+
+std::vector<std::string> directoryEntries(const std::string& path)
+{
+    std::vector<std::string> names;
+    DIR* directory = opendir(path.c_str());
+    for (dirent* entry = directory ? readdir(directory) : nullptr; entry; entry = readdir(directory))
+    {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+        {
+            names.push_back(name);
+        }
+    }
+    if (directory)
+    {
+        closedir(directory);
+    }
+    return names;
 }
 
 } // namespace lamira::test

@@ -29,6 +29,9 @@ std::string binaryStl(const std::vector<Triangle>& faces, int64_t reported_count
 /// The whole content of the file at path; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
+/// The names in a directory other than "." and "..", in the order the system lists them.
+std::vector<std::string> directoryEntries(const std::string& path);
+
 /// A fresh directory below the system's temporary directory, removed with its content at the end.
 class TemporaryDirectory
 {

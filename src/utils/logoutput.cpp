@@ -118,6 +118,32 @@ void logProgress(const char* stage_name, int done, int total, float overall)
 namespace
 {
 std::atomic<void (*)()> abrupt_exit_cleanup{nullptr};
+
+/// Set by the first thread that ends the process with an error.
+std::atomic<bool> exiting{false};
+
+/// Lets the first thread that ends the process with an error do so alone.
+void leaveExitToTheFirstThread()
+{
+    if (exiting.exchange(true))
+    {
+        // Another thread is ending the process with its own message.
+        while (true)
+        {
+            pause();
+        }
+    }
+}
+
+/// Removes what must not outlive the process and ends it without the exit handlers.
+[[noreturn]] void exitAbruptly(int status)
+{
+    if (void (*cleanup)() = abrupt_exit_cleanup.load())
+    {
+        cleanup();
+    }
+    std::_Exit(status);
+}
 } // namespace
 
 void setAbruptExitCleanup(void (*cleanup)())
@@ -127,15 +153,7 @@ void setAbruptExitCleanup(void (*cleanup)())
 
 void exitWithError(int status, const char* fmt, ...)
 {
-    static std::atomic<bool> exiting{false};
-    if (exiting.exchange(true))
-    {
-        // Another thread is ending the process with its own message.
-        while (true)
-        {
-            pause();
-        }
-    }
+    leaveExitToTheFirstThread();
     va_list args;
     va_start(args, fmt);
     const std::string line = formatLine("[ERROR] ", fmt, args);
@@ -147,13 +165,24 @@ void exitWithError(int status, const char* fmt, ...)
     {
         // Other threads of the team still use the process-wide objects that exit would destroy.
         std::fflush(stdout);
-        if (void (*cleanup)() = abrupt_exit_cleanup.load())
-        {
-            cleanup();
-        }
-        std::_Exit(status);
+        exitAbruptly(status);
     }
     std::exit(status);
+}
+
+void exitWithErrorWithoutAllocating(int status, const char* line)
+{
+    leaveExitToTheFirstThread();
+    size_t length = 0;
+    while (line[length] != '\0')
+    {
+        length++;
+    }
+    const char prefix[] = "[ERROR] ";
+    ssize_t ignored = write(STDERR_FILENO, prefix, sizeof(prefix) - 1);
+    ignored = write(STDERR_FILENO, line, length);
+    (void)ignored;
+    exitAbruptly(status);
 }
 
 } // namespace lamira

@@ -39,6 +39,10 @@ void logDebug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 /// exit handlers, which the other threads of the team may still be using.
 [[noreturn]] void exitWithError(int status, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+/// As exitWithError for a whole line (with its newline) when memory has run out: nothing is allocated,
+/// and the process ends without the exit handlers, after the abrupt-exit cleanup.
+[[noreturn]] void exitWithErrorWithoutAllocating(int status, const char* line);
+
 /// The function exitWithError calls before it ends the process without the exit handlers, to remove
 /// what must not outlive the process (the temporary G-code file); null for none.
 void setAbruptExitCleanup(void (*cleanup)());
