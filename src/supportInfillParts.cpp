@@ -5,6 +5,7 @@
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
 #include "support.h"
+#include "supportLayerLoop.h"
 #include "utils/assertion.h"
 
 namespace lamira
@@ -69,13 +70,8 @@ void AreaSupport::splitGlobalSupportAreasIntoSupportInfillParts(
 
 void AreaSupport::prepareInsetsAndInfillAreasForForSupportInfillParts(SliceDataStorage& storage)
 {
-    std::vector<SupportLayer>& layers = storage.support.supportLayers;
-    const int layer_count = static_cast<int>(layers.size());
-    const int thread_count = ParallelWork::threadCount(ParallelWork::supportWork(storage.support));
-#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
-    for (int layer_nr = 0; layer_nr < layer_count; layer_nr++)
+    forEachSupportLayerInParallel(storage.support, [](int64_t, std::vector<SupportInfillPart>& parts)
     {
-        std::vector<SupportInfillPart>& parts = layers[layer_nr].support_infill_parts;
         for (size_t part_idx = 0; part_idx < parts.size();)
         {
             if (!parts[part_idx].generateInsetsAndInfillAreas())
@@ -85,7 +81,7 @@ void AreaSupport::prepareInsetsAndInfillAreasForForSupportInfillParts(SliceDataS
             }
             part_idx++;
         }
-    }
+    });
 }
 
 } // namespace lamira
