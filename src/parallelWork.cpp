@@ -74,6 +74,16 @@ uint64_t supportWork(const SupportStorage& support)
                                  [](const SupportLayer& layer) -> const auto& { return layer.support_infill_parts; });
 }
 
+uint64_t areaWork(const std::vector<Polygons>& areas)
+{
+    uint64_t work = 0;
+    for (const Polygons& area : areas)
+    {
+        work += work_per_layer + area.pointCount();
+    }
+    return work;
+}
+
 } // namespace ParallelWork
 
 } // namespace lamira

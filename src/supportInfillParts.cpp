@@ -47,7 +47,7 @@ void AreaSupport::splitGlobalSupportAreasIntoSupportInfillParts(
     const bool line_pattern = support_pattern == EFillMethod::Lines || support_pattern == EFillMethod::Zigzag;
 
     const int layer_end = static_cast<int>(total_layer_count) - 1;
-    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
+    const int thread_count = ParallelWork::threadCount(ParallelWork::areaWork(global_support_areas_per_layer));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int layer_nr = 0; layer_nr < layer_end; layer_nr++)
     {
