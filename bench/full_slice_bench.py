@@ -125,11 +125,23 @@ def run(engine, model, output, threads, support, settings=None):
     }
 
 
-def main():
+def write_model(work, name, make):
+    """Writes the model that make() returns into the folder work; returns its path and triangle count."""
+    triangles = make()
+    model = os.path.join(work, name.replace(" ", "_") + ".stl")
+    write_stl(model, triangles)
+    return model, len(triangles)
+
+
+def command_line():
+    """The engine of the build folder given (default build/) and whether --quick was given."""
     arguments = [argument for argument in sys.argv[1:] if argument != "--quick"]
-    quick = "--quick" in sys.argv[1:]
     build = arguments[0] if arguments else os.path.join(ROOT, "build")
-    engine = os.path.join(build, "src", "LamiraEngine")
+    return os.path.join(build, "src", "LamiraEngine"), "--quick" in sys.argv[1:]
+
+
+def main():
+    engine, quick = command_line()
     models = [("cube", cube), ("sphere", sphere)]
     if not quick:
         models.append(("torus knot", torus_knot))
@@ -137,21 +149,28 @@ def main():
     stage_rows = []
     with tempfile.TemporaryDirectory() as work:
         for name, make in models:
-            triangles = make()
-            model = os.path.join(work, name.replace(" ", "_") + ".stl")
-            write_stl(model, triangles)
+            model, triangle_count = write_model(work, name, make)
             for support in (False, True):
                 for label, threads in (("1", ["-m1"]), ("all", [])):
                     result = run(engine, model, os.path.join(work, "out.gcode"), threads, support)
                     support_label = "on" if support else "off"
-                    rows.append((name, len(triangles), result["layers"], support_label, label, result["wall"],
+                    rows.append((name, triangle_count, result["layers"], support_label, label, result["wall"],
                                  result["cpu"], result["peak_mib"]))
                     stage_rows.append((name, support_label, label, result["stages"]))
-    print("| model | triangles | layers | support | threads | wall s | CPU s | peak MiB |")
-    print("|---|---:|---:|---|---|---:|---:|---:|")
-    for name, triangles, layers, support_label, label, wall, cpu, peak in rows:
-        print("| %s | %d | %d | %s | %s | %.2f | %.2f | %.0f |"
-              % (name, triangles, layers, support_label, label, wall, cpu, peak))
+    print_tables(rows, stage_rows)
+
+
+def print_tables(rows, stage_rows, extra_columns=()):
+    """The run table (rows: model, triangles, layers, support, threads, wall, CPU, peak, then one text
+    per extra column) and the stage table (stage_rows: model, support, threads, stages)."""
+    print("| model | triangles | layers | support | threads | wall s | CPU s | peak MiB |"
+          + "".join(" %s |" % column for column in extra_columns))
+    print("|---|---:|---:|---|---|---:|---:|---:|" + "---|" * len(extra_columns))
+    for row in rows:
+        name, triangles, layers, support_label, label, wall, cpu, peak = row[:8]
+        print("| %s | %d | %d | %s | %s | %.2f | %.2f | %.0f |" % (name, triangles, layers, support_label, label, wall,
+                                                                   cpu, peak)
+              + "".join(" %s |" % text for text in row[8:]))
     stage_names = []
     for _, _, _, stages in stage_rows:
         stage_names += [stage for stage in stages if stage not in stage_names]
@@ -162,7 +181,6 @@ def main():
     for name, support_label, label, stages in stage_rows:
         print("| %s | %s | %s | " % (name, support_label, label)
               + " | ".join("%.2f" % stages.get(stage, 0) for stage in stage_names) + " |")
-
 
 if __name__ == "__main__":
     main()

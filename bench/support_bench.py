@@ -22,6 +22,7 @@ import tempfile
 
 import full_slice_bench
 from full_slice_bench import grid_triangles, write_stl
+from tree_support_bench import box
 
 ROOT = full_slice_bench.ROOT
 SETTINGS = ["-s", "layer_height=0.2", "-s", "layer_height_0=0.2", "-s", "wall_line_count=2", "-s", "top_layers=3",
@@ -57,12 +58,7 @@ def figure(resolution, radius=22.0):
 
 
 def cube(x0, y0, z0, size):
-    x1, y1, z1 = x0 + size, y0 + size, z0 + size
-    v = [(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0), (x0, y0, z1), (x1, y0, z1), (x1, y1, z1),
-         (x0, y1, z1)]
-    faces = [(0, 2, 1), (0, 3, 2), (4, 5, 6), (4, 6, 7), (0, 1, 5), (0, 5, 4), (1, 2, 6), (1, 6, 5), (2, 3, 7),
-             (2, 7, 6), (3, 0, 4), (3, 4, 7)]
-    return [(v[a], v[b], v[c]) for a, b, c in faces]
+    return box(x0, y0, z0, x0 + size, y0 + size, z0 + size)
 
 
 def islands(count, size=0.8, pitch=2.0, height=3.0):
@@ -76,10 +72,7 @@ def islands(count, size=0.8, pitch=2.0, height=3.0):
 
 
 def main():
-    arguments = [argument for argument in sys.argv[1:] if argument != "--quick"]
-    quick = "--quick" in sys.argv[1:]
-    build = arguments[0] if arguments else os.path.join(ROOT, "build")
-    engine = os.path.join(build, "src", "LamiraEngine")
+    engine, quick = full_slice_bench.command_line()
     models = [("figure 52k", lambda: figure(161, 36.0)), ("islands 900", lambda: islands(900))]
     if not quick:
         models = [("figure 89k", lambda: figure(211, 30.0))] + models + [("islands 225", lambda: islands(225)),
@@ -88,9 +81,7 @@ def main():
     stage_rows = []
     with tempfile.TemporaryDirectory() as work:
         for name, make in models:
-            triangles = make()
-            model = os.path.join(work, name.replace(" ", "_") + ".stl")
-            write_stl(model, triangles)
+            model, triangle_count = full_slice_bench.write_model(work, name, make)
             for support in (False, True):
                 outputs = []
                 for label, threads in (("1", ["-m1"]), ("all", [])):
@@ -99,25 +90,11 @@ def main():
                                                   SETTINGS + (SUPPORT if support else []))
                     outputs.append(output)
                     support_label = "on" if support else "off"
-                    rows.append([name, len(triangles), result["layers"], support_label, label, result["wall"],
+                    rows.append([name, triangle_count, result["layers"], support_label, label, result["wall"],
                                  result["cpu"], result["peak_mib"], ""])
                     stage_rows.append((name, support_label, label, result["stages"]))
                 rows[-1][-1] = "yes" if filecmp.cmp(outputs[0], outputs[1], shallow=False) else "NO"
-    print("| model | triangles | layers | support | threads | wall s | CPU s | peak MiB | same G-code |")
-    print("|---|---:|---:|---|---|---:|---:|---:|---|")
-    for row in rows:
-        print("| %s | %d | %d | %s | %s | %.2f | %.2f | %.0f | %s |" % tuple(row))
-    stage_names = []
-    for _, _, _, stages in stage_rows:
-        stage_names += [stage for stage in stages if stage not in stage_names]
-    print()
-    print("Engine stage times (s, from -v):")
-    print("| model | support | threads | " + " | ".join(stage_names) + " |")
-    print("|---|---|---|" + "---:|" * len(stage_names))
-    for name, support_label, label, stages in stage_rows:
-        print("| %s | %s | %s | " % (name, support_label, label)
-              + " | ".join("%.2f" % stages.get(stage, 0) for stage in stage_names) + " |")
-
+    full_slice_bench.print_tables(rows, stage_rows, ["same G-code"])
 
 if __name__ == "__main__":
     main()

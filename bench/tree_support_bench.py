@@ -91,10 +91,7 @@ def run(engine, model, output, threads):
 
 
 def main():
-    arguments = [argument for argument in sys.argv[1:] if argument != "--quick"]
-    quick = "--quick" in sys.argv[1:]
-    build = arguments[0] if arguments else os.path.join(ROOT, "build")
-    engine = os.path.join(build, "src", "LamiraEngine")
+    engine, quick = full_slice_bench.command_line()
     models = [("arms", arms)] + ([] if quick else [("rings", rings), ("legs", legs)])
     print("| model | triangles | layers | threads | wall s | CPU s | support stage s | peak MiB | same G-code |")
     print("|---|---:|---:|---|---:|---:|---:|---:|---|")

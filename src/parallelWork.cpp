@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <omp.h>
+#include <vector>
 
 #include "sliceDataStorage.h"
 
@@ -22,6 +23,22 @@ constexpr uint64_t default_min_work_per_thread = 4096;
 
 std::atomic<uint64_t> min_work_per_thread{default_min_work_per_thread};
 
+/// work_per_layer for each layer plus the outline points of every part that parts_of gives for it.
+template <typename Layer, typename PartsOf>
+uint64_t outlinePointsPerLayer(const std::vector<Layer>& layers, PartsOf parts_of)
+{
+    uint64_t work = 0;
+    for (const Layer& layer : layers)
+    {
+        work += work_per_layer;
+        for (const auto& part : parts_of(layer))
+        {
+            work += part.outline.pointCount();
+        }
+    }
+    return work;
+}
+
 } // namespace
 
 int threadCount(uint64_t work)
@@ -38,16 +55,7 @@ uint64_t setMinWorkPerThread(uint64_t points)
 
 uint64_t outlineWork(const SliceMeshStorage& mesh)
 {
-    uint64_t work = 0;
-    for (const SliceLayer& layer : mesh.layers)
-    {
-        work += work_per_layer;
-        for (const SliceLayerPart& part : layer.parts)
-        {
-            work += part.outline.pointCount();
-        }
-    }
-    return work;
+    return outlinePointsPerLayer(mesh.layers, [](const SliceLayer& layer) -> const auto& { return layer.parts; });
 }
 
 uint64_t outlineWork(const SliceDataStorage& storage)
@@ -62,14 +70,16 @@ uint64_t outlineWork(const SliceDataStorage& storage)
 
 uint64_t supportWork(const SupportStorage& support)
 {
+    return outlinePointsPerLayer(support.supportLayers,
+                                 [](const SupportLayer& layer) -> const auto& { return layer.support_infill_parts; });
+}
+
+uint64_t areaWork(const std::vector<Polygons>& areas)
+{
     uint64_t work = 0;
-    for (const SupportLayer& layer : support.supportLayers)
+    for (const Polygons& area : areas)
     {
-        work += work_per_layer;
-        for (const SupportInfillPart& part : layer.support_infill_parts)
-        {
-            work += part.outline.pointCount();
-        }
+        work += work_per_layer + area.pointCount();
     }
     return work;
 }

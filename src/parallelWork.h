@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace lamira
 {
@@ -10,6 +11,7 @@ namespace lamira
 class SliceDataStorage;
 class SliceMeshStorage;
 class SupportStorage;
+class Polygons;
 
 /*
  * How many threads a parallel loop is worth. Starting, waking and joining a thread costs about
@@ -48,6 +50,9 @@ uint64_t outlineWork(const SliceDataStorage& storage);
 /// Work of a loop over the support layers: the points of every support infill part's outline plus
 /// work_per_layer for each layer.
 uint64_t supportWork(const SupportStorage& support);
+
+/// Work of a loop over per-layer areas: their points plus work_per_layer for each layer.
+uint64_t areaWork(const std::vector<Polygons>& areas);
 
 } // namespace ParallelWork
 

@@ -123,7 +123,7 @@ void AreaSupport::generateSupportAreas(SliceDataStorage& storage)
     addSupportOfEveryMesh(storage, layer_count, global_support_areas);
     const Polygons border = supportBorder(storage);
     const int layer_end = static_cast<int>(layer_count);
-    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
+    const int thread_count = ParallelWork::threadCount(ParallelWork::areaWork(global_support_areas));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int layer_idx = 0; layer_idx < layer_end; layer_idx++)
     {

@@ -299,7 +299,6 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
         return;
     }
     const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
-    const std::vector<Polygons> xy_disallowed = xyDisallowedAreas(outlines, mesh, config, layer_count, thread_count);
     if (config.use_towers && mesh.overhang_points.size() < layer_count)
     {
         mesh.overhang_points.resize(layer_count);
@@ -351,6 +350,7 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
                                   progress_total);
     }
 
+    const std::vector<Polygons> xy_disallowed = xyDisallowedAreas(outlines, mesh, config, layer_count, thread_count);
     keepSupportOffTheModel(outlines, config, xy_disallowed, top_support_layer, thread_count, support_areas);
     if (config.support_type == ESupportType::PlatformOnly)
     {

@@ -6,6 +6,7 @@
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
 #include "support.h"
+#include "supportLayerLoop.h"
 #include "utils/assertion.h"
 
 namespace lamira
@@ -47,7 +48,7 @@ void AreaSupport::splitGlobalSupportAreasIntoSupportInfillParts(
     const bool line_pattern = support_pattern == EFillMethod::Lines || support_pattern == EFillMethod::Zigzag;
 
     const int layer_end = static_cast<int>(total_layer_count) - 1;
-    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
+    const int thread_count = ParallelWork::threadCount(ParallelWork::areaWork(global_support_areas_per_layer));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int layer_nr = 0; layer_nr < layer_end; layer_nr++)
     {
@@ -70,13 +71,8 @@ void AreaSupport::splitGlobalSupportAreasIntoSupportInfillParts(
 
 void AreaSupport::prepareInsetsAndInfillAreasForForSupportInfillParts(SliceDataStorage& storage)
 {
-    std::vector<SupportLayer>& layers = storage.support.supportLayers;
-    const int layer_count = static_cast<int>(layers.size());
-    const int thread_count = ParallelWork::threadCount(ParallelWork::supportWork(storage.support));
-#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
-    for (int layer_nr = 0; layer_nr < layer_count; layer_nr++)
+    forEachSupportLayerInParallel(storage.support, [](int64_t, std::vector<SupportInfillPart>& parts)
     {
-        std::vector<SupportInfillPart>& parts = layers[layer_nr].support_infill_parts;
         for (size_t part_idx = 0; part_idx < parts.size();)
         {
             if (!parts[part_idx].generateInsetsAndInfillAreas())
@@ -86,7 +82,7 @@ void AreaSupport::prepareInsetsAndInfillAreasForForSupportInfillParts(SliceDataS
             }
             part_idx++;
         }
-    }
+    });
 }
 
 } // namespace lamira

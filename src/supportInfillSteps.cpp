@@ -14,6 +14,7 @@
 #include "settings/EnumSettings.h"
 #include "sliceDataStorage.h"
 #include "support.h"
+#include "supportLayerLoop.h"
 #include "utils/assertion.h"
 
 namespace lamira
@@ -242,13 +243,8 @@ void AreaSupport::cleanup(SliceDataStorage& storage)
 {
     const coord_t line_width = meshGroupSettings().getPositiveLength("support_line_width");
     const double min_area = static_cast<double>(line_width * line_width);
-    std::vector<SupportLayer>& layers = storage.support.supportLayers;
-    const int64_t layer_count = static_cast<int64_t>(layers.size());
-    const int thread_count = ParallelWork::threadCount(ParallelWork::supportWork(storage.support));
-#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
-    for (int64_t layer_nr = 0; layer_nr < layer_count; layer_nr++)
+    forEachSupportLayerInParallel(storage.support, [min_area](int64_t, std::vector<SupportInfillPart>& parts)
     {
-        std::vector<SupportInfillPart>& parts = layers[layer_nr].support_infill_parts;
         for (size_t part_idx = 0; part_idx < parts.size();)
         {
             if (printsSomething(parts[part_idx], min_area))
@@ -263,7 +259,7 @@ void AreaSupport::cleanup(SliceDataStorage& storage)
             }
             parts.pop_back();
         }
-    }
+    });
 }
 
 void AreaSupport::precomputeCrossInfillTree(SliceDataStorage& storage)
