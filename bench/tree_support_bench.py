@@ -8,8 +8,9 @@ radius steps, which itself grows with the height. Models (150 mm tall unless sai
 - "legs": a 40 x 30 mm slab at 40 mm on a cone that widens upwards and a column leaning at 70 degrees
   (branches pass close to both on their way down).
 Each is sliced with the sample printer, tree support on, once on one thread (-m1) and once on all
-threads, under /usr/bin/time -v. Prints wall time, CPU time and peak memory per run and whether the two
-G-code files are byte-identical.
+threads, under /usr/bin/time -v, and once with area support instead on all threads. Prints wall time,
+CPU time and peak memory per run, whether the two tree-support G-code files are byte-identical, and
+the wall time of tree support over that of area support.
 
 Usage: bench/tree_support_bench.py [--quick] [BUILD_DIR]   (default build/; --quick: only "arms")
 """
@@ -24,6 +25,8 @@ from full_slice_bench import write_stl
 
 ROOT = full_slice_bench.ROOT
 SETTINGS = ["-s", "layer_height=0.1", "-s", "support_tree_enable=true", "-s", "support_type=everywhere"]
+# Area support instead, for the row that tree support's time is compared with.
+AREA_SETTINGS = ["-s", "layer_height=0.1", "-s", "support_enable=true", "-s", "support_type=everywhere"]
 
 
 def box(x0, y0, z0, x1, y1, z1):
@@ -83,9 +86,9 @@ def legs(height=40):
     return triangles + box(-15, -15, height, 25, 15, height + 3)
 
 
-def run(engine, model, output, threads):
+def run(engine, model, output, threads, settings=SETTINGS):
     """One timed slice with this benchmark's settings (instead of the whole-engine benchmark's)."""
-    result = full_slice_bench.run(engine, model, output, threads, support=False, settings=SETTINGS)
+    result = full_slice_bench.run(engine, model, output, threads, support=False, settings=settings)
     result["support_s"] = result["stages"].get("support", float("nan"))
     return result
 
@@ -93,22 +96,27 @@ def run(engine, model, output, threads):
 def main():
     engine, quick = full_slice_bench.command_line()
     models = [("arms", arms)] + ([] if quick else [("rings", rings), ("legs", legs)])
-    print("| model | triangles | layers | threads | wall s | CPU s | support stage s | peak MiB | same G-code |")
-    print("|---|---:|---:|---|---:|---:|---:|---:|---|")
+    print("| model | triangles | layers | support | threads | wall s | CPU s | support stage s | peak MiB | same G-code |")
+    print("|---|---:|---:|---|---|---:|---:|---:|---:|---|")
     with tempfile.TemporaryDirectory() as work:
         for name, make in models:
             triangles = make()
             model = os.path.join(work, name + ".stl")
             write_stl(model, triangles)
             outputs = []
-            for label, threads in (("1", ["-m1"]), ("all", [])):
-                output = os.path.join(work, "%s_%s.gcode" % (name, label))
+            walls = {}
+            for kind, label, threads in (("tree", "1", ["-m1"]), ("tree", "all", []), ("area", "all", [])):
+                output = os.path.join(work, "%s_%s_%s.gcode" % (name, kind, label))
                 outputs.append(output)
-                result = run(engine, model, output, threads)
-                same = "" if label == "1" else ("yes" if filecmp.cmp(outputs[0], output, shallow=False) else "NO")
-                print("| %s | %d | %d | %s | %.2f | %.2f | %.2f | %.0f | %s |"
-                      % (name, len(triangles), result["layers"], label, result["wall"], result["cpu"],
+                result = run(engine, model, output, threads, SETTINGS if kind == "tree" else AREA_SETTINGS)
+                walls[kind] = result["wall"]
+                same = ""
+                if len(outputs) == 2:
+                    same = "yes" if filecmp.cmp(outputs[0], outputs[1], shallow=False) else "NO"
+                print("| %s | %d | %d | %s | %s | %.2f | %.2f | %.2f | %.0f | %s |"
+                      % (name, len(triangles), result["layers"], kind, label, result["wall"], result["cpu"],
                          result["support_s"], result["peak_mib"], same), flush=True)
+            print("| %s | | | tree / area wall, all threads: %.2f | | | | | | |" % (name, walls["tree"] / walls["area"]))
 
 
 if __name__ == "__main__":

@@ -32,45 +32,58 @@ MinimumSpanningTree::prim(const std::unordered_set<Point>& vertices) const
         return result;
     }
 
-    // Candidates by their index in points: squared distance to the tree and the tree point it
-    // belongs to. Index keys keep the scan order independent of where the list lives in memory.
-    std::unordered_map<size_t, coord_t> distance;
-    std::unordered_map<size_t, size_t> nearest;
-    distance.reserve(points.size());
-    nearest.reserve(points.size());
-    for (size_t idx = 1; idx < points.size(); idx++)
+    // Candidates by their index in points, scanned from the last index to the first: their squared
+    // distance to the tree and the tree point it belongs to. Of equally near candidates the first one
+    // scanned joins the tree first.
+    std::vector<coord_t> distance(points.size());
+    std::vector<size_t> nearest(points.size(), 0);
+    std::vector<size_t> candidates;
+    candidates.reserve(points.size() - 1);
+    size_t chosen = 0;
+    coord_t best = std::numeric_limits<coord_t>::max();
+    for (size_t idx = points.size(); idx-- > 1;)
     {
         distance[idx] = lengthSquared(points[idx] - points[0]);
-        nearest[idx] = 0;
+        candidates.push_back(idx);
+        if (distance[idx] < best)
+        {
+            best = distance[idx];
+            chosen = idx;
+        }
     }
 
-    while (result.size() < points.size())
+    while (!candidates.empty())
     {
-        size_t chosen = 0;
-        coord_t best = std::numeric_limits<coord_t>::max();
-        for (const auto& candidate : distance)
-        {
-            if (candidate.second < best)
-            {
-                best = candidate.second;
-                chosen = candidate.first;
-            }
-        }
         const Point chosen_point = points[chosen];
         const Point other = points[nearest[chosen]];
         result[chosen_point].emplace_back(chosen_point, other);
         result[other].emplace_back(other, chosen_point);
-        distance.erase(chosen);
-        nearest.erase(chosen);
-        for (auto& candidate : distance)
+        // Drop the chosen candidate, bring the others closer to the grown tree and find the next one,
+        // keeping the scan order.
+        size_t kept = 0;
+        size_t next = 0;
+        best = std::numeric_limits<coord_t>::max();
+        for (const size_t candidate : candidates)
         {
-            const coord_t dist2 = lengthSquared(chosen_point - points[candidate.first]);
-            if (dist2 < candidate.second)
+            if (candidate == chosen)
             {
-                candidate.second = dist2;
-                nearest[candidate.first] = chosen;
+                continue;
             }
+            const coord_t dist2 = lengthSquared(chosen_point - points[candidate]);
+            if (dist2 < distance[candidate])
+            {
+                distance[candidate] = dist2;
+                nearest[candidate] = chosen;
+            }
+            if (distance[candidate] < best)
+            {
+                best = distance[candidate];
+                next = candidate;
+            }
+            candidates[kept++] = candidate;
         }
+        candidates.resize(kept);
+        chosen = next;
     }
     return result;
 }

@@ -78,6 +78,9 @@ void TreeSupport::generateSupportAreas(SliceDataStorage& storage)
         }
     }
     dropNodes(layer_nodes, collision, avoidance, inner_guide);
+    // Drawing reads only the collision areas of the thinnest branches: free the rest first.
+    AreaTable().swap(avoidance);
+    AreaTable().swap(inner_guide);
     drawCircles(storage, layer_nodes, collision);
 
     freeNodes(layer_nodes);

@@ -1,6 +1,8 @@
 // Drawing the nodes of tree support as circles into the support layers.
 #include <atomic>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "TreeSupport.h"
 #include "TreeSupportGeometry.h"
@@ -96,6 +98,68 @@ Polygon nodeCircle(const CircleSettings& circle, const TreeSupport::Node& node)
     return result;
 }
 
+/*
+ * The circles of one layer. Many of them are united square by square of the plate (by their centres),
+ * then four neighbouring squares at a time, then those four by four: much faster than uniting
+ * thousands of overlapping circles at once, the same area up to the rounding of crossing points. A few
+ * are united at once, in the order they were drawn.
+ */
+class CircleBatches
+{
+  public:
+    void add(const Point& centre, const Polygon& circle)
+    {
+        circles.add(circle);
+        centres.push_back(centre);
+    }
+
+    /// The union of extra and every circle, with non-zero fill.
+    Polygons united(const Polygons& extra) const
+    {
+        if (centres.size() < batched_from)
+        {
+            Polygons all = extra;
+            all.add(circles);
+            return all.unionPolygons();
+        }
+        std::map<std::pair<coord_t, coord_t>, Polygons> level;
+        for (size_t circle_idx = 0; circle_idx < centres.size(); circle_idx++)
+        {
+            level[std::make_pair(cellOf(centres[circle_idx].X), cellOf(centres[circle_idx].Y))].add(
+                circles[circle_idx]);
+        }
+        do
+        {
+            std::map<std::pair<coord_t, coord_t>, Polygons> parents;
+            for (auto& square : level)
+            {
+                parents[std::make_pair(half(square.first.first), half(square.first.second))].add(
+                    square.second.unionPolygons());
+            }
+            level.swap(parents);
+        } while (level.size() > 1);
+        return level.begin()->second.unionPolygons(extra);
+    }
+
+  private:
+    /// From this many circles on they are united by squares.
+    static constexpr size_t batched_from = 500;
+    /// The side of a square (um).
+    static constexpr coord_t cell_side = 4000;
+
+    /// The index of the square of a coordinate, rounded towards minus infinity.
+    static coord_t cellOf(coord_t coordinate)
+    {
+        return coordinate >= 0 ? coordinate / cell_side : (coordinate + 1) / cell_side - 1;
+    }
+
+    /// The index of the square that holds square index in the next coarser level.
+    static coord_t half(coord_t index) { return index >= 0 ? index / 2 : (index - 1) / 2; }
+
+    Polygons circles;
+    std::vector<Point> centres;
+};
+
 /// The square of a length (um) for simplification, limited to what a 32-bit integer holds.
 int limitedSquare(int64_t length)
 {
@@ -140,13 +204,14 @@ void addBottoms(const SliceDataStorage& storage, const CircleSettings& circle, S
 bool drawLayer(const SliceDataStorage& storage, const CircleSettings& circle, const TreeSupport::NodeSet& nodes,
                const std::vector<Polygons>& collision_step_0, SupportLayer& layer, size_t layer_nr, size_t layer_count)
 {
-    Polygons support_area;
+    CircleBatches support_circles;
+    CircleBatches roof_circles;
     for (const TreeSupport::Node* node : nodes)
     {
-        (node->roof_layers_left >= 0 ? layer.support_roof : support_area).add(nodeCircle(circle, *node));
+        (node->roof_layers_left >= 0 ? roof_circles : support_circles).add(node->position, nodeCircle(circle, *node));
     }
-    support_area = support_area.unionPolygons();
-    layer.support_roof = layer.support_roof.unionPolygons();
+    Polygons support_area = support_circles.united(Polygons());
+    layer.support_roof = roof_circles.united(layer.support_roof);
     support_area = support_area.difference(layer.support_roof);
 
     const int collision_layer = std::max(0, static_cast<int>(layer_nr) - circle.bottom_distance_layers + 1);
@@ -178,7 +243,7 @@ void TreeSupport::drawCircles(SliceDataStorage& storage, const std::vector<NodeS
     const std::vector<Polygons>& collision_step_0 = collision.empty() ? no_collision : collision[0];
     SupportStorage& support = storage.support;
     std::atomic<unsigned int> done(0);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 1)
     for (int layer_nr = 0; layer_nr < static_cast<int>(layer_count); layer_nr++)
     {
         const bool filled = drawLayer(storage, circle, layer_nodes[layer_nr], collision_step_0,
