@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""Many-parts benchmark: slices a field of small separate cubes, whose layers hold one part per cube.
+
+The model is a square field of side x side cubes of 0.5 mm, 0.6 mm apart (1 mm tall), in one binary
+STL: 2,500, 10,000 and 99,856 (316 x 316) parts. The gaps of 0.1 mm keep the parts apart; the brim
+merges them in its first ring. Each is sliced with the sample printer with its brim and without
+adhesion, on one thread (-m1) and on all threads, under /usr/bin/time -v. Prints wall time, CPU time
+and peak memory per run and the engine's stage times ("-v"): the brim is made in the "support"
+stage, the travels and the part order in "export".
+
+Usage: bench/many_parts_bench.py [--quick] [BUILD_DIR]   (default build/; --quick skips the largest)
+"""
+import os
+import sys
+import tempfile
+
+import full_slice_bench
+from full_slice_bench import write_stl
+from tree_support_bench import box
+
+ROOT = full_slice_bench.ROOT
+SIZE = 0.5
+PITCH = 0.6
+
+
+def field(side):
+    triangles = []
+    for i in range(side):
+        for j in range(side):
+            triangles += box(i * PITCH, j * PITCH, 0, i * PITCH + SIZE, j * PITCH + SIZE, 1.0)
+    return triangles
+
+
+def main():
+    arguments = [argument for argument in sys.argv[1:] if argument != "--quick"]
+    quick = "--quick" in sys.argv[1:]
+    build = arguments[0] if arguments else os.path.join(ROOT, "build")
+    engine = os.path.join(build, "src", "LamiraEngine")
+    sides = [50, 100] if quick else [50, 100, 316]
+    rows = []
+    with tempfile.TemporaryDirectory() as work:
+        for side in sides:
+            model = os.path.join(work, "field.stl")
+            write_stl(model, field(side))
+            for adhesion in ("brim", "none"):
+                for label, threads in (("1", ["-m1"]), ("all", [])):
+                    settings = ["-s", "adhesion_type=" + adhesion]
+                    result = full_slice_bench.run(engine, model, os.path.join(work, "out.gcode"), threads, False,
+                                                  settings)
+                    rows.append((side * side, adhesion, label, result))
+    print("| parts | adhesion | threads | wall s | CPU s | peak MiB | brim (support stage) s | export s |")
+    print("|---:|---|---|---:|---:|---:|---:|---:|")
+    for parts, adhesion, label, result in rows:
+        stages = result["stages"]
+        print("| %d | %s | %s | %.2f | %.2f | %.0f | %.2f | %.2f |"
+              % (parts, adhesion, label, result["wall"], result["cpu"], result["peak_mib"],
+                 stages.get("support", 0), stages.get("export", 0)))
+
+
+if __name__ == "__main__":
+    main()
