@@ -125,6 +125,13 @@ def run(engine, model, output, threads, support, settings=None):
     }
 
 
+def engine_and_quick():
+    """The engine of the build directory named on the command line (default build/) and "--quick"."""
+    arguments = [argument for argument in sys.argv[1:] if argument != "--quick"]
+    build = arguments[0] if arguments else os.path.join(ROOT, "build")
+    return os.path.join(build, "src", "LamiraEngine"), "--quick" in sys.argv[1:]
+
+
 def main():
     arguments = [argument for argument in sys.argv[1:] if argument != "--quick"]
     quick = "--quick" in sys.argv[1:]

@@ -11,14 +11,12 @@ stage, the travels and the part order in "export".
 Usage: bench/many_parts_bench.py [--quick] [BUILD_DIR]   (default build/; --quick skips the largest)
 """
 import os
-import sys
 import tempfile
 
 import full_slice_bench
 from full_slice_bench import write_stl
 from tree_support_bench import box
 
-ROOT = full_slice_bench.ROOT
 SIZE = 0.5
 PITCH = 0.6
 
@@ -32,10 +30,7 @@ def field(side):
 
 
 def main():
-    arguments = [argument for argument in sys.argv[1:] if argument != "--quick"]
-    quick = "--quick" in sys.argv[1:]
-    build = arguments[0] if arguments else os.path.join(ROOT, "build")
-    engine = os.path.join(build, "src", "LamiraEngine")
+    engine, quick = full_slice_bench.engine_and_quick()
     sides = [50, 100] if quick else [50, 100, 316]
     rows = []
     with tempfile.TemporaryDirectory() as work:
