@@ -9,6 +9,24 @@ and peak memory per run and the engine's stage times ("-v"): the brim is made in
 stage, the travels and the part order in "export".
 
 Usage: bench/many_parts_bench.py [--quick] [BUILD_DIR]   (default build/; --quick skips the largest)
+
+Figures on the shared 15-core machine (wall s; brim = the support stage, export in brackets):
+
+| parts | adhesion | threads | before | after |
+|---:|---|---|---:|---:|
+| 2,500 | brim | 1 | 7.78 (6.06 + 1.56) | 0.58 (0.15 + 0.22) |
+| 2,500 | none | 1 | 1.77 (export 1.52) | 0.59 (export 0.23) |
+| 10,000 | brim | 1 | 107.78 (59.22 + 47.87) | 2.17 (0.49 + 0.84) |
+| 10,000 | brim | all | 49.58 | 2.38 |
+| 10,000 | none | 1 | 23.69 (export 22.70) | 2.66 (export 1.36) |
+| 99,856 | brim | 1 | no result in 400 s, 1.3 GB (in the brim) | 33.03 (7.08 + 14.23), 1.7 GB |
+| 99,856 | brim | all | | 21.47, 2.2 GB |
+| 99,856 | none | 1 | no result in 400 s (in the export) | 25.29 (export 11.87) |
+
+Before, the brim offset each ring from the thousands of parts, whose offsets overlap more with every
+ring, and the export searched every part's outline for each move into a part and for the order of the
+parts (both quadratic); after, the rings grow from the first ring in which the parts merge and the
+searches use grids.
 """
 import os
 import tempfile
