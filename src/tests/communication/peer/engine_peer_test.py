@@ -139,6 +139,8 @@ class FullJobTest(EngineTest):
         # gets the final one as the prefix, then the same body.
         body_start = gcode_file.index(b";Generated with")
         self.assertEqual(body, gcode_file[body_start:])
+        # The file: the final header, one empty line, the body.
+        self.assertEqual(gcode_file, prefix + b"\n" + body)
         final_header = log.split("Gcode header after slicing:\n")[1].split("End of gcode header.\n")[0]
         self.assertEqual(prefix.decode(), final_header)
         self.assertTrue(prefix.startswith(b";FLAVOR:"))
@@ -224,6 +226,10 @@ class JobShapesTest(EngineTest):
         self.assertEqual(ids, list(range(2 * per_group)))
         self.assertIn("Sending %d layers." % (2 * per_group), run.log)
         self.assertEqual(len(run.of_type(pb.SlicingFinished)), 1)
+        # Each object's name is what its ";MESH:" lines carry.
+        _, body = run.gcode()
+        self.assertEqual(sorted(set(line for line in body.decode().splitlines() if line.startswith(";MESH:"))),
+                         [";MESH:NONMESH", ";MESH:first", ";MESH:second"])
         amounts = [progress.amount for progress in run.of_type(pb.Progress)]
         self.assertEqual(amounts, sorted(amounts))
         self.assertTrue(any(0.45 < amount < 0.55 for amount in amounts), amounts)
