@@ -44,7 +44,7 @@ class NexilCommunication::Private
     int32_t last_progress_per_mille = -1; //!< of the last Progress sent
     int32_t finished_job_count = 0;       //!< jobs completed on this connection
     uint32_t connect_poll_interval_ms = 100;
-    size_t sent_message_count = 0;          //!< messages handed to the socket (send)
+    size_t sent_message_count = 0; //!< messages handed to the socket (send)
 
     /// Hands message to the socket for sending and counts it.
     void send(std::shared_ptr<google::protobuf::Message> message);

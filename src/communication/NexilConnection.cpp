@@ -64,8 +64,9 @@ void NexilCommunication::Private::finishConnection()
     const size_t dropped = socket->getDroppedMessageCount();
     if (dropped > 0)
     {
-        exitWithError(1, "The front end did not get the whole result of the job: %zu of %zu messages were not delivered.\n",
-                      dropped, sent_message_count);
+        exitWithError(
+            1, "The front end did not get the whole result of the job: %zu of %zu messages were not delivered.\n",
+            dropped, sent_message_count);
     }
 }
 

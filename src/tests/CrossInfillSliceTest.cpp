@@ -262,7 +262,8 @@ TEST_F(CrossInfillSliceTest, BadDensityImagesAreReported)
         const test::SliceResult bad =
             slice(cube(), {"infill_pattern=cross", "infill_line_distance=4", "cross_infill_density_image=" + c.image});
         EXPECT_EQ(bad.exit_status, 255) << c.image;
-        EXPECT_NE(bad.err.find("[ERROR] Cannot load image " + c.image + ": '" + c.reason), std::string::npos) << bad.err;
+        EXPECT_NE(bad.err.find("[ERROR] Cannot load image " + c.image + ": '" + c.reason), std::string::npos)
+            << bad.err;
     }
 }
 
