@@ -100,7 +100,11 @@ void NexilCommunication::connect(const std::string& address, unsigned short port
         }
         state = socket.getState();
     }
-    if (state == Nexil::SocketState::Connected || private_data->wasConnected())
+    if (state == Nexil::SocketState::Connected)
+    {
+        private_data->noteState(state); // before the socket's own thread may tell the listener
+    }
+    if (private_data->wasConnected())
     {
         // A connection that ended at once is reported by hasSlice, with what ended it.
         log("Connected to %s:%i\n", address.c_str(), static_cast<int>(port));

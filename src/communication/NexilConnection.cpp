@@ -41,12 +41,15 @@ bool NexilCommunication::Private::wasConnected() const
 std::string NexilCommunication::Private::describeEnd() const
 {
     std::lock_guard<std::mutex> guard(connection_mutex);
-    const std::string reason = end_error.isValid() ? " (" + end_error.getErrorMessage() + ")" : "";
+    // The socket reports the error before it changes its state, but its listener may hear of the
+    // state later than the engine sees it: until then the last error is the one that ended it.
+    const Nexil::Error& cause = has_ended ? end_error : last_error;
+    const std::string reason = cause.isValid() ? " (" + cause.getErrorMessage() + ")" : "";
     if (!was_connected)
     {
         return "the engine could not connect to the front end" + reason;
     }
-    switch (end_error.getErrorCode())
+    switch (cause.getErrorCode())
     {
     case Nexil::ErrorCode::ConnectionClosed:
         return "the front end closed the connection";

@@ -12,6 +12,7 @@ import socket
 import struct
 import subprocess
 import sys
+import time
 import unittest
 
 ENGINE, SOURCE_DIR, PROTOCOL_DIR, WORK_DIR = sys.argv[1:5]
@@ -316,6 +317,10 @@ class BadInputTest(EngineTest):
 
     def test_a_connection_that_ends_before_a_job_is_reported_as_what_ended_it(self):
         def reset(front_end):
+            # Only once the engine has the connection: a reset during its connect is a failed connect.
+            deadline = time.monotonic() + 30
+            while "Connected to" not in front_end.log() and time.monotonic() < deadline:
+                time.sleep(0.01)
             front_end.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             front_end.hang_up()
 
