@@ -13,7 +13,7 @@ fi
 seconds=$1
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/${2:-build-fuzz}
-targets="stl_fuzzer definition_fuzzer setting_text_fuzzer test_fuzzer"
+targets="stl_fuzzer definition_fuzzer setting_text_fuzzer test_fuzzer nexil_frame_fuzzer density_image_fuzzer"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DLAMIRA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel "$(nproc)" >/dev/null

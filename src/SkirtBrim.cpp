@@ -177,6 +177,7 @@ static void generateOtherExtrudersLines(SliceDataStorage& storage, const Polygon
     const std::vector<bool> used = storage.getExtrudersUsed();
     coord_t last_width = primary_width;
     coord_t offset = last_offset;
+    GrowingOutline growing(outline);
     for (size_t extruder_nr = 0; extruder_nr < scene.extruders.size(); extruder_nr++)
     {
         if (extruder_nr == adhesion_extruder_nr || !used[extruder_nr])
@@ -194,7 +195,7 @@ static void generateOtherExtrudersLines(SliceDataStorage& storage, const Polygon
         offset += width / 2 + last_width / 2;
         while (closedLength(slot) < minimal_length)
         {
-            const Polygons ring = outline.offset(static_cast<int>(offset), ClipperLib::jtRound);
+            const Polygons ring = growing.grownBy(offset);
             if (ring.empty())
             {
                 break;

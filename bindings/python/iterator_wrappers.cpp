@@ -74,6 +74,10 @@ template <class Call> PyObject* guardedStep(Call&& call)
                 Py_INCREF(Py_None);
                 SWIG_Python_SetErrorObj(PyExc_StopIteration, Py_None);
             }
+            catch (const swig::invalid_position& error)
+            {
+                PyErr_SetString(PyExc_ValueError, error.what());
+            }
             return nullptr;
         });
 }
@@ -96,6 +100,10 @@ template <class Call> PyObject* guardedCompare(Call&& call)
                 PyObject* value = SWIG_Python_NewPointerObj(new std::invalid_argument(error), type, SWIG_POINTER_OWN);
                 auto* data = static_cast<SwigPyClientData*>(type->clientdata);
                 SWIG_Python_SetErrorObj(data ? data->klass : PyExc_RuntimeError, value);
+            }
+            catch (const swig::invalid_position& error)
+            {
+                PyErr_SetString(PyExc_ValueError, error.what());
             }
             return nullptr;
         });

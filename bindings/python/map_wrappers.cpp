@@ -187,7 +187,7 @@ bool convertPosition(PyObject* object, int number, const MapPosition** position)
 // at its end). Positions of other maps are refused before they are read.
 bool positionInMap(StringVectorMap& map, const MapPosition& position, bool end_allowed)
 {
-    if (position.get_container() != &map)
+    if (position.get_container() != &map || position.position_problem())
         return false;
     StringVectorMap::iterator current = position.get_current();
     if (current == map.end())
@@ -262,6 +262,7 @@ static PyObject* _wrap_MapStringVectorString___delitem__(PyObject*, PyObject* ar
                              [&]
                              {
                                  map.erase(existingKey(map, key));
+                                 swig::container_erased(&map);
                                  Py_RETURN_NONE;
                              });
                      });
@@ -312,7 +313,8 @@ static PyObject* setItemRemove(PyObject*, PyObject* args)
     return keyResult(args, "MapStringVectorString___setitem__", map_ptr,
                      [](StringVectorMap& map, const std::string& key)
                      {
-                         map.erase(key);
+                         if (map.erase(key) > 0)
+                             swig::container_erased(&map);
                          Py_RETURN_NONE;
                      });
 }
@@ -450,6 +452,8 @@ static PyObject* _wrap_MapStringVectorString_swap(PyObject*, PyObject* args)
         !SWIG_ConvertNonNullArg(objects[1], &other, mapType(), {function, 2, map_ref}))
         return nullptr;
     map->swap(*other);
+    swig::container_erased(map);
+    swig::container_erased(other);
     Py_RETURN_NONE;
 }
 
@@ -483,6 +487,7 @@ static PyObject* _wrap_MapStringVectorString_clear(PyObject*, PyObject* args)
     if (!map)
         return nullptr;
     map->clear();
+    swig::container_erased(map);
     Py_RETURN_NONE;
 }
 
@@ -518,6 +523,7 @@ static PyObject* eraseAt(PyObject*, PyObject* args)
     if (!positionInMap(*map, *position, false))
         return refusePosition("is no position of a pair of this map", 2);
     map->erase(position->get_current());
+    swig::container_erased(map);
     Py_RETURN_NONE;
 }
 
@@ -525,7 +531,13 @@ static PyObject* eraseAt(PyObject*, PyObject* args)
 static PyObject* eraseKey(PyObject*, PyObject* args)
 {
     return keyResult(args, "MapStringVectorString_erase", map_ptr,
-                     [](StringVectorMap& map, const std::string& key) { return keyCount(map.erase(key)); });
+                     [](StringVectorMap& map, const std::string& key)
+                     {
+                         const size_t erased = map.erase(key);
+                         if (erased > 0)
+                             swig::container_erased(&map);
+                         return keyCount(erased);
+                     });
 }
 
 // (map, first, last): removes the pairs from first up to last.
@@ -545,6 +557,7 @@ static PyObject* eraseRange(PyObject*, PyObject* args)
     if (!reaches(*map, first->get_current(), last->get_current()))
         return refusePosition("lies before argument 2", 3);
     map->erase(first->get_current(), last->get_current());
+    swig::container_erased(map);
     Py_RETURN_NONE;
 }
 
@@ -600,8 +613,9 @@ static PyObject* _wrap_delete_MapStringVectorString(PyObject*, PyObject* args)
     StringVectorMap* map;
     if (!SWIG_ParseArgs(args, "delete_MapStringVectorString", 1, &object) ||
         !SWIG_ConvertPointerArg(object, &map, mapType(), {"delete_MapStringVectorString", 1, map_ptr},
-                                SWIG_POINTER_DISOWN))
+                                SWIG_POINTER_DISOWN | SWIG_POINTER_CLEAR))
         return nullptr;
+    swig::container_deleted(map);
     delete map;
     Py_RETURN_NONE;
 }

@@ -170,5 +170,9 @@ MethodList vectorMapMethods()
 void registerVectorElementDestroy()
 {
     SWIG_Python_SetNativeDestroy(moduleType(SWIGTYPE_p_VectorVectorModulePackagePtr),
-                                 [](void* address) { delete static_cast<PackageVectorVector*>(address); });
+                                 [](void* address)
+                                 {
+                                     swig::container_deleted(address);
+                                     delete static_cast<PackageVectorVector*>(address);
+                                 });
 }

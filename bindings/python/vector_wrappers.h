@@ -823,8 +823,10 @@ template <class Traits> class VectorWrappers
         PyObject* object;
         Vector* vector;
         if (!SWIG_ParseArgs(args, name(op_delete), 1, &object) ||
-            !SWIG_ConvertPointerArg(object, &vector, type(), argument(op_delete, 1, texts().self), SWIG_POINTER_DISOWN))
+            !SWIG_ConvertPointerArg(object, &vector, type(), argument(op_delete, 1, texts().self),
+                                    SWIG_POINTER_DISOWN | SWIG_POINTER_CLEAR))
             return nullptr;
+        swig::container_deleted(vector);
         delete vector;
         Py_RETURN_NONE;
     }

@@ -25,14 +25,18 @@ constexpr std::chrono::milliseconds pause_after_slice(250);
 /// The Nexil error code of a peer that closed the connection: the normal end, no failure.
 constexpr int connection_closed_error_code = 13;
 
-/// Logs what the socket reports; callbacks come from the socket's own thread.
+/// Logs what the socket reports and notes it for the front end; callbacks come from the socket's own
+/// thread.
 class Listener : public Nexil::SocketListener
 {
   public:
-    void stateChanged(Nexil::SocketState::SocketState) override {}
+    explicit Listener(NexilCommunication::Private& connection) : connection(connection) {}
+
+    void stateChanged(Nexil::SocketState::SocketState state) override { connection.noteState(state); }
     void messageReceived() override {}
     void error(const Nexil::Error& error) override
     {
+        connection.noteError(error);
         if (error.getErrorCode() == connection_closed_error_code)
         {
             log("%s\n", error.getErrorMessage().c_str());
@@ -40,6 +44,9 @@ class Listener : public Nexil::SocketListener
         }
         logError("%s\n", error.getErrorMessage().c_str());
     }
+
+  private:
+    NexilCommunication::Private& connection;
 };
 
 bool hasEnded(Nexil::SocketState::SocketState state)
@@ -69,7 +76,7 @@ void NexilCommunication::connect(const std::string& address, unsigned short port
 {
     private_data->socket = std::make_unique<Nexil::Socket>();
     Nexil::Socket& socket = *private_data->socket;
-    socket.addListener(new Listener);
+    socket.addListener(new Listener(*private_data));
     socket.registerMessageType(&proto::Slice::default_instance());
     socket.registerMessageType(&proto::Layer::default_instance());
     socket.registerMessageType(&proto::LayerOptimized::default_instance());
@@ -95,6 +102,11 @@ void NexilCommunication::connect(const std::string& address, unsigned short port
     }
     if (state == Nexil::SocketState::Connected)
     {
+        private_data->noteState(state); // before the socket's own thread may tell the listener
+    }
+    if (private_data->wasConnected())
+    {
+        // A connection that ended at once is reported by hasSlice, with what ended it.
         log("Connected to %s:%i\n", address.c_str(), static_cast<int>(port));
         return;
     }
@@ -105,16 +117,17 @@ bool NexilCommunication::hasSlice() const
 {
     const Nexil::SocketState::SocketState state =
         private_data->socket ? private_data->socket->getState() : Nexil::SocketState::Closed;
-    if (!hasEnded(state))
-    {
-        return private_data->finished_job_count == 0;
-    }
     if (private_data->finished_job_count == 0)
     {
+        if (!hasEnded(state))
+        {
+            return true;
+        }
         // No job ran: ending with status 0 would report a failure as success.
-        exitWithError(1, "No slice job was done: the connection to the front end %s.\n",
-                      state == Nexil::SocketState::Error ? "failed" : "was closed");
+        exitWithError(1, "No slice job was done: %s.\n", private_data->describeEnd().c_str());
     }
+    // The job is done: its result must reach the front end before the process ends.
+    private_data->finishConnection();
     return false;
 }
 
@@ -135,7 +148,7 @@ void NexilCommunication::sendProgress(const float& progress) const
     const float finished = static_cast<float>(private_data->finished_group_count);
     auto message = std::make_shared<proto::Progress>();
     message->set_amount(group_count > 0 ? (finished + progress) / group_count : progress);
-    private_data->socket->sendMessage(message);
+    private_data->send(message);
     private_data->last_progress_per_mille = per_mille;
 }
 
@@ -192,7 +205,7 @@ void NexilCommunication::sendOptimizedLayerData()
     for (const std::shared_ptr<proto::LayerOptimized>& message : messages)
     {
         logDebug("Sending layer data for layer %i of %i.\n", message->id(), static_cast<int>(messages.size()));
-        private_data->socket->sendMessage(message);
+        private_data->send(message);
     }
 }
 
@@ -220,7 +233,7 @@ void NexilCommunication::sendPrintTimeMaterialEstimates() const
         material->set_id(static_cast<int64_t>(extruder_nr));
         material->set_material_amount(static_cast<float>(gcode.getTotalFilamentUsed(extruder_nr)));
     }
-    private_data->socket->sendMessage(message);
+    private_data->send(message);
     logDebug("Done sending print time and material estimates.\n");
 }
 
@@ -238,7 +251,7 @@ void NexilCommunication::flushGCode()
     }
     auto message = std::make_shared<proto::GCodeLayer>();
     message->set_data(text);
-    private_data->socket->sendMessage(message);
+    private_data->send(message);
     private_data->gcode_stream.str("");
 }
 
@@ -246,12 +259,12 @@ void NexilCommunication::sendGCodePrefix(const std::string& prefix) const
 {
     auto message = std::make_shared<proto::GCodePrefix>();
     message->set_data(prefix);
-    private_data->socket->sendMessage(message);
+    private_data->send(message);
 }
 
 void NexilCommunication::sendFinishedSlicing() const
 {
-    private_data->socket->sendMessage(std::make_shared<proto::SlicingFinished>());
+    private_data->send(std::make_shared<proto::SlicingFinished>());
     logDebug("Sent slicing finished message.\n");
 }
 
@@ -310,13 +323,6 @@ void NexilCommunication::sliceNext()
     }
     std::this_thread::sleep_for(pause_after_slice);
     Application::getInstance().current_slice = nullptr;
-
-    const size_t dropped = private_data->socket->getDroppedMessageCount();
-    if (dropped > 0)
-    {
-        exitWithError(1, "The front end did not get the whole result of the job: %zu messages could not be sent.\n",
-                      dropped);
-    }
 }
 
 } // namespace lamira

@@ -1,11 +1,13 @@
 #ifndef COMMUNICATION_NEXILCOMMUNICATIONPRIVATE_H
 #define COMMUNICATION_NEXILCOMMUNICATIONPRIVATE_H
 
+#include <Nexil/Error.h>
 #include <Nexil/Socket.h>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +44,26 @@ class NexilCommunication::Private
     int32_t last_progress_per_mille = -1; //!< of the last Progress sent
     int32_t finished_job_count = 0;       //!< jobs completed on this connection
     uint32_t connect_poll_interval_ms = 100;
+    size_t sent_message_count = 0; //!< messages handed to the socket (send)
+
+    /// Hands message to the socket for sending and counts it.
+    void send(std::shared_ptr<google::protobuf::Message> message);
+
+    /// The socket's listener reports each error and state here (from the socket's thread): the
+    /// error that came last before the connection ended tells why it ended.
+    void noteError(const Nexil::Error& error);
+    void noteState(Nexil::SocketState::SocketState state);
+
+    /// Whether the socket has been connected at some time.
+    bool wasConnected() const;
+
+    /// What ended the connection, for the log: the front end closed it, sent a bad frame, it broke,
+    /// or it was never made.
+    std::string describeEnd() const;
+
+    /// Closes the socket after sending everything queued (the socket waits while the front end takes
+    /// data); ends the process with status 1 when messages of the job were not delivered.
+    void finishConnection();
 
     /// Adds the settings to the scene's global settings, in order (a later duplicate wins).
     void readGlobalSettingsMessage(const proto::SettingList& global_settings_message);
@@ -72,6 +94,12 @@ class NexilCommunication::Private
 
   private:
     std::mutex layer_messages_mutex;
+
+    mutable std::mutex connection_mutex; //!< guards the four fields below
+    bool was_connected = false;          //!< the socket reached the connected state
+    bool has_ended = false;              //!< the socket reached the closed or error state
+    Nexil::Error last_error;             //!< the last error reported
+    Nexil::Error end_error;              //!< the last error reported before the end
 
     /// getOptimizedLayerById with layer_messages_mutex held.
     std::shared_ptr<proto::LayerOptimized> layerMessageLocked(LayerIndex layer_nr);

@@ -16,9 +16,10 @@ ImageBasedDensityProvider::ImageBasedDensityProvider(const std::string& image_pa
     int height = 0;
     int channels = 0;
     pixels = stbi_load(image_path.c_str(), &width, &height, &channels, 0);
-    if (pixels == nullptr)
+    // The decoder hands out images of no rows or columns too: they have no density to read.
+    if (pixels == nullptr || width <= 0 || height <= 0)
     {
-        const char* reason = stbi_failure_reason();
+        const char* reason = pixels != nullptr ? "the image has no pixels" : stbi_failure_reason();
         logError("Cannot load image %s: '%s'.\n", image_path.c_str(), reason != nullptr ? reason : "[unknown reason]");
         std::exit(-1);
     }

@@ -248,11 +248,23 @@ TEST_F(CrossInfillSliceTest, BadDensityImagesAreReported)
             << support.err;
     }
 
-    const std::string garbage = directory.write("garbage.png", "not a picture");
-    const test::SliceResult bad =
-        slice(cube(), {"infill_pattern=cross", "infill_line_distance=4", "cross_infill_density_image=" + garbage});
-    EXPECT_EQ(bad.exit_status, 255);
-    EXPECT_NE(bad.err.find("[ERROR] Cannot load image " + garbage + ": '"), std::string::npos) << bad.err;
+    // The decoder takes a picture of two columns and no rows; it has no density to read.
+    const struct
+    {
+        std::string image;
+        std::string reason;
+    } undecodable[] = {
+        {directory.write("garbage.png", "not a picture"), ""},
+        {directory.write("no_rows.ppm", std::string("P6\n2 0\n255\n\xff\0\0\0\xff\0", 17)), "the image has no pixels'"},
+    };
+    for (const auto& c : undecodable)
+    {
+        const test::SliceResult bad =
+            slice(cube(), {"infill_pattern=cross", "infill_line_distance=4", "cross_infill_density_image=" + c.image});
+        EXPECT_EQ(bad.exit_status, 255) << c.image;
+        EXPECT_NE(bad.err.find("[ERROR] Cannot load image " + c.image + ": '" + c.reason), std::string::npos)
+            << bad.err;
+    }
 }
 
 } // namespace lamira

@@ -1,6 +1,6 @@
 #include <cstdint>
-#include <random>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 #include "pathOrderOptimizer.h"

@@ -43,7 +43,7 @@ class PolygonsBoxIndex
     coord_t cell_size = 1;
     coord_t columns = 0;
     coord_t rows = 0;
-    std::vector<unsigned int> cell_starts;  //!< per cell, where its polygons start in cell_polygons
+    std::vector<unsigned int> cell_starts;   //!< per cell, where its polygons start in cell_polygons
     std::vector<unsigned int> cell_polygons; //!< the polygons of every cell, cell by cell
     std::vector<unsigned int> wide;          //!< polygons over too many cells, always looked at
 

@@ -7,7 +7,9 @@
 // they walk and keep the container's Python object alive. Every iterator also
 // remembers the native container it was made from, so that reads and steps
 // that would leave the container, and distances that can never be walked, are
-// refused instead of touching memory outside it.
+// refused instead of touching memory outside it; and the container's state, so
+// that positions in a deleted container, in storage a vector no longer has, or
+// at map entries erased since, are refused (ValueError) before they are read.
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -17,6 +19,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "container_states.h"
 #include "sequences.h"
 
 namespace swig
@@ -25,6 +28,12 @@ namespace swig
 // Thrown when an iterator would read at or step beyond the end of its range.
 struct stop_iteration
 {
+};
+
+// Thrown when an iterator's position is no longer valid (ValueError).
+struct invalid_position : std::logic_error
+{
+    using std::logic_error::logic_error;
 };
 
 class SwigPyIterator
@@ -100,14 +109,50 @@ template <class OutIterator, class Sequence> class SwigPyIterator_T : public Swi
 
     bool equal(const SwigPyIterator& iterator) const override { return current == same(iterator).current; }
 
-    ptrdiff_t distance(const SwigPyIterator& iterator) const override { return steps(current, same(iterator).current); }
+    ptrdiff_t distance(const SwigPyIterator& iterator) const override
+    {
+        const self_type& other = same(iterator);
+        if (other.container != container)
+            throw std::invalid_argument("iterators of different containers");
+        check_position();
+        other.check_position();
+        return steps(current, other.current);
+    }
+
+    // Why the position can no longer be used (its container was deleted, the
+    // vector's storage moved, the map entry was erased), or null when it can.
+    const char* position_problem() const
+    {
+        const container_state now = container_state_of(container);
+        if (now.life != made.life)
+            return "the iterator's container was deleted";
+        if constexpr (range::random_access)
+        {
+            if (container->data() != storage)
+                return "the vector's storage moved since the iterator was made";
+        }
+        else if (now.erasures != made.erasures)
+        {
+            if (!in_container())
+                return "the iterator's map entry was erased";
+            made.erasures = now.erasures;
+        }
+        return nullptr;
+    }
 
   protected:
     using range = positions<OutIterator, Sequence>;
 
     SwigPyIterator_T(out_iterator current, Sequence* container, PyObject* sequence)
-        : SwigPyIterator(sequence), current(current), container(container)
+        : SwigPyIterator(sequence), current(current), container(container), made(container_state_of(container)),
+          storage(storage_of(container))
     {
+    }
+
+    void check_position() const
+    {
+        if (const char* problem = position_problem())
+            throw invalid_position(problem);
     }
 
     // Whether the position lies at an element of the container now.
@@ -128,6 +173,35 @@ template <class OutIterator, class Sequence> class SwigPyIterator_T : public Swi
     Sequence* container;
 
   private:
+    mutable container_state made; //!< at the making, or the last check that found the position valid
+    const void* storage;          //!< a vector's storage at the making
+
+    static const void* storage_of(Sequence* container)
+    {
+        if constexpr (range::random_access)
+            return container->data();
+        else
+            return nullptr;
+    }
+
+    // Whether a map position still stands at one of the map's nodes or its
+    // end, found by comparing node positions only.
+    bool in_container() const
+    {
+        typename Sequence::iterator node;
+        if constexpr (range::reverse)
+            node = current.base();
+        else
+            node = current;
+        for (auto it = container->begin();; ++it)
+        {
+            if (it == node)
+                return true;
+            if (it == container->end())
+                return false;
+        }
+    }
+
     static const self_type& same(const SwigPyIterator& iterator)
     {
         const auto* other = dynamic_cast<const self_type*>(&iterator);
@@ -190,6 +264,7 @@ class SwigPyIteratorOpen_T : public SwigPyIterator_T<OutIterator, Sequence>
 
     PyObject* value() const override
     {
+        this->check_position();
         if (!this->readable())
             throw stop_iteration();
         return FromOper()(static_cast<const ValueType&>(*this->current));
@@ -197,6 +272,7 @@ class SwigPyIteratorOpen_T : public SwigPyIterator_T<OutIterator, Sequence>
 
     SwigPyIterator* incr(size_t n = 1) override
     {
+        this->check_position();
         if constexpr (base::range::random_access)
         {
             std::advance(this->current, static_cast<ptrdiff_t>(n));
@@ -215,6 +291,7 @@ class SwigPyIteratorOpen_T : public SwigPyIterator_T<OutIterator, Sequence>
 
     SwigPyIterator* decr(size_t n = 1) override
     {
+        this->check_position();
         if constexpr (base::range::random_access)
         {
             std::advance(this->current, -static_cast<ptrdiff_t>(n));
@@ -252,11 +329,17 @@ class SwigPyIteratorClosed_T : public SwigPyIterator_T<OutIterator, Sequence>
     {
         if (this->current == range_end)
             throw stop_iteration();
+        this->check_position();
+        // The range was fixed when the iterator was made: the container may hold fewer elements now.
+        if (!this->readable())
+            throw invalid_position("the iterator's element was removed from the container");
         return FromOper()(static_cast<const ValueType&>(*this->current));
     }
 
     SwigPyIterator* incr(size_t n = 1) override
     {
+        if (n > 0)
+            this->check_position();
         for (; n > 0; --n)
         {
             if (this->current == range_end)
@@ -268,9 +351,12 @@ class SwigPyIteratorClosed_T : public SwigPyIterator_T<OutIterator, Sequence>
 
     SwigPyIterator* decr(size_t n = 1) override
     {
+        if (n > 0)
+            this->check_position();
         for (; n > 0; --n)
         {
-            if (this->current == range_begin)
+            // A map's first entry of the making may be gone: never step before the first one now.
+            if (this->current == range_begin || this->current == base::range::first(*this->container))
                 throw stop_iteration();
             --this->current;
         }

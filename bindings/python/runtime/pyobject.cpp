@@ -355,6 +355,8 @@ int SWIG_Python_ConvertPtrAndOwn(PyObject* object, void** address, swig_type_inf
         return SWIG_ERROR;
     if (flags & SWIG_POINTER_DISOWN)
         link->own = 0;
+    if (flags & SWIG_POINTER_CLEAR)
+        link->ptr = nullptr;
     if (address)
         *address = found;
     return SWIG_OK;

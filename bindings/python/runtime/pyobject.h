@@ -12,8 +12,11 @@
 // Flags of SWIG_Python_NewPointerObj.
 constexpr int SWIG_POINTER_OWN = 1;      // the result owns the native object
 constexpr int SWIG_POINTER_NOSHADOW = 2; // return the bare object, never a proxy
-// Flag of SWIG_Python_ConvertPtrAndOwn: the Python object stops owning.
+// Flags of SWIG_Python_ConvertPtrAndOwn: the Python object stops owning; the
+// Python object forgets the native pointer (a delete function), so that later
+// calls find a null pointer instead of freed memory.
 constexpr int SWIG_POINTER_DISOWN = 1;
+constexpr int SWIG_POINTER_CLEAR = 8;
 
 struct SwigPyObject
 {

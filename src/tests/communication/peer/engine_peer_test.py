@@ -8,9 +8,11 @@ the engine has a deadline, so an engine that hangs fails the test instead of sta
 """
 import contextlib
 import os
+import socket
 import struct
 import subprocess
 import sys
+import time
 import unittest
 
 ENGINE, SOURCE_DIR, PROTOCOL_DIR, WORK_DIR = sys.argv[1:5]
@@ -138,6 +140,8 @@ class FullJobTest(EngineTest):
         # gets the final one as the prefix, then the same body.
         body_start = gcode_file.index(b";Generated with")
         self.assertEqual(body, gcode_file[body_start:])
+        # The file: the final header, one empty line, the body.
+        self.assertEqual(gcode_file, prefix + b"\n" + body)
         final_header = log.split("Gcode header after slicing:\n")[1].split("End of gcode header.\n")[0]
         self.assertEqual(prefix.decode(), final_header)
         self.assertTrue(prefix.startswith(b";FLAVOR:"))
@@ -223,6 +227,10 @@ class JobShapesTest(EngineTest):
         self.assertEqual(ids, list(range(2 * per_group)))
         self.assertIn("Sending %d layers." % (2 * per_group), run.log)
         self.assertEqual(len(run.of_type(pb.SlicingFinished)), 1)
+        # Each object's name is what its ";MESH:" lines carry.
+        _, body = run.gcode()
+        self.assertEqual(sorted(set(line for line in body.decode().splitlines() if line.startswith(";MESH:"))),
+                         [";MESH:NONMESH", ";MESH:first", ";MESH:second"])
         amounts = [progress.amount for progress in run.of_type(pb.Progress)]
         self.assertEqual(amounts, sorted(amounts))
         self.assertTrue(any(0.45 < amount < 0.55 for amount in amounts), amounts)
@@ -307,10 +315,39 @@ class BadInputTest(EngineTest):
         self.assertEqual(type(messages[-1]), pb.SlicingFinished)
         self.assertIn("lamira.proto.NoSuchMessage", log)
 
-    def test_hang_up_before_a_job(self):
+    def test_a_connection_that_ends_before_a_job_is_reported_as_what_ended_it(self):
+        def reset(front_end):
+            # Only once the engine has the connection: a reset during its connect is a failed connect.
+            deadline = time.monotonic() + 30
+            while "Connected to" not in front_end.log() and time.monotonic() < deadline:
+                time.sleep(0.01)
+            front_end.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            front_end.hang_up()
+
+        cases = [
+            ("closed at once", lambda front_end: front_end.hang_up(),
+             "No slice job was done: the front end closed the connection."),
+            ("bad frame", lambda front_end: front_end.send_bytes(b"GET / HTTP/1.1\r\n\r\n"),
+             "No slice job was done: the front end sent a bad frame (Received bytes that are no message frame"),
+            ("reset", reset, "No slice job was done: the connection to the front end broke (Cannot receive: "),
+        ]
+        for name, end, text in cases:
+            with self.subTest(name), self.fresh_engine() as front_end:
+                end(front_end)
+                status = front_end.wait()
+                self.assert_failed(status, front_end.log(), 1, text)
+                self.assertNotIn("Could not connect", front_end.log())
+
+    def test_a_front_end_that_never_reads_gets_status_one_and_the_count_not_delivered(self):
+        # A small receive buffer and a large box: far more result (tens of MB) than both sides'
+        # buffers hold (a few MB).
+        self.front_end.listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         self.connect()
-        status, log = self.finish_without_job()
-        self.assert_failed(status, log, 1, "No slice job was done")
+        self.front_end.send(job.make_slice(pb, self.definitions, [[("box", small_box(20, 20, 150), EXTRUDER_0)]]))
+        status = self.front_end.wait(timeout=600)
+        log = self.front_end.log()
+        self.assert_failed(status, log, 1, "[ERROR] The front end did not get the whole result of the job: ")
+        self.assertRegex(log, r"\d+ of \d+ messages were not delivered")
 
     def test_hang_up_during_the_job(self):
         self.connect()

@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""Many-parts benchmark: slices a field of small separate cubes, whose layers hold one part per cube.
+
+The model is a square field of side x side cubes of 0.5 mm, 0.6 mm apart (1 mm tall), in one binary
+STL: 2,500, 10,000 and 99,856 (316 x 316) parts. The gaps of 0.1 mm keep the parts apart; the brim
+merges them in its first ring. Each is sliced with the sample printer with its brim and without
+adhesion, on one thread (-m1) and on all threads, under /usr/bin/time -v. Prints wall time, CPU time
+and peak memory per run and the engine's stage times ("-v"): the brim is made in the "support"
+stage, the travels and the part order in "export".
+
+Usage: bench/many_parts_bench.py [--quick] [BUILD_DIR]   (default build/; --quick skips the largest)
+
+Figures on the shared 15-core machine (wall s; brim = the support stage, export in brackets):
+
+| parts | adhesion | threads | before | after |
+|---:|---|---|---:|---:|
+| 2,500 | brim | 1 | 7.78 (6.06 + 1.56) | 0.58 (0.15 + 0.22) |
+| 2,500 | none | 1 | 1.77 (export 1.52) | 0.59 (export 0.23) |
+| 10,000 | brim | 1 | 107.78 (59.22 + 47.87) | 2.17 (0.49 + 0.84) |
+| 10,000 | brim | all | 49.58 | 2.38 |
+| 10,000 | none | 1 | 23.69 (export 22.70) | 2.66 (export 1.36) |
+| 99,856 | brim | 1 | no result in 400 s, 1.3 GB (in the brim) | 33.03 (7.08 + 14.23), 1.7 GB |
+| 99,856 | brim | all | | 21.47, 2.2 GB |
+| 99,856 | none | 1 | no result in 400 s (in the export) | 25.29 (export 11.87) |
+
+Before, the brim offset each ring from the thousands of parts, whose offsets overlap more with every
+ring, and the export searched every part's outline for each move into a part and for the order of the
+parts (both quadratic); after, the rings grow from the first ring in which the parts merge and the
+searches use grids.
+"""
+import os
+import tempfile
+
+import full_slice_bench
+from full_slice_bench import write_stl
+from tree_support_bench import box
+
+SIZE = 0.5
+PITCH = 0.6
+
+
+def field(side):
+    triangles = []
+    for i in range(side):
+        for j in range(side):
+            triangles += box(i * PITCH, j * PITCH, 0, i * PITCH + SIZE, j * PITCH + SIZE, 1.0)
+    return triangles
+
+
+def main():
+    engine, quick = full_slice_bench.command_line()
+    sides = [50, 100] if quick else [50, 100, 316]
+    rows = []
+    with tempfile.TemporaryDirectory() as work:
+        for side in sides:
+            model = os.path.join(work, "field.stl")
+            write_stl(model, field(side))
+            for adhesion in ("brim", "none"):
+                for label, threads in (("1", ["-m1"]), ("all", [])):
+                    settings = ["-s", "adhesion_type=" + adhesion]
+                    result = full_slice_bench.run(engine, model, os.path.join(work, "out.gcode"), threads, False,
+                                                  settings)
+                    rows.append((side * side, adhesion, label, result))
+    print("| parts | adhesion | threads | wall s | CPU s | peak MiB | brim (support stage) s | export s |")
+    print("|---:|---|---|---:|---:|---:|---:|---:|")
+    for parts, adhesion, label, result in rows:
+        stages = result["stages"]
+        print("| %d | %s | %s | %.2f | %.2f | %.0f | %.2f | %.2f |"
+              % (parts, adhesion, label, result["wall"], result["cpu"], result["peak_mib"],
+                 stages.get("support", 0), stages.get("export", 0)))
+
+
+if __name__ == "__main__":
+    main()
