@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <memory>
 
 #include "pathPlanning/CombedDistance.h"
 #include "utils/NearestPointGrid.h"
@@ -150,13 +149,13 @@ void PathOrderOptimizer::optimize()
                                                                : getClosestPointInPolygon(seam_reference, poly_idx));
     }
 
-    Point prev_point = from_user_position ? config.pos : start_point;
     if (!combing_boundary)
     {
-        orderByStraightDistance(prev_point);
+        orderByStraightDistance(seam_reference);
         return;
     }
-    std::unique_ptr<CombedDistance> combed(new CombedDistance(*combing_boundary, combing_grid_cell_size));
+    Point prev_point = seam_reference;
+    CombedDistance combed(*combing_boundary, combing_grid_cell_size);
     std::vector<bool> picked(polygons.size(), false);
     for (unsigned int pass = 0; pass < polygons.size(); ++pass)
     {
@@ -175,10 +174,10 @@ void PathOrderOptimizer::optimize()
             {
                 continue;
             }
-            if (combed && combed->crossesBoundary(seam, prev_point))
+            if (combed.crossesBoundary(seam, prev_point))
             {
                 float route_length = 0.0f;
-                if (combed->routeLength(seam, prev_point, route_length))
+                if (combed.routeLength(seam, prev_point, route_length))
                 {
                     distance2 = route_length * route_length;
                 }
