@@ -79,9 +79,9 @@ void addSupportOfEveryMesh(SliceDataStorage& storage, unsigned int layer_count,
             roof_settings = &group.get<ExtruderTrain&>("support_roof_extruder_nr").settings;
             bottom_settings = &group.get<ExtruderTrain&>("support_bottom_extruder_nr").settings;
         }
-        if (!settings.get<bool>("support_mesh") && !settings.get<bool>("support_enable"))
+        if (!AreaSupport::hasAreaSupport(settings))
         {
-            continue; // no support of its own
+            continue; // no area support of its own
         }
         if (!outlines)
         {

@@ -72,6 +72,10 @@ class AreaSupport
                                             unsigned int mesh_idx, unsigned int layer_count,
                                             std::vector<Polygons>& support_areas);
 
+    /// Whether a mesh gets area support: a support mesh, or a mesh with support enabled and no tree
+    /// support (its branches alone hold it up).
+    static bool hasAreaSupport(const Settings& mesh_settings);
+
     /// generateSupportAreasForMesh with the model's outlines per layer computed beforehand.
     static void generateSupportAreasForMesh(SliceDataStorage& storage, const SupportLayerOutlines& outlines,
                                             const Settings& infill_settings, const Settings& roof_settings,

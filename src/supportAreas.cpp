@@ -266,6 +266,14 @@ void raiseMaxFilledLayer(SupportStorage& support, const std::vector<Polygons>& s
 
 } // namespace
 
+bool AreaSupport::hasAreaSupport(const Settings& mesh_settings)
+{
+    // A mesh with tree support is held up by its branches alone: area support under it as well would
+    // print two overlapping supports.
+    return mesh_settings.get<bool>("support_mesh") ||
+           (mesh_settings.get<bool>("support_enable") && !mesh_settings.get<bool>("support_tree_enable"));
+}
+
 void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const Settings& infill_settings,
                                               const Settings& roof_settings, const Settings& bottom_settings,
                                               unsigned int mesh_idx, unsigned int layer_count,
@@ -282,10 +290,7 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
                                               unsigned int layer_count, std::vector<Polygons>& support_areas)
 {
     SliceMeshStorage& mesh = storage.meshes[mesh_idx];
-    // A mesh with tree support is held up by its branches alone: area support under it as well would
-    // print two overlapping supports.
-    if (!mesh.settings.get<bool>("support_mesh") &&
-        (!mesh.settings.get<bool>("support_enable") || mesh.settings.get<bool>("support_tree_enable")))
+    if (!hasAreaSupport(mesh.settings))
     {
         return;
     }
