@@ -270,9 +270,9 @@ void AreaSupport::precomputeCrossInfillTree(SliceDataStorage& storage)
     {
         return;
     }
+    const coord_t line_width = train.getPositiveLength("support_line_width");
     // Without a line distance (no support density) there is no fractal to fill.
-    const coord_t line_distance =
-        train.getLineDistance("support_line_distance", train.getPositiveLength("support_line_width"));
+    const coord_t line_distance = train.getLineDistance("support_line_distance", line_width);
     if (line_distance <= 0)
     {
         return;
@@ -292,7 +292,7 @@ void AreaSupport::precomputeCrossInfillTree(SliceDataStorage& storage)
     }
     delete storage.support.cross_fill_provider;
     storage.support.cross_fill_provider =
-        SierpinskiFillProvider::create(box, line_distance, train.getPositiveLength("support_line_width"),
+        SierpinskiFillProvider::create(box, line_distance, line_width,
                                        train.get<std::string>("cross_support_density_image"));
 }
 
