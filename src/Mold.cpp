@@ -102,8 +102,9 @@ void Mold::process(std::vector<Slicer*>& slicers)
         Mesh& mesh = meshes[mesh_idx];
         if (mesh.settings.get<bool>("mold_enabled"))
         {
-            mesh.expandXY(mesh.settings.getLengthWithin("mold_width", 0, max_mold_width));
-            molds.push_back(MoldMesh{*slicers[mesh_idx], MoldSettings(mesh.settings), Polygons()});
+            const MoldSettings mold_settings(mesh.settings);
+            mesh.expandXY(mold_settings.width);
+            molds.push_back(MoldMesh{*slicers[mesh_idx], mold_settings, Polygons()});
         }
     }
     if (molds.empty())
