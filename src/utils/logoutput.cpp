@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <omp.h>
 #include <string>
 #include <unistd.h>
@@ -173,14 +174,9 @@ void exitWithError(int status, const char* fmt, ...)
 void exitWithErrorWithoutAllocating(int status, const char* line)
 {
     leaveExitToTheFirstThread();
-    size_t length = 0;
-    while (line[length] != '\0')
-    {
-        length++;
-    }
     const char prefix[] = "[ERROR] ";
     ssize_t ignored = write(STDERR_FILENO, prefix, sizeof(prefix) - 1);
-    ignored = write(STDERR_FILENO, line, length);
+    ignored = write(STDERR_FILENO, line, std::strlen(line));
     (void)ignored;
     exitAbruptly(status);
 }
