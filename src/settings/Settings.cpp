@@ -254,7 +254,7 @@ void Settings::refuse(const std::string& key, const char* expected) const
 
 void Settings::refuse(const std::string& key, const std::string& expected) const
 {
-    unreadableSetting(key, get<std::string>(key), expected.c_str());
+    refuse(key, expected.c_str());
 }
 
 template <> Duration Settings::get<Duration>(const std::string& key) const
