@@ -110,6 +110,11 @@ const Polygons* fuzzedOutline(const SliceLayerPart& part, bool surface_mode)
     return part.insets.empty() ? nullptr : &part.insets[0];
 }
 
+Polygons* fuzzedOutline(SliceLayerPart& part, bool surface_mode)
+{
+    return const_cast<Polygons*>(fuzzedOutline(static_cast<const SliceLayerPart&>(part), surface_mode));
+}
+
 /// The perimeter of the outlines that fuzzy skin resamples, from start_layer up.
 double fuzzedLength(const SliceMeshStorage& mesh, bool surface_mode, size_t start_layer)
 {
@@ -168,17 +173,17 @@ void FffPolygonGenerator::processFuzzyWalls(SliceMeshStorage& mesh)
     {
         for (SliceLayerPart& part : mesh.layers[layer_nr].parts)
         {
-            if (!surface_mode && part.insets.empty())
+            Polygons* skin = fuzzedOutline(part, surface_mode);
+            if (!skin)
             {
                 continue;
             }
-            Polygons& skin = surface_mode ? static_cast<Polygons&>(part.outline) : part.insets[0];
             Polygons results;
-            for (unsigned int poly_idx = 0; poly_idx < skin.size(); ++poly_idx)
+            for (unsigned int poly_idx = 0; poly_idx < skin->size(); ++poly_idx)
             {
-                results.add(fuzzyPolygon(skin[poly_idx], fuzz, random));
+                results.add(fuzzyPolygon((*skin)[poly_idx], fuzz, random));
             }
-            skin = std::move(results);
+            *skin = std::move(results);
         }
     }
 }
