@@ -49,11 +49,6 @@ class Listener : public Nexil::SocketListener
     NexilCommunication::Private& connection;
 };
 
-bool hasEnded(Nexil::SocketState::SocketState state)
-{
-    return state == Nexil::SocketState::Closed || state == Nexil::SocketState::Error;
-}
-
 } // namespace
 
 NexilCommunication::NexilCommunication()
@@ -92,7 +87,7 @@ void NexilCommunication::connect(const std::string& address, unsigned short port
     socket.connect(address, port);
     // A socket that closes while connecting ends the wait as well as one that fails.
     Nexil::SocketState::SocketState state = socket.getState();
-    while (state != Nexil::SocketState::Connected && !hasEnded(state))
+    while (state != Nexil::SocketState::Connected && !Private::hasEnded(state))
     {
         if (private_data->connect_poll_interval_ms > 0)
         {
@@ -119,7 +114,7 @@ bool NexilCommunication::hasSlice() const
         private_data->socket ? private_data->socket->getState() : Nexil::SocketState::Closed;
     if (private_data->finished_job_count == 0)
     {
-        if (!hasEnded(state))
+        if (!Private::hasEnded(state))
         {
             return true;
         }

@@ -54,6 +54,9 @@ class NexilCommunication::Private
     void noteError(const Nexil::Error& error);
     void noteState(Nexil::SocketState::SocketState state);
 
+    /// Whether a socket in state is closed or broken: it sends and receives nothing more.
+    static bool hasEnded(Nexil::SocketState::SocketState state);
+
     /// Whether the socket has been connected at some time.
     bool wasConnected() const;
 

@@ -24,12 +24,16 @@ void NexilCommunication::Private::noteState(Nexil::SocketState::SocketState stat
     {
         was_connected = true;
     }
-    const bool ended = state == Nexil::SocketState::Closed || state == Nexil::SocketState::Error;
-    if (ended && !has_ended)
+    if (hasEnded(state) && !has_ended)
     {
         has_ended = true;
         end_error = last_error;
     }
+}
+
+bool NexilCommunication::Private::hasEnded(Nexil::SocketState::SocketState state)
+{
+    return state == Nexil::SocketState::Closed || state == Nexil::SocketState::Error;
 }
 
 bool NexilCommunication::Private::wasConnected() const
