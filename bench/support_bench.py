@@ -17,14 +17,12 @@ Usage: bench/support_bench.py [--quick] [BUILD_DIR]   (default build/; --quick: 
 import filecmp
 import math
 import os
-import sys
 import tempfile
 
 import full_slice_bench
-from full_slice_bench import grid_triangles, write_stl
+from full_slice_bench import grid_triangles
 from tree_support_bench import box
 
-ROOT = full_slice_bench.ROOT
 SETTINGS = ["-s", "layer_height=0.2", "-s", "layer_height_0=0.2", "-s", "wall_line_count=2", "-s", "top_layers=3",
             "-s", "bottom_layers=3", "-s", "infill_line_distance=2", "-s", "infill_pattern=lines", "-s",
             "adhesion_type=none"]

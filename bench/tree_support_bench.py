@@ -17,13 +17,10 @@ Usage: bench/tree_support_bench.py [--quick] [BUILD_DIR]   (default build/; --qu
 import filecmp
 import math
 import os
-import sys
 import tempfile
 
 import full_slice_bench
-from full_slice_bench import write_stl
 
-ROOT = full_slice_bench.ROOT
 SETTINGS = ["-s", "layer_height=0.1", "-s", "support_tree_enable=true", "-s", "support_type=everywhere"]
 # Area support instead, for the row that tree support's time is compared with.
 AREA_SETTINGS = ["-s", "layer_height=0.1", "-s", "support_enable=true", "-s", "support_type=everywhere"]
@@ -100,9 +97,7 @@ def main():
     print("|---|---:|---:|---|---|---:|---:|---:|---:|---|")
     with tempfile.TemporaryDirectory() as work:
         for name, make in models:
-            triangles = make()
-            model = os.path.join(work, name + ".stl")
-            write_stl(model, triangles)
+            model, triangle_count = full_slice_bench.write_model(work, name, make)
             outputs = []
             walls = {}
             for kind, label, threads in (("tree", "1", ["-m1"]), ("tree", "all", []), ("area", "all", [])):
@@ -114,7 +109,7 @@ def main():
                 if len(outputs) == 2:
                     same = "yes" if filecmp.cmp(outputs[0], outputs[1], shallow=False) else "NO"
                 print("| %s | %d | %d | %s | %s | %.2f | %.2f | %.2f | %.0f | %s |"
-                      % (name, len(triangles), result["layers"], kind, label, result["wall"], result["cpu"],
+                      % (name, triangle_count, result["layers"], kind, label, result["wall"], result["cpu"],
                          result["support_s"], result["peak_mib"], same), flush=True)
             print("| %s | | | tree / area wall, all threads: %.2f | | | | | | |" % (name, walls["tree"] / walls["area"]))
 
