@@ -195,6 +195,16 @@ bool positionInMap(StringVectorMap& map, const MapPosition& position, bool end_a
     return map.find(current->first) == current;
 }
 
+// Removes the key's pair when there is one, telling the iterators of the map;
+// the number of removed pairs.
+size_t eraseKeyOf(StringVectorMap& map, const std::string& key)
+{
+    const size_t erased = map.erase(key);
+    if (erased > 0)
+        swig::container_erased(&map);
+    return erased;
+}
+
 PyObject* refusePosition(const char* reason, int number)
 {
     PyErr_Format(PyExc_ValueError, "in method 'MapStringVectorString_erase', argument %d %s", number, reason);
@@ -313,8 +323,7 @@ static PyObject* setItemRemove(PyObject*, PyObject* args)
     return keyResult(args, "MapStringVectorString___setitem__", map_ptr,
                      [](StringVectorMap& map, const std::string& key)
                      {
-                         if (map.erase(key) > 0)
-                             swig::container_erased(&map);
+                         eraseKeyOf(map, key);
                          Py_RETURN_NONE;
                      });
 }
@@ -531,13 +540,7 @@ static PyObject* eraseAt(PyObject*, PyObject* args)
 static PyObject* eraseKey(PyObject*, PyObject* args)
 {
     return keyResult(args, "MapStringVectorString_erase", map_ptr,
-                     [](StringVectorMap& map, const std::string& key)
-                     {
-                         const size_t erased = map.erase(key);
-                         if (erased > 0)
-                             swig::container_erased(&map);
-                         return keyCount(erased);
-                     });
+                     [](StringVectorMap& map, const std::string& key) { return keyCount(eraseKeyOf(map, key)); });
 }
 
 // (map, first, last): removes the pairs from first up to last.
