@@ -10,7 +10,6 @@
 #include "machineBorder.h"
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
-#include "supportMachineBorder.h"
 #include "utils/AABB.h"
 #include "utils/closedLength.h"
 #include "utils/logoutput.h"

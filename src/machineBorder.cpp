@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "currentScene.h"
 #include "settings/Settings.h"
+#include "sliceDataStorage.h"
 #include "utils/polygonUtils.h"
 
 namespace lamira
@@ -57,6 +59,11 @@ Polygons machineBorder(const AABB3D& box, BuildPlateShape shape)
 Polygons machineBorder(const Settings& settings)
 {
     return machineBorder(machineBox(settings), settings.get<BuildPlateShape>("machine_shape"));
+}
+
+Polygons machineBorder(const SliceDataStorage& storage)
+{
+    return machineBorder(storage.machine_box, meshGroupSettings().get<BuildPlateShape>("machine_shape"));
 }
 
 Point keptInside(const Point& point, const Polygons& border)

@@ -9,6 +9,7 @@ namespace lamira
 {
 
 class Settings;
+class SliceDataStorage;
 
 /// The build volume: from the origin to machine_width, machine_depth and machine_height, or centred
 /// on the origin with machine_center_is_zero.
@@ -20,6 +21,9 @@ Polygons machineBorder(const AABB3D& machine_box, BuildPlateShape shape);
 
 /// The plate outline of the current mesh group's machine.
 Polygons machineBorder(const Settings& settings);
+
+/// The plate outline in the storage's machine box, of the current mesh group's plate shape.
+Polygons machineBorder(const SliceDataStorage& storage);
 
 /// point when it lies inside border or on it, else the nearest point of the border.
 Point keptInside(const Point& point, const Polygons& border);

@@ -9,7 +9,6 @@
 #include "currentScene.h"
 #include "machineBorder.h"
 #include "sliceDataStorage.h"
-#include "supportMachineBorder.h"
 #include "utils/assertion.h"
 
 namespace lamira

@@ -12,7 +12,6 @@
 #include "settings/types/AngleDegrees.h"
 #include "settings/types/AngleRadians.h"
 #include "sliceDataStorage.h"
-#include "supportMachineBorder.h"
 
 namespace lamira
 {

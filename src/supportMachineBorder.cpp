@@ -24,11 +24,6 @@ double firstLayerSkirtBrimWidth(const Settings& settings)
 
 } // namespace
 
-Polygons machineBorder(const SliceDataStorage& storage)
-{
-    return machineBorder(storage.machine_box, meshGroupSettings().get<BuildPlateShape>("machine_shape"));
-}
-
 Polygons supportBorder(const SliceDataStorage& storage)
 {
     const Polygons border = machineBorder(storage);

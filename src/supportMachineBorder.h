@@ -9,10 +9,6 @@ namespace lamira
 
 class SliceDataStorage;
 
-/// The build plate's outline: a 50-point ellipse in the machine box for an elliptic plate, else the
-/// box's rectangle.
-Polygons machineBorder(const SliceDataStorage& storage);
-
 /// How far skirt, brim or raft of the current mesh group reach around the model: support keeps that
 /// far inside the machine border. Skirt and brim add the first-layer skirt line width of every other
 /// used extruder train; a raft adds its margin only.
