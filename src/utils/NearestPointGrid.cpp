@@ -77,13 +77,7 @@ int NearestPointGrid::takeNearest(const Point& from)
     // lie at least (k - 1) cells away. Once that exceeds the bound of the nearest point seen, every
     // point that could rank first has been seen.
     double bound = std::numeric_limits<double>::infinity();
-    struct Candidate
-    {
-        float rank;
-        int idx;
-        size_t cell;
-    };
-    std::vector<Candidate> seen;
+    seen.clear();
     const coord_t last_ring = std::max({column, columns - 1 - column, row, rows - 1 - row});
     for (coord_t ring = 0; ring <= last_ring; ++ring)
     {

@@ -31,6 +31,15 @@ class NearestPointGrid
     std::vector<std::vector<int>> cells; //!< the points left in every cell, row by row
     size_t left = 0;
 
+    /// A point looked at by takeNearest: its rank, its index and its cell.
+    struct Candidate
+    {
+        float rank;
+        int idx;
+        size_t cell;
+    };
+    std::vector<Candidate> seen; //!< of the last takeNearest, kept for its storage
+
     coord_t cellOf(coord_t value, coord_t start, coord_t count) const;
 };
 
