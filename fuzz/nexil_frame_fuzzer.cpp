@@ -1,6 +1,7 @@
 // The front end's frames as the engine's socket receives them: any bytes, arriving in pieces of any
 // size. Every frame read must be one that the sender's encoding gives back byte for byte, and the
 // reader must stop at the first bad or too big frame.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
