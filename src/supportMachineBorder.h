@@ -1,6 +1,8 @@
 #ifndef SUPPORTMACHINEBORDER_H
 #define SUPPORTMACHINEBORDER_H
 
+#include <string>
+
 #include "utils/Coord_t.h"
 #include "utils/polygon.h"
 
@@ -8,6 +10,7 @@ namespace lamira
 {
 
 class SliceDataStorage;
+class Slicer;
 
 /// The build plate's outline: a 50-point ellipse in the machine box for an elliptic plate, else the
 /// box's rectangle.
@@ -21,6 +24,10 @@ coord_t adhesionSize(const SliceDataStorage& storage);
 /// Where support may be: the machine border shrunk by the adhesion size, or the whole border when
 /// the adhesion would leave nothing of it.
 Polygons supportBorder(const SliceDataStorage& storage);
+
+/// Warns (naming the mesh) when a support mesh's slices reach past the machine border, where its
+/// support is cut away.
+void warnOfSupportMeshPastBorder(const SliceDataStorage& storage, const std::string& mesh_name, const Slicer& slicer);
 
 } // namespace lamira
 
