@@ -284,6 +284,30 @@ TEST(MachineBorderSliceTest, HopThatIsNotDoneDoesNotRefuse)
     EXPECT_EQ(result.exit_status, 0) << result.err;
 }
 
+// With two extruders every switch hops by retraction_hop, hop enabled or not: two 10 mm boxes (top
+// layer at 0.3 + 49 x 0.2 = 10.1 mm), one per extruder, and a 5 mm hop do not fit 10.5 mm, and fit 16 mm.
+TEST(MachineBorderSliceTest, SwitchHopAboveTheMachineIsRefused)
+{
+    test::TemporaryDirectory directory;
+    const std::string left = directory.write("left.stl", test::asciiStl(test::box(-20, -20, 0, -5, -5, 10)));
+    const std::string right = directory.write("right.stl", test::asciiStl(test::box(5, 5, 0, 20, 20, 10)));
+    const auto slice = [&](const std::string& height)
+    {
+        return test::runSlice(
+            test::sliceArguments(
+                dual_printer, {"machine_height=" + height, "retraction_hop_enabled=false", "retraction_hop=5"},
+                {{left, {"extruder_nr=0", "center_object=false"}}, {right, {"extruder_nr=1", "center_object=false"}}}),
+            directory.path("out.gcode"));
+    };
+    const test::SliceResult refused = slice("10.5");
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_NE(refused.err.find("lifted by a Z hop of 5 mm reaches Z 15.1 mm, 4.6 mm above the machine's height of "
+                               "10.5 mm"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(slice("16").exit_status, 0);
+}
+
 /// The highest Z of the G0/G1 lines, or 0 when none has a Z.
 double highestZ(const std::string& gcode)
 {
