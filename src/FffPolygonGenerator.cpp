@@ -18,6 +18,7 @@
 #include "sliceDataStorage.h"
 #include "slicer.h"
 #include "support.h"
+#include "supportMachineBorder.h"
 #include "utils/gettime.h"
 #include "utils/logoutput.h"
 
@@ -222,6 +223,10 @@ bool FffPolygonGenerator::sliceModel(MeshGroup* mesh_group, TimeKeeper& time_kee
         if (!AreaSupport::handleSupportModifierMesh(storage, mesh.settings, slicers[mesh_idx]))
         {
             createLayerParts(mesh_storage, slicers[mesh_idx]);
+        }
+        else if (mesh.settings.get<bool>("support_mesh"))
+        {
+            warnOfSupportMeshPastBorder(storage, mesh.mesh_name, *slicers[mesh_idx]);
         }
         heights.apply(mesh_storage);
         delete slicers[mesh_idx];

@@ -8,6 +8,7 @@
 #include "Weaver.h"
 #include "Wireframe2gcode.h"
 #include "communication/Communication.h"
+#include "machineFit.h"
 #include "progress/Progress.h"
 #include "sliceDataStorage.h"
 #include "utils/gettime.h"
@@ -76,6 +77,7 @@ void Scene::processWireframe(MeshGroup& mesh_group)
     log("Starting Weftra Weaver...\n");
     Weaver weaver;
     weaver.weave(&mesh_group);
+    refuseWireFrameBeyondMachine(weaver.wireFrame);
     log("Starting Weftra Gcode generation...\n");
     Wireframe2gcode gcode_writer(weaver, FffProcessor::instance.gcode_writer.gcode);
     gcode_writer.writeGCode();

@@ -1,5 +1,6 @@
 #include "Wireframe2gcode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "communication/Communication.h"
 #include "currentScene.h"
 #include "gcodeExport.h"
+#include "machineBorder.h"
 #include "pathOrderOptimizer.h"
 #include "progress/Progress.h"
 #include "settings/ZSeamConfig.h"
@@ -102,6 +104,15 @@ Wireframe2gcode::Wireframe2gcode(Weaver& weaver, GCodeExport& gcode) : gcode(gco
     roof_drag_along = settings.getNonNegativeLength("wireframe_roof_drag_along");
     roof_outer_delay = settings.getPause("wireframe_roof_outer_delay");
     standard_retraction_config = readRetractionConfig(settings);
+    // The machine that the fit check used.
+    machine_border = machineBorder(meshGroupSettings());
+    machine_height = meshGroupSettings().get<coord_t>("machine_height");
+}
+
+Point3 Wireframe2gcode::insideMachine(const Point3& point) const
+{
+    const Point kept = keptInside(Point(point.x, point.y), machine_border);
+    return Point3(kept.X, kept.Y, std::min(point.z, machine_height));
 }
 
 void Wireframe2gcode::writeGCode()
@@ -173,7 +184,7 @@ void Wireframe2gcode::writeLayerConnections(WeaveLayer& layer)
         const Point from_xy(part.from.x, part.from.y);
         if (lengthSquared(gcode.getPositionXY() - from_xy) > connection_height)
         {
-            writeMoveWithRetract(Point3(part.from.x, part.from.y, layer.z1 + over_top_clearance));
+            writeMoveWithRetract(insideMachine(Point3(part.from.x, part.from.y, layer.z1 + over_top_clearance)));
         }
         writeMoveWithRetract(part.from);
         for (unsigned int segment_idx = 0; segment_idx < part.segments.size(); segment_idx++)
@@ -267,8 +278,9 @@ void Wireframe2gcode::processSkirt()
         return;
     }
     const Settings& settings = currentScene().settings;
-    const Polygons skirt = wire_frame.bottom_outline.offset(skirt_grow, ClipperLib::jtMiter, 1.2)
-                               .offset(-skirt_shrink, ClipperLib::jtMiter, 1.2);
+    Polygons skirt = wire_frame.bottom_outline.offset(skirt_grow, ClipperLib::jtMiter, 1.2)
+                         .offset(-skirt_shrink, ClipperLib::jtMiter, 1.2);
+    clipToBorder(skirt, machine_border);
     const coord_t far_corner = -(static_cast<coord_t>(1) << 31);
     PathOrderOptimizer order(Point(far_corner, far_corner),
                              ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::None));

@@ -13,6 +13,7 @@
 #include "utils/Coord_t.h"
 #include "utils/IntPoint.h"
 #include "utils/Point3.h"
+#include "utils/polygon.h"
 
 namespace lamira
 {
@@ -112,8 +113,14 @@ class Wireframe2gcode
     coord_t roof_drag_along;                     //!< pull compensation of roof strands
     Duration roof_outer_delay;                   //!< s after each roof strand that returns to the outer ring
     RetractionConfig standard_retraction_config; //!< of every wire-print travel
+    Polygons machine_border;                     //!< the plate outline that every aimed move is kept in
+    coord_t machine_height;                      //!< the highest Z that an aimed move may reach
     GCodeExport& gcode;
     WireFrame& wire_frame;
+
+    /// The point, moved onto the machine border and down to the machine's height when a correction or
+    /// a clearance aimed it past them.
+    Point3 insideMachine(const Point3& point) const;
 
     /// The layer's strands, each chain followed by its flat top.
     void writeLayerConnections(WeaveLayer& layer);

@@ -68,9 +68,9 @@ void Wireframe2gcode::strategy_knot(WeaveConnectionPart& part, unsigned int segm
     // at the top height. Without a horizontal next direction the knot is made straight up and down.
     const Point3 jump = horizontalOfLength(nextMove(part, segment_idx).to - segment.to, top_jump_dist);
     const Point3 top = gcode.getPosition();
-    gcode.writeTravel(Point3(top.x - jump.x / 2, top.y - jump.y / 2, top.z + top_jump_dist), speed_up);
+    gcode.writeTravel(insideMachine(Point3(top.x - jump.x / 2, top.y - jump.y / 2, top.z + top_jump_dist)), speed_up);
     gcode.writeDelay(top_delay);
-    gcode.writeTravel(Point3(top.x + jump.x, top.y + jump.y, top.z), speed_up);
+    gcode.writeTravel(insideMachine(Point3(top.x + jump.x, top.y + jump.y, top.z)), speed_up);
 }
 
 void Wireframe2gcode::strategy_retract(WeaveConnectionPart& part, unsigned int segment_idx)
@@ -94,7 +94,7 @@ void Wireframe2gcode::strategy_retract(WeaveConnectionPart& part, unsigned int s
     gcode.writeExtrusion(segment.to - shortening, speed_up, extrusion_mm3_per_mm_connection,
                          PrintFeatureType::OuterWall, false);
     gcode.writeRetraction(retraction_config, false, false);
-    gcode.writeTravel(segment.to + shortening, speed_up);
+    gcode.writeTravel(insideMachine(segment.to + shortening), speed_up);
     gcode.writeDelay(break_off_pause);
 }
 
@@ -115,7 +115,7 @@ void Wireframe2gcode::strategy_compensate(WeaveConnectionPart& part, unsigned in
     }
     const Point3 drag = strand_length == 0 ? Point3() : scaled(strand, drag_along, strand_length);
     const Point3 next_vector = next_to - segment.to;
-    target = target - horizontalOfLength(next_vector, drag_along) + drag;
+    target = insideMachine(target - horizontalOfLength(next_vector, drag_along) + drag);
 
     // The changed path is printed faster and thinner, so that this strand and the next take the time
     // and material of the planned path.

@@ -143,7 +143,7 @@ void Wireframe2gcode::writeRoofStrand(WeaveConnectionPart& part, unsigned int se
     // Raised by the expected sag, pushed forward along the strand and pulled back against the next move.
     Point3 target = segment.to + Point3(0, 0, roof_fall_down);
     target = target + scaled(strand, roof_drag_along, length3D(strand));
-    target = target - horizontalOfLength(nextMove(part, segment_idx).to - segment.to, roof_drag_along);
+    target = insideMachine(target - horizontalOfLength(nextMove(part, segment_idx).to - segment.to, roof_drag_along));
     gcode.writeExtrusion(target, speed_up, extrusion_mm3_per_mm_connection, PrintFeatureType::Skin, false);
 }
 

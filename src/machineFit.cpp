@@ -3,9 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "ExtruderTrain.h"
+#include "MeshGroup.h"
+#include "WireFrame.h"
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "settings/EnumSettings.h"
 #include "sliceDataStorage.h"
 #include "utils/logoutput.h"
@@ -30,29 +36,43 @@ bool printedAsModel(const SliceMeshStorage& mesh)
            !settings.get<bool>("cutting_mesh");
 }
 
-/// Calls visit(point) for every outline point of the mesh's sliced layers.
-template <typename Visit> void forEachOutlinePoint(const SliceMeshStorage& mesh, Visit visit)
+/// The outlines of a model that must lie on the plate.
+using Outlines = std::vector<const Polygons*>;
+
+/// The outlines of every part of the mesh's sliced layers.
+Outlines meshOutlines(const SliceMeshStorage& mesh)
 {
+    Outlines outlines;
     for (const SliceLayer& layer : mesh.layers)
     {
         for (const SliceLayerPart& part : layer.parts)
         {
-            for (ConstPolygonRef polygon : part.outline)
+            outlines.push_back(&part.outline);
+        }
+    }
+    return outlines;
+}
+
+/// Calls visit(point) for every point of the outlines.
+template <typename Visit> void forEachOutlinePoint(const Outlines& outlines, Visit visit)
+{
+    for (const Polygons* polygons : outlines)
+    {
+        for (ConstPolygonRef polygon : *polygons)
+        {
+            for (const Point& point : polygon)
             {
-                for (const Point& point : polygon)
-                {
-                    visit(point);
-                }
+                visit(point);
             }
         }
     }
 }
 
-/// Refuses the mesh when its outline leaves the rectangle of the machine box, naming the axis.
-void checkRectangle(const SliceMeshStorage& mesh, const AABB& plate)
+/// Refuses the model when its outline leaves the rectangle of the machine box, naming the axis.
+void checkRectangle(const std::string& name, const Outlines& outlines, const AABB& plate)
 {
     AABB reach;
-    forEachOutlinePoint(mesh, [&reach](const Point& point) { reach.include(point); });
+    forEachOutlinePoint(outlines, [&reach](const Point& point) { reach.include(point); });
     if (reach.min.X > reach.max.X)
     {
         return; // nothing sliced
@@ -76,15 +96,14 @@ void checkRectangle(const SliceMeshStorage& mesh, const AABB& plate)
         exitWithError(1,
                       "Model %s does not fit the machine: it reaches %c %.1f mm, %.1f mm past the plate; the "
                       "machine is %g mm %s (%c %g to %g mm).\n",
-                      mesh.mesh_name.c_str(), axis.axis, mm(static_cast<double>(reached)),
-                      mm(static_cast<double>(past)), mm(static_cast<double>(axis.plate_high - axis.plate_low)),
-                      axis.extent, axis.axis, mm(static_cast<double>(axis.plate_low)),
-                      mm(static_cast<double>(axis.plate_high)));
+                      name.c_str(), axis.axis, mm(static_cast<double>(reached)), mm(static_cast<double>(past)),
+                      mm(static_cast<double>(axis.plate_high - axis.plate_low)), axis.extent, axis.axis,
+                      mm(static_cast<double>(axis.plate_low)), mm(static_cast<double>(axis.plate_high)));
     }
 }
 
-/// Refuses the mesh when its outline leaves the ellipse inscribed in the machine box.
-void checkEllipse(const SliceMeshStorage& mesh, const AABB& plate)
+/// Refuses the model when its outline leaves the ellipse inscribed in the machine box.
+void checkEllipse(const std::string& name, const Outlines& outlines, const AABB& plate)
 {
     const double centre_x = (static_cast<double>(plate.min.X) + static_cast<double>(plate.max.X)) / 2;
     const double centre_y = (static_cast<double>(plate.min.Y) + static_cast<double>(plate.max.Y)) / 2;
@@ -92,7 +111,7 @@ void checkEllipse(const SliceMeshStorage& mesh, const AABB& plate)
     const double half_depth = static_cast<double>(plate.max.Y - plate.min.Y) / 2;
     double worst_ratio = 1; // ellipse radius of the farthest point, in the ellipse's own scale
     Point worst(0, 0);
-    forEachOutlinePoint(mesh,
+    forEachOutlinePoint(outlines,
                         [&](const Point& point)
                         {
                             const double dx = (static_cast<double>(point.X) - centre_x) / half_width;
@@ -113,7 +132,7 @@ void checkEllipse(const SliceMeshStorage& mesh, const AABB& plate)
     exitWithError(1,
                   "Model %s does not fit the machine: it reaches X %.1f Y %.1f mm, %.1f mm past the elliptic "
                   "plate of %g x %g mm.\n",
-                  mesh.mesh_name.c_str(), mm(static_cast<double>(worst.X)), mm(static_cast<double>(worst.Y)),
+                  name.c_str(), mm(static_cast<double>(worst.X)), mm(static_cast<double>(worst.Y)),
                   mm(distance * (1 - 1 / worst_ratio)), mm(2 * half_width), mm(2 * half_depth));
 }
 
@@ -139,30 +158,99 @@ coord_t printTop(const SliceDataStorage& storage)
     return top;
 }
 
+/// The largest Z hop of the used extruders: a travel hops by retraction_hop when retraction_hop_enabled,
+/// and a switch to an extruder hops by its retraction_hop whenever more than one is used.
+coord_t largestHop(const SliceDataStorage& storage)
+{
+    const std::vector<bool> used = storage.getExtrudersUsed();
+    const bool switches = std::count(used.begin(), used.end(), true) > 1;
+    coord_t hop = 0;
+    for (const ExtruderTrain& train : currentScene().extruders)
+    {
+        const Settings& settings = train.settings;
+        if (train.extruder_nr < used.size() && used[train.extruder_nr] &&
+            (switches || settings.get<bool>("retraction_hop_enabled")))
+        {
+            hop = std::max(hop, settings.get<coord_t>("retraction_hop"));
+        }
+    }
+    return hop;
+}
+
+/// Refuses the print when the Z of its highest layer (top, described by what) lifted by the Z hop
+/// passes the machine's height.
+void checkHeight(const char* what, coord_t top, coord_t hop, const Settings& settings)
+{
+    const coord_t height = settings.get<coord_t>("machine_height");
+    const coord_t highest = top + std::max(hop, coord_t(0));
+    if (top < 0 || highest <= height)
+    {
+        return;
+    }
+    char lift[64] = "";
+    if (hop > 0)
+    {
+        std::snprintf(lift, sizeof(lift), " lifted by a Z hop of %g mm", mm(static_cast<double>(hop)));
+    }
+    exitWithError(1,
+                  "The print does not fit the machine: its %s%s reaches Z %.1f mm, %.1f mm above the machine's "
+                  "height of %g mm.\n",
+                  what, lift, mm(static_cast<double>(highest)), mm(static_cast<double>(highest - height)),
+                  mm(static_cast<double>(height)));
+}
+
+/// Refuses the model named when its outlines leave the group's plate.
+void checkPlate(const std::string& name, const Outlines& outlines, const Settings& settings)
+{
+    const AABB plate = machineBox(settings).flatten();
+    if (settings.get<BuildPlateShape>("machine_shape") == BuildPlateShape::Elliptic)
+    {
+        checkEllipse(name, outlines, plate);
+    }
+    else
+    {
+        checkRectangle(name, outlines, plate);
+    }
+}
+
 } // namespace
 
 void refuseJobBeyondMachine(const SliceDataStorage& storage)
 {
     const Settings& settings = meshGroupSettings();
-    const AABB plate = storage.machine_box.flatten();
-    const bool elliptic = settings.get<BuildPlateShape>("machine_shape") == BuildPlateShape::Elliptic;
     for (const SliceMeshStorage& mesh : storage.meshes)
     {
         if (printedAsModel(mesh))
         {
-            elliptic ? checkEllipse(mesh, plate) : checkRectangle(mesh, plate);
+            checkPlate(mesh.mesh_name, meshOutlines(mesh), settings);
         }
     }
-    const coord_t height = settings.get<coord_t>("machine_height");
-    const coord_t top = printTop(storage);
-    if (top > height)
+    checkHeight("highest layer (raft and mold included)", printTop(storage), largestHop(storage), settings);
+}
+
+void refuseWireFrameBeyondMachine(const WireFrame& wire_frame)
+{
+    if (wire_frame.meshgroup == nullptr || wire_frame.bottom_outline.empty())
     {
-        exitWithError(1,
-                      "The print does not fit the machine: its highest layer (raft and mold included) reaches Z "
-                      "%.1f mm, %.1f mm above the machine's height of %g mm.\n",
-                      mm(static_cast<double>(top)), mm(static_cast<double>(top - height)),
-                      mm(static_cast<double>(height)));
+        return; // nothing is printed
     }
+    const Settings& settings = meshGroupSettings();
+    std::string name;
+    for (const Mesh& mesh : wire_frame.meshgroup->meshes)
+    {
+        name += (name.empty() ? "" : ", ") + mesh.mesh_name;
+    }
+    Outlines outlines{&wire_frame.bottom_outline};
+    for (const WeaveLayer& layer : wire_frame.layers)
+    {
+        outlines.push_back(&layer.supported);
+    }
+    checkPlate(name, outlines, settings);
+    // The wire print stands on the plate: its bottom is printed at the first layer's height, the layer
+    // heights count from there. Its travels do not hop.
+    const coord_t bottom = settings.get<coord_t>("layer_height_0");
+    const coord_t top = wire_frame.layers.empty() ? bottom : std::max(bottom, coord_t(wire_frame.layers.back().z1));
+    checkHeight("highest wire level", top, 0, settings);
 }
 
 } // namespace lamira

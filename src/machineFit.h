@@ -5,11 +5,17 @@ namespace lamira
 {
 
 class SliceDataStorage;
+class WireFrame;
 
 /// Ends the process (status 1, before any of the group's G-code is written) with a message saying
 /// what does not fit and by how much, when a model's sliced outline reaches past the machine's plate
-/// or the highest layer (raft and mold included) past its height.
+/// or the highest layer (raft and mold included), lifted by the largest Z hop of a used extruder, past
+/// its height.
 void refuseJobBeyondMachine(const SliceDataStorage& storage);
+
+/// The same for a wire print, before any of its G-code is written: its outlines (named after the
+/// group's models) on the plate and its highest level under the machine's height.
+void refuseWireFrameBeyondMachine(const WireFrame& wire_frame);
 
 } // namespace lamira
 

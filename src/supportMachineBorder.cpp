@@ -7,7 +7,9 @@
 #include "settings/EnumSettings.h"
 #include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
+#include "slicer.h"
 #include "supportDistances.h"
+#include "utils/logoutput.h"
 
 namespace lamira
 {
@@ -62,6 +64,20 @@ coord_t adhesionSize(const SliceDataStorage& storage)
         break;
     }
     return 0;
+}
+
+void warnOfSupportMeshPastBorder(const SliceDataStorage& storage, const std::string& mesh_name, const Slicer& slicer)
+{
+    const Polygons border = machineBorder(storage);
+    for (const SlicerLayer& layer : slicer.layers)
+    {
+        if (!insideBorder(layer.polygons, border))
+        {
+            logWarning("Support mesh %s reaches past the machine border; its support is cut at the border.\n",
+                       mesh_name.c_str());
+            return;
+        }
+    }
 }
 
 } // namespace lamira

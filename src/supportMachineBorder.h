@@ -1,6 +1,8 @@
 #ifndef SUPPORTMACHINEBORDER_H
 #define SUPPORTMACHINEBORDER_H
 
+#include <string>
+
 #include "utils/Coord_t.h"
 #include "utils/polygon.h"
 
@@ -8,6 +10,7 @@ namespace lamira
 {
 
 class SliceDataStorage;
+class Slicer;
 
 /// How far skirt, brim or raft of the current mesh group reach around the model: support keeps that
 /// far inside the machine border. Skirt and brim add the first-layer skirt line width of every other
@@ -17,6 +20,10 @@ coord_t adhesionSize(const SliceDataStorage& storage);
 /// Where support may be: the machine border shrunk by the adhesion size, or the whole border when
 /// the adhesion would leave nothing of it.
 Polygons supportBorder(const SliceDataStorage& storage);
+
+/// Warns (naming the mesh) when a support mesh's slices reach past the machine border, where its
+/// support is cut away.
+void warnOfSupportMeshPastBorder(const SliceDataStorage& storage, const std::string& mesh_name, const Slicer& slicer);
 
 } // namespace lamira
 

@@ -234,6 +234,19 @@ TEST(MachineBorderSliceTest, JobThatDoesNotFitIsRefused)
         {"a raft taller than the machine",
          {"adhesion_type=raft", "raft_surface_layers=1000"},
          "above the machine's height of 200 mm"},
+        // The top layer at 0.3 + 99 x 0.2 = 20.1 mm, a travel above it 5 mm higher.
+        {"a Z hop above the machine's height",
+         {"machine_height=21", "retraction_hop_enabled=true", "retraction_hop=5"},
+         "lifted by a Z hop of 5 mm reaches Z 25.1 mm, 4.1 mm above the machine's height of 21 mm"},
+        {"wire print past the right edge",
+         {"wireframe_enabled=true", "mesh_position_x=95"},
+         "reaches X 205.0 mm, 5.0 mm past the plate; the machine is 200 mm wide (X 0 to 200 mm)"},
+        {"wire print off an elliptic plate",
+         {"wireframe_enabled=true", "machine_shape=elliptic", "mesh_position_x=90", "mesh_position_y=90"},
+         "41.4 mm past the elliptic plate of 200 x 200 mm"},
+        {"wire print taller than the machine",
+         {"wireframe_enabled=true", "machine_height=10"},
+         "its highest wire level reaches Z"},
     };
     test::TemporaryDirectory directory;
     for (const auto& refused : cases)
@@ -257,6 +270,115 @@ TEST(MachineBorderSliceTest, JobThatDoesNotFitIsRefused)
     arguments.push_back(directory.path("new.gcode"));
     EXPECT_EQ(test::runEngine(arguments).exit_status, 1);
     EXPECT_FALSE(std::ifstream(directory.path("new.gcode")).good());
+}
+
+// A Z hop counts only when it is done: without retraction_hop_enabled a single extruder does not hop,
+// and the same job fits.
+TEST(MachineBorderSliceTest, HopThatIsNotDoneDoesNotRefuse)
+{
+    test::TemporaryDirectory directory;
+    const test::SliceResult result = test::runSlice(
+        test::sliceArguments(single_printer, {"machine_height=21", "retraction_hop_enabled=false", "retraction_hop=5"},
+                             {{sample_cube}}),
+        directory.path("out.gcode"));
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+}
+
+// With two extruders every switch hops by retraction_hop, hop enabled or not: two 10 mm boxes (top
+// layer at 0.3 + 49 x 0.2 = 10.1 mm), one per extruder, and a 5 mm hop do not fit 10.5 mm, and fit 16 mm.
+TEST(MachineBorderSliceTest, SwitchHopAboveTheMachineIsRefused)
+{
+    test::TemporaryDirectory directory;
+    const std::string left = directory.write("left.stl", test::asciiStl(test::box(-20, -20, 0, -5, -5, 10)));
+    const std::string right = directory.write("right.stl", test::asciiStl(test::box(5, 5, 0, 20, 20, 10)));
+    const auto slice = [&](const std::string& height)
+    {
+        return test::runSlice(
+            test::sliceArguments(
+                dual_printer, {"machine_height=" + height, "retraction_hop_enabled=false", "retraction_hop=5"},
+                {{left, {"extruder_nr=0", "center_object=false"}}, {right, {"extruder_nr=1", "center_object=false"}}}),
+            directory.path("out.gcode"));
+    };
+    const test::SliceResult refused = slice("10.5");
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_NE(refused.err.find("lifted by a Z hop of 5 mm reaches Z 15.1 mm, 4.6 mm above the machine's height of "
+                               "10.5 mm"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(slice("16").exit_status, 0);
+}
+
+/// The highest Z of the G0/G1 lines, or 0 when none has a Z.
+double highestZ(const std::string& gcode)
+{
+    double highest = 0;
+    for (const GcodeLine& line : readGcode(gcode))
+    {
+        if ((line.command == "G0" || line.command == "G1") && line.has('Z'))
+        {
+            highest = std::max(highest, line.get('Z'));
+        }
+    }
+    return highest;
+}
+
+// A wire print that fits, at the edges of the plate and just under the machine's height: the aimed
+// strands (sag and pull compensation, knots, break-off overshoots), the travels over the top and the
+// skirt stay in the machine under every strategy.
+TEST(MachineBorderSliceTest, WirePrintMovesStayInTheMachine)
+{
+    // The 20 mm cube's highest wire level is below 16.7 mm, its compensated strands aim above it.
+    const std::vector<std::string> placements[] = {
+        {"mesh_position_x=90"}, {"mesh_position_x=-90"}, {"mesh_position_y=90"}, {"mesh_position_y=-90"}};
+    test::TemporaryDirectory directory;
+    for (const char* strategy : {"Compensate", "Knot", "Retract"})
+    {
+        for (const std::vector<std::string>& placement : placements)
+        {
+            SCOPED_TRACE(std::string(strategy) + " " + placement.front());
+            std::vector<std::string> settings = {"wireframe_enabled=true", "machine_height=16.7",
+                                                 std::string("wireframe_strategy=") + strategy};
+            settings.insert(settings.end(), placement.begin(), placement.end());
+            const test::SliceResult result = test::runSlice(
+                test::sliceArguments(single_printer, settings, {{sample_cube}}), directory.path("out.gcode"));
+            ASSERT_EQ(result.exit_status, 0) << result.err;
+            const std::vector<std::string> off = movesOffPlate(result.gcode, Plate{0, 0, 200, 200, false});
+            EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
+            EXPECT_LE(highestZ(result.gcode), 16.7 + 0.001);
+        }
+    }
+}
+
+// A support mesh that reaches past the plate is cut at the border with a warning naming it, on a line
+// of its own; one on the plate gets none. Every move stays on the plate.
+TEST(MachineBorderSliceTest, SupportMeshPastTheBorderIsCutWithAWarning)
+{
+    test::TemporaryDirectory directory;
+    const struct
+    {
+        const char* name;
+        std::vector<test::Triangle> faces;
+        bool warned;
+    } cases[] = {
+        {"past the right edge", test::box(190, 90, 0, 230, 110, 10), true},
+        {"wholly off the plate", test::box(300, 300, 0, 320, 320, 10), true},
+        {"on the plate", test::box(20, 20, 0, 40, 40, 10), false},
+    };
+    for (const auto& support_case : cases)
+    {
+        SCOPED_TRACE(support_case.name);
+        const std::string support = directory.write("support.stl", test::asciiStl(support_case.faces));
+        const test::SliceResult result = test::runSlice(
+            test::sliceArguments(single_printer, {},
+                                 {{sample_cube}, {support, {"support_mesh=true", "center_object=false"}}}),
+            directory.path("out.gcode"));
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+        const std::string warning =
+            "Support mesh " + support + " reaches past the machine border; its support is cut at the border.\n";
+        EXPECT_EQ(result.err.find(warning) != std::string::npos, support_case.warned) << result.err;
+        const std::vector<std::string> off = movesOffPlate(result.gcode, Plate{0, 0, 200, 200, false});
+        EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
+    }
 }
 
 } // namespace lamira

@@ -44,7 +44,8 @@ class PreviewRecordingCommunication : public RecordingCommunication
  * A current job of one mesh group and one extruder train below global settings holding every default
  * of the base definition, on a recording front end, with a G-code exporter that writes to a string.
  * The nozzle is a cylinder (expansion angle 0) with a 1 mm tip and 4 mm clearance, so the chain
- * spacing and nozzle top diameter are exactly 5 mm whatever the wire height.
+ * spacing and nozzle top diameter are exactly 5 mm whatever the wire height. The machine's origin is
+ * the middle of its plate.
  */
 class WireFixture : public testing::Test
 {
@@ -62,6 +63,8 @@ class WireFixture : public testing::Test
         global().add("machine_nozzle_expansion_angle", "0");
         global().add("machine_nozzle_tip_outer_diameter", "1");
         global().add("wireframe_nozzle_clearance", "4");
+        // The cases lie around the origin: the plate's middle, so that no move is kept off its edge.
+        global().add("machine_center_is_zero", "true");
         slice.scene.current_mesh_group = &slice.scene.mesh_groups[0];
         slice.scene.extruders.emplace_back(0, &slice.scene.settings);
         slice.scene.extruders.back().settings.setParent(&group());
