@@ -132,7 +132,10 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
     const LayerIndex first_layer = firstLayerToProduce(storage);
     {
         const auto produce = [this, &storage, total_layers](int layer_nr)
-        { return processLayer(storage, layer_nr, total_layers); };
+        {
+            layer_plan_buffer.written_plans.deleteAll();
+            return processLayer(storage, layer_nr, total_layers);
+        };
         const auto consume = [this, total_layers](LayerPlan* layer_plan) { consumeLayer(layer_plan, total_layers); };
         GcodeLayerThreader<LayerPlan> threader(first_layer, static_cast<int>(total_layers), produce, consume,
                                                MAX_LAYERS_IN_FLIGHT);

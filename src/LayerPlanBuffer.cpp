@@ -40,7 +40,7 @@ void LayerPlanBuffer::handle(LayerPlan& layer_plan, GCodeExport& gcode)
     if (oldest)
     {
         oldest->writeGCode(gcode);
-        delete oldest;
+        written_plans.add(oldest);
     }
 }
 
@@ -81,6 +81,7 @@ void LayerPlanBuffer::flush()
     {
         insertTempCommands();
     }
+    written_plans.deleteAll();
     while (!buffer.empty())
     {
         LayerPlan* oldest = buffer.front();

@@ -7,6 +7,7 @@
 
 #include "LayerPlan.h"
 #include "Preheat.h"
+#include "WrittenLayerPlans.h"
 #include "settings/types/Temperature.h"
 #include "utils/Coord_t.h"
 
@@ -20,8 +21,9 @@ class GCodeExport;
  * Holds the latest finished layer plans of a mesh group, oldest first, and owns them. Each new plan
  * gets its fan speed and minimal layer time, a travel from the end of the previous plan and its
  * nozzle temperatures (with commands inserted into the held plans to heat and cool ahead of time);
- * once more than buffer_size plans are held the oldest is written and deleted.
- * Used by one thread at a time (the consumer of the layer production).
+ * once more than buffer_size plans are held the oldest is written and handed to written_plans, which
+ * other threads may empty meanwhile. Else used by one thread at a time (the consumer of the layer
+ * production).
  */
 class LayerPlanBuffer
 {
@@ -36,8 +38,8 @@ class LayerPlanBuffer
     LayerPlanBuffer(const LayerPlanBuffer&) = delete;
     LayerPlanBuffer& operator=(const LayerPlanBuffer&) = delete;
 
-    /// Takes ownership of the plan (allocated with new); writes and deletes the oldest plan when
-    /// more than buffer_size are held.
+    /// Takes ownership of the plan (allocated with new); writes the oldest plan and moves it to
+    /// written_plans when more than buffer_size are held.
     void handle(LayerPlan& layer_plan, GCodeExport& gcode);
     /// Takes ownership of the plan without processing it.
     void push(LayerPlan& layer_plan);
@@ -83,6 +85,9 @@ class LayerPlanBuffer
 
     /// The plans held, oldest first.
     const std::list<LayerPlan*>& getBuffer() const { return buffer; }
+
+    /// Written plans not yet deleted; any thread may delete them (deleteAll).
+    WrittenLayerPlans written_plans;
 
   private:
     GCodeExport& gcode;

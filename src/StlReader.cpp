@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "utils/LittleEndian.h"
 #include "utils/logoutput.h"
@@ -105,6 +106,12 @@ bool readWholeFile(const char* filename, std::string& bytes)
         return false;
     }
     bytes.clear();
+    // Growing the string chunk by chunk copies a large model several times over.
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    {
+        bytes.reserve(static_cast<size_t>(status.st_size));
+    }
     char buffer[65536];
     size_t count;
     while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
