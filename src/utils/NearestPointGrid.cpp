@@ -42,27 +42,15 @@ NearestPointGrid::NearestPointGrid(const std::vector<Point>& points, const std::
     {
         return;
     }
-    origin = min;
-    const double width = static_cast<double>(max.X - min.X) + 1.0;
-    const double depth = static_cast<double>(max.Y - min.Y) + 1.0;
-    cell_size = std::max(coord_t(1), static_cast<coord_t>(std::ceil(std::sqrt(width * depth / left))));
-    columns = (max.X - min.X) / cell_size + 1;
-    rows = (max.Y - min.Y) / cell_size + 1;
-    cells.resize(static_cast<size_t>(columns * rows));
+    grid = UniformGridShape(min, max, left);
+    cells.resize(grid.cellCount());
     for (size_t idx = 0; idx < points.size(); ++idx)
     {
         if (skip.empty() || !skip[idx])
         {
-            const coord_t column = cellOf(points[idx].X, origin.X, columns);
-            const coord_t row = cellOf(points[idx].Y, origin.Y, rows);
-            cells[static_cast<size_t>(row * columns + column)].push_back(static_cast<int>(idx));
+            cells[grid.cell(grid.column(points[idx].X), grid.row(points[idx].Y))].push_back(static_cast<int>(idx));
         }
     }
-}
-
-coord_t NearestPointGrid::cellOf(coord_t value, coord_t start, coord_t count) const
-{
-    return std::clamp<coord_t>((value - start) / cell_size, 0, count - 1);
 }
 
 int NearestPointGrid::takeNearest(const Point& from)
@@ -71,8 +59,10 @@ int NearestPointGrid::takeNearest(const Point& from)
     {
         return -1;
     }
-    const coord_t column = cellOf(from.X, origin.X, columns);
-    const coord_t row = cellOf(from.Y, origin.Y, rows);
+    const coord_t column = grid.column(from.X);
+    const coord_t row = grid.row(from.Y);
+    const coord_t columns = grid.columns;
+    const coord_t rows = grid.rows;
     // Rings of cells round the cell of from (clamped into the grid): the points of ring k and beyond
     // lie at least (k - 1) cells away. Once that exceeds the bound of the nearest point seen, every
     // point that could rank first has been seen.
@@ -81,7 +71,7 @@ int NearestPointGrid::takeNearest(const Point& from)
     const coord_t last_ring = std::max({column, columns - 1 - column, row, rows - 1 - row});
     for (coord_t ring = 0; ring <= last_ring; ++ring)
     {
-        const double reach = static_cast<double>(std::max(coord_t(0), ring - 1)) * static_cast<double>(cell_size);
+        const double reach = static_cast<double>(std::max(coord_t(0), ring - 1)) * static_cast<double>(grid.cell_size);
         if (reach * reach > bound)
         {
             break;
@@ -96,7 +86,7 @@ int NearestPointGrid::takeNearest(const Point& from)
                 {
                     continue;
                 }
-                const size_t cell = static_cast<size_t>(r * columns + c);
+                const size_t cell = grid.cell(c, r);
                 for (const int idx : cells[cell])
                 {
                     const Point offset = points[idx] - from;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "utils/IntPoint.h"
+#include "utils/UniformGridShape.h"
 
 namespace lamira
 {
@@ -24,10 +25,7 @@ class NearestPointGrid
 
   private:
     std::vector<Point> points;
-    Point origin;
-    coord_t cell_size = 1;
-    coord_t columns = 0;
-    coord_t rows = 0;
+    UniformGridShape grid;
     std::vector<std::vector<int>> cells; //!< the points left in every cell, row by row
     size_t left = 0;
 
@@ -39,8 +37,6 @@ class NearestPointGrid
         size_t cell;
     };
     std::vector<Candidate> seen; //!< of the last takeNearest, kept for its storage
-
-    coord_t cellOf(coord_t value, coord_t start, coord_t count) const;
 };
 
 } // namespace lamira

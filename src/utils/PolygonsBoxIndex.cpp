@@ -37,19 +37,14 @@ PolygonsBoxIndex::PolygonsBoxIndex(const Polygons& polygons) : indexed(polygons)
     {
         return;
     }
-    const double width = static_cast<double>(all.max.X - all.min.X) + 1.0;
-    const double depth = static_cast<double>(all.max.Y - all.min.Y) + 1.0;
-    cell_size = std::max(coord_t(1), static_cast<coord_t>(std::ceil(std::sqrt(width * depth / boxes.size()))));
-    columns = (all.max.X - all.min.X) / cell_size + 1;
-    rows = (all.max.Y - all.min.Y) / cell_size + 1;
-
+    grid = UniformGridShape(all.min, all.max, boxes.size());
     // Counting, then filling: every polygon appears in each cell its box touches.
-    std::vector<unsigned int> counts(static_cast<size_t>(columns * rows) + 1, 0);
+    std::vector<unsigned int> counts(grid.cellCount() + 1, 0);
     const auto forCells = [&](unsigned int poly_idx, auto&& visit)
     {
         const AABB& box = boxes[poly_idx];
-        const coord_t x0 = cellOf(box.min.X, all.min.X, columns), x1 = cellOf(box.max.X, all.min.X, columns);
-        const coord_t y0 = cellOf(box.min.Y, all.min.Y, rows), y1 = cellOf(box.max.Y, all.min.Y, rows);
+        const coord_t x0 = grid.column(box.min.X), x1 = grid.column(box.max.X);
+        const coord_t y0 = grid.row(box.min.Y), y1 = grid.row(box.max.Y);
         if ((x1 - x0 + 1) * (y1 - y0 + 1) > max_cells_per_polygon)
         {
             return false;
@@ -58,7 +53,7 @@ PolygonsBoxIndex::PolygonsBoxIndex(const Polygons& polygons) : indexed(polygons)
         {
             for (coord_t column = x0; column <= x1; ++column)
             {
-                visit(static_cast<size_t>(row * columns + column));
+                visit(grid.cell(column, row));
             }
         }
         return true;
@@ -85,15 +80,10 @@ PolygonsBoxIndex::PolygonsBoxIndex(const Polygons& polygons) : indexed(polygons)
     }
 }
 
-coord_t PolygonsBoxIndex::cellOf(coord_t value, coord_t origin, coord_t count) const
-{
-    return std::clamp<coord_t>((value - origin) / cell_size, 0, count - 1);
-}
-
 void PolygonsBoxIndex::within(const Point& p, int64_t max_dist2, std::vector<unsigned int>& result) const
 {
     result.clear();
-    if (columns == 0 || max_dist2 < 0)
+    if (grid.columns == 0 || max_dist2 < 0)
     {
         return;
     }
@@ -109,15 +99,15 @@ void PolygonsBoxIndex::within(const Point& p, int64_t max_dist2, std::vector<uns
         take(poly_idx);
     }
     const coord_t radius = static_cast<coord_t>(std::ceil(std::sqrt(static_cast<double>(max_dist2)))) + 1;
-    const coord_t x0 = cellOf(p.X - radius, all.min.X, columns);
-    const coord_t x1 = cellOf(p.X + radius, all.min.X, columns);
-    const coord_t y0 = cellOf(p.Y - radius, all.min.Y, rows);
-    const coord_t y1 = cellOf(p.Y + radius, all.min.Y, rows);
+    const coord_t x0 = grid.column(p.X - radius);
+    const coord_t x1 = grid.column(p.X + radius);
+    const coord_t y0 = grid.row(p.Y - radius);
+    const coord_t y1 = grid.row(p.Y + radius);
     for (coord_t row = y0; row <= y1; ++row)
     {
         for (coord_t column = x0; column <= x1; ++column)
         {
-            const size_t cell = static_cast<size_t>(row * columns + column);
+            const size_t cell = grid.cell(column, row);
             for (unsigned int at = cell_starts[cell]; at < cell_starts[cell + 1]; ++at)
             {
                 take(cell_polygons[at]);
@@ -130,8 +120,8 @@ void PolygonsBoxIndex::within(const Point& p, int64_t max_dist2, std::vector<uns
 
 bool PolygonsBoxIndex::coversAll(const Point& p, coord_t radius) const
 {
-    return columns == 0 || (p.X - radius <= all.min.X && p.X + radius >= all.max.X && p.Y - radius <= all.min.Y &&
-                            p.Y + radius >= all.max.Y);
+    return grid.columns == 0 || (p.X - radius <= all.min.X && p.X + radius >= all.max.X && p.Y - radius <= all.min.Y &&
+                                 p.Y + radius >= all.max.Y);
 }
 
 bool PolygonsBoxIndex::inside(const Point& p, bool border_result) const

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "utils/AABB.h"
+#include "utils/UniformGridShape.h"
 #include "utils/polygon.h"
 
 namespace lamira
@@ -30,7 +31,7 @@ class PolygonsBoxIndex
     bool coversAll(const Point& p, coord_t radius) const;
 
     /// The side of a grid cell (um).
-    coord_t cellSize() const { return cell_size; }
+    coord_t cellSize() const { return grid.cell_size; }
 
     /// Polygons::inside over the polygons whose box holds p: the same answer, since the others do not
     /// contain p and have no border through it.
@@ -40,15 +41,10 @@ class PolygonsBoxIndex
     const Polygons& indexed;
     std::vector<AABB> boxes;
     AABB all; //!< the box of every polygon
-    coord_t cell_size = 1;
-    coord_t columns = 0;
-    coord_t rows = 0;
+    UniformGridShape grid;
     std::vector<unsigned int> cell_starts;   //!< per cell, where its polygons start in cell_polygons
     std::vector<unsigned int> cell_polygons; //!< the polygons of every cell, cell by cell
     std::vector<unsigned int> wide;          //!< polygons over too many cells, always looked at
-
-    /// The column or row of a coordinate along one axis, clamped to the grid.
-    coord_t cellOf(coord_t value, coord_t origin, coord_t count) const;
 };
 
 } // namespace lamira
