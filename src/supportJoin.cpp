@@ -71,7 +71,8 @@ Polygons AreaSupport::join(const JoinSettings& settings, const Polygons& support
     if (settings.join_distance > 0)
     {
         const int distance = supportOffset(static_cast<double>(settings.join_distance));
-        joined = joined.offset(distance).offset(-distance);
+        // joined and the grown area come out of the clipping library united already.
+        joined = joined.offsetOfUnited(distance).offsetOfUnited(-distance);
     }
     // Inward corners sharper than the smoothing angle are cut off over at most smoothing_distance.
     return joined.smooth_outward(AngleDegrees(smoothing_angle), static_cast<int>(smoothing_distance));

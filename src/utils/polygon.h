@@ -304,6 +304,10 @@ class Polygons
     Polygons intersectionPolyLines(const Polygons& polygons) const;
     /// The area grown (positive) or shrunk (negative) by distance, after a self-union; 0 gives a copy.
     Polygons offset(int distance, ClipperLib::JoinType join_type = ClipperLib::jtMiter, double miter_limit = 1.2) const;
+    /// offset of polygons that are already the result of a union or another boolean operation (no
+    /// crossings, outlines counter-clockwise), so the self-union is left out; 0 gives a copy.
+    Polygons offsetOfUnited(int distance, ClipperLib::JoinType join_type = ClipperLib::jtMiter,
+                            double miter_limit = 1.2) const;
     /// Closed outlines around this list's polygons taken as open polylines with square ends.
     Polygons offsetOpenLines(int distance, ClipperLib::JoinType join_type = ClipperLib::jtMiter) const;
     /// A closed area approximating the convex hull of all polygons, grown by extra_outset.

@@ -188,7 +188,16 @@ Polygons Polygons::offset(int distance, ClipperLib::JoinType join_type, double m
     {
         return *this;
     }
-    return offsetPaths(unionPolygons().paths, distance, join_type, ClipperLib::etClosedPolygon, miter_limit);
+    return unionPolygons().offsetOfUnited(distance, join_type, miter_limit);
+}
+
+Polygons Polygons::offsetOfUnited(int distance, ClipperLib::JoinType join_type, double miter_limit) const
+{
+    if (distance == 0)
+    {
+        return *this;
+    }
+    return offsetPaths(paths, distance, join_type, ClipperLib::etClosedPolygon, miter_limit);
 }
 
 Polygons Polygons::offsetOpenLines(int distance, ClipperLib::JoinType join_type) const

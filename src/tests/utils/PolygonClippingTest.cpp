@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,24 @@ TEST(PolygonClippingTest, SinglePolygonOffsetSkipsTheUnion)
     const Polygons grown = input[0].offset(10);
     expectBox(grown, Point(-10, -10), Point(110, 110));
     EXPECT_DOUBLE_EQ(input[0].intersection(overlappingSquares()[1]).area(), 5000.0);
+}
+
+// A union result needs no second union before offsetting: the same paths come out, point for
+// point, as from offset, which unites first.
+TEST(PolygonClippingTest, OffsetOfUnitedEqualsOffsetOfAUnionResult)
+{
+    const std::vector<Polygons> united = {overlappingSquares().unionPolygons(), nestedSquares().unionPolygons(),
+                                          of({squarePath(0, 0, 100, 100), squarePath(130, 0, 230, 100)})
+                                              .unionPolygons()
+                                              .offset(20)};
+    for (const Polygons& area : united)
+    {
+        for (const int distance : {10, 25, -10, -30})
+        {
+            EXPECT_EQ(area.offsetOfUnited(distance).paths, area.offset(distance).paths) << distance;
+        }
+        EXPECT_EQ(area.offsetOfUnited(0).paths, area.paths);
+    }
 }
 
 TEST(PolygonClippingTest, Booleans)
