@@ -447,12 +447,15 @@ TEST_F(TreeSupportTest, MachineExclusionRing)
     }
 }
 
-// The area tables: a column of 10 layers. The lean tables hold the same areas as the full ones
-// wherever they hold any; the collision grows by one resolution per step; avoidance contains collision.
+// The area tables: a column on layers 0 to 4 of 10 and a small floating square on layer 9, the highest
+// overhang. The lean tables hold the same areas as the full ones wherever they hold any, on every layer
+// below that overhang; above it no node lies, and step 0's avoidance and guide are empty there. The
+// collision grows by one resolution per step; avoidance contains collision.
 TEST_F(TreeSupportTest, CollisionAndAvoidanceTables)
 {
     const size_t mesh = addMesh(10);
     addSquare(mesh, o, o, 10000, 0, 4);
+    addSquare(mesh, o + 40000, o + 40000, 2000, 9, 9);
     SliceDataStorage& store = prepare();
     const TreeSupport generator(store);
     TreeSupport::AreaTable collision, avoidance;
@@ -484,11 +487,19 @@ TEST_F(TreeSupportTest, CollisionAndAvoidanceTables)
     ASSERT_EQ(lean_avoidance.size(), avoidance.size());
     ASSERT_EQ(lean_collision[0].size(), 10u);
     ASSERT_EQ(lean_avoidance[0].size(), 10u);
+    const size_t node_layers = 9;
     for (size_t step = 0; step < avoidance.size(); step++)
     {
         ASSERT_EQ(lean_guide[step].size(), lean_avoidance[step].size());
+        EXPECT_LE(lean_avoidance[step].size(), step == 0 ? 10u : node_layers) << step;
         for (size_t layer_nr = 0; layer_nr < lean_avoidance[step].size(); layer_nr++)
         {
+            if (layer_nr >= node_layers)
+            {
+                EXPECT_TRUE(lean_avoidance[step][layer_nr].empty()) << step << " " << layer_nr;
+                EXPECT_TRUE(lean_guide[step][layer_nr].empty()) << step << " " << layer_nr;
+                continue;
+            }
             EXPECT_EQ(lean_avoidance[step][layer_nr].difference(avoidance[step][layer_nr]).area(), 0.0);
             EXPECT_EQ(avoidance[step][layer_nr].difference(lean_avoidance[step][layer_nr]).area(), 0.0);
             const Polygons guide = avoidance[step][layer_nr].difference(collision[step][layer_nr]);
