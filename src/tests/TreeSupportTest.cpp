@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,13 @@ Polygons partsOutline(const SupportLayer& layer)
         outline.add(part.outline);
     }
     return outline;
+}
+
+/// Whether two rows of areas hold the same points in the same order.
+bool samePaths(const std::vector<Polygons>& a, const std::vector<Polygons>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Polygons& x, const Polygons& y) { return x.paths == y.paths; });
 }
 
 } // namespace
@@ -507,6 +515,65 @@ TEST_F(TreeSupportTest, CollisionAndAvoidanceTables)
         }
     }
     EXPECT_EQ(lean_collision[0][3].area(), collision[0][3].area());
+}
+
+// The area tables and the drawn support do not depend on the thread count: the avoidance rows, the
+// inner guide tasks and the drawing of the layers run in other orders on 1 and 4 threads. A leg holds
+// a slab, with a low block under the slab's end on which branches rest (support everywhere).
+TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
+{
+    set("support_type", "everywhere");
+    const size_t mesh = addMesh(40);
+    addSquare(mesh, o, o, 10000, 0, 29);
+    addArea(mesh, 0, 9, rectangle(o - 12000, o, o - 6000, o + 10000));
+    addArea(mesh, 30, 39, rectangle(o - 14000, o - 4000, o + 20000, o + 14000));
+    struct Result
+    {
+        TreeSupport::AreaTable collision, avoidance, inner_guide;
+        std::vector<Polygons> support, roof;
+    };
+    const int previous = omp_get_max_threads();
+    std::vector<Result> results;
+    for (const int threads : {1, 4})
+    {
+        omp_set_num_threads(threads);
+        results.emplace_back();
+        Result& result = results.back();
+        SliceDataStorage& store = prepare();
+        TreeSupport(store).branchAreas(store, result.collision, result.avoidance, result.inner_guide);
+        run();
+        for (size_t layer_nr = 0; layer_nr < 40; layer_nr++)
+        {
+            result.support.push_back(partsOutline(layer(layer_nr)));
+            result.roof.push_back(layer(layer_nr).support_roof);
+        }
+    }
+    omp_set_num_threads(previous);
+    const Result& one = results[0];
+    const Result& four = results[1];
+    ASSERT_GE(one.avoidance.size(), 3u) << "several radius steps";
+    size_t guides = 0;
+    for (const std::vector<Polygons>& row : one.inner_guide)
+    {
+        guides += std::count_if(row.begin(), row.end(), [](const Polygons& guide) { return !guide.empty(); });
+    }
+    EXPECT_GT(guides, 16u) << "inner guides of more than two batches of layers";
+    EXPECT_EQ(one.collision[0].size(), 40u);
+    for (size_t step = 0; step < one.avoidance.size(); step++)
+    {
+        EXPECT_EQ(one.collision[step].size(), four.collision[step].size()) << step;
+        EXPECT_TRUE(samePaths(one.collision[step], four.collision[step])) << step;
+        EXPECT_TRUE(samePaths(one.avoidance[step], four.avoidance[step])) << step;
+        EXPECT_TRUE(samePaths(one.inner_guide[step], four.inner_guide[step])) << step;
+    }
+    size_t filled = 0;
+    for (size_t layer_nr = 0; layer_nr < 40; layer_nr++)
+    {
+        filled += one.support[layer_nr].empty() ? 0 : 1;
+    }
+    EXPECT_TRUE(samePaths(one.support, four.support));
+    EXPECT_TRUE(samePaths(one.roof, four.roof));
+    EXPECT_GE(filled, 20u);
 }
 
 // A branch angle of 0 moves nothing, so the column's avoidance reaches up through every layer; a
