@@ -517,8 +517,9 @@ TEST_F(TreeSupportTest, CollisionAndAvoidanceTables)
     EXPECT_EQ(lean_collision[0][3].area(), collision[0][3].area());
 }
 
-// The area tables and the drawn support do not depend on the thread count: the avoidance rows, the
-// inner guide tasks and the drawing of the layers run in other orders on 1 and 4 threads. A leg holds
+// The area tables, the contact points and the drawn support do not depend on the thread count: the
+// avoidance rows, the inner guide tasks, the contact search and the drawing of the layers run in other
+// orders on 1 and 4 threads. A leg holds
 // a slab, with a low block under the slab's end on which branches rest (support everywhere).
 TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
 {
@@ -530,6 +531,7 @@ TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
     struct Result
     {
         TreeSupport::AreaTable collision, avoidance, inner_guide;
+        std::vector<std::vector<std::pair<size_t, Point>>> contacts; //!< per layer (creation number, position)
         std::vector<Polygons> support, roof;
     };
     const int previous = omp_get_max_threads();
@@ -540,7 +542,19 @@ TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
         results.emplace_back();
         Result& result = results.back();
         SliceDataStorage& store = prepare();
-        TreeSupport(store).branchAreas(store, result.collision, result.avoidance, result.inner_guide);
+        TreeSupport generator(store);
+        generator.branchAreas(store, result.collision, result.avoidance, result.inner_guide);
+        std::vector<TreeSupport::NodeSet> contacts(40);
+        generator.generateContactPoints(store.meshes[0], contacts, result.collision[0]);
+        for (const TreeSupport::NodeSet& nodes : contacts)
+        {
+            result.contacts.emplace_back();
+            for (const TreeSupport::Node* node : nodes)
+            {
+                result.contacts.back().emplace_back(node->id, node->position);
+            }
+        }
+        TreeSupport::freeNodes(contacts);
         run();
         for (size_t layer_nr = 0; layer_nr < 40; layer_nr++)
         {
@@ -559,6 +573,8 @@ TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
     }
     EXPECT_GT(guides, 16u) << "inner guides of more than two batches of layers";
     EXPECT_EQ(one.collision[0].size(), 40u);
+    EXPECT_GT(one.contacts[28].size(), 50u) << "contact points under the slab, 2 layers below it";
+    EXPECT_EQ(one.contacts, four.contacts) << "contact points made in the same order";
     for (size_t step = 0; step < one.avoidance.size(); step++)
     {
         EXPECT_EQ(one.collision[step].size(), four.collision[step].size()) << step;
