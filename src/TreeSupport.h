@@ -70,7 +70,8 @@ class TreeSupport
     /// The areas that generating reads, computed without what it never reads: collision for radius step
     /// 0 only; avoidance and inner guide (avoidance minus collision) of every radius step up to the
     /// highest layer where a node of that radius can be dropped to; the inner guide only when support may
-    /// rest on the model. Every entry equals the one of the full tables.
+    /// rest on the model. Every entry equals the one of the full tables, except that avoidance and inner
+    /// guide of step 0 are empty from the highest overhang of a tree support mesh up, where no node lies.
     void branchAreas(const SliceDataStorage& storage, AreaTable& collision, AreaTable& avoidance,
                      AreaTable& inner_guide) const;
 

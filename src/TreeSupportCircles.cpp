@@ -1,4 +1,5 @@
 // Drawing the nodes of tree support as circles into the support layers.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -200,10 +201,32 @@ void addBottoms(const SliceDataStorage& storage, const CircleSettings& circle, S
     support_area = support_area.difference(layer.support_bottom.offset(bottom_clearance));
 }
 
+/// The layer numbers by falling node count, the higher of equally busy layers first: the layers that
+/// take longest to draw start first, so that no thread is left with one of them at the end.
+std::vector<size_t> busiestFirst(const std::vector<TreeSupport::NodeSet>& layer_nodes)
+{
+    std::vector<size_t> order(layer_nodes.size());
+    for (size_t layer_nr = 0; layer_nr < order.size(); layer_nr++)
+    {
+        order[layer_nr] = layer_nr;
+    }
+    std::sort(order.begin(), order.end(), [&layer_nodes](size_t a, size_t b) {
+        const size_t nodes_a = layer_nodes[a].size();
+        const size_t nodes_b = layer_nodes[b].size();
+        return nodes_a != nodes_b ? nodes_a > nodes_b : a > b;
+    });
+    return order;
+}
+
 /// Draws the nodes of one layer into its support layer; returns whether the layer holds support.
 bool drawLayer(const SliceDataStorage& storage, const CircleSettings& circle, const TreeSupport::NodeSet& nodes,
                const std::vector<Polygons>& collision_step_0, SupportLayer& layer, size_t layer_nr, size_t layer_count)
 {
+    if (nodes.empty() && layer.support_roof.empty() && layer.support_bottom.empty())
+    {
+        // Nothing to draw, cut or split: the layer keeps what it holds.
+        return !layer.support_infill_parts.empty();
+    }
     CircleBatches support_circles;
     CircleBatches roof_circles;
     for (const TreeSupport::Node* node : nodes)
@@ -242,10 +265,12 @@ void TreeSupport::drawCircles(SliceDataStorage& storage, const std::vector<NodeS
     const std::vector<Polygons> no_collision;
     const std::vector<Polygons>& collision_step_0 = collision.empty() ? no_collision : collision[0];
     SupportStorage& support = storage.support;
+    const std::vector<size_t> order = busiestFirst(layer_nodes);
     std::atomic<unsigned int> done(0);
 #pragma omp parallel for schedule(dynamic, 1)
-    for (int layer_nr = 0; layer_nr < static_cast<int>(layer_count); layer_nr++)
+    for (int order_idx = 0; order_idx < static_cast<int>(layer_count); order_idx++)
     {
+        const size_t layer_nr = order[order_idx];
         const bool filled = drawLayer(storage, circle, layer_nodes[layer_nr], collision_step_0,
                                       support.supportLayers[layer_nr], layer_nr, layer_count);
 #pragma omp critical(support_max_layer_nr)

@@ -1,4 +1,5 @@
 // The contact points of tree support: the branch tips under the overhangs of one mesh.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -97,6 +98,52 @@ ContactLayers contactLayers(const Settings& settings)
     return layers;
 }
 
+/// A contact point of one layer, before it becomes a node.
+struct Contact
+{
+    Point position;
+    bool alternate_diagonal;
+};
+
+/// The contact points of one layer under overhang, in the order they become nodes: per overhang polygon
+/// the grid points in or near it, pulled into it and clear of collision (when given), else its middle.
+std::vector<Contact> layerContacts(const Polygons& overhang, const std::vector<Point>& grid,
+                                   const ContactLayers& layers, bool grid_diagonal, bool middle_diagonal,
+                                   const Polygons* collision)
+{
+    const int64_t pull_in2 = int64_t(layers.half_overhang_distance) * int64_t(layers.half_overhang_distance);
+    std::vector<Contact> contacts;
+    for (ConstPolygonRef polygon : overhang)
+    {
+        AABB bounds(polygon);
+        bounds.expand(static_cast<int>(layers.half_overhang_distance));
+        bool placed = false;
+        for (const Point& grid_point : grid)
+        {
+            if (!bounds.contains(grid_point))
+            {
+                continue;
+            }
+            Point candidate = grid_point;
+            PolygonUtils::moveInside(polygon, candidate, 0, pull_in2);
+            if (ClipperLib::PointInPolygon(candidate, *polygon) == 0 ||
+                (collision != nullptr && collision->inside(candidate, true)))
+            {
+                continue;
+            }
+            contacts.push_back(Contact{candidate, grid_diagonal});
+            placed = true;
+        }
+        if (!placed)
+        {
+            Point middle = bounds.getMiddle();
+            PolygonUtils::moveInside(polygon, middle, 0, std::numeric_limits<int64_t>::max());
+            contacts.push_back(Contact{middle, middle_diagonal});
+        }
+    }
+    return contacts;
+}
+
 } // namespace
 
 void TreeSupport::generateContactPoints(const SliceMeshStorage& mesh, std::vector<NodeSet>& layer_nodes,
@@ -105,43 +152,30 @@ void TreeSupport::generateContactPoints(const SliceMeshStorage& mesh, std::vecto
     const Settings& settings = mesh.settings;
     const std::vector<Point> grid = contactGrid(mesh, settings);
     const ContactLayers layers = contactLayers(settings);
-    const int64_t pull_in2 = int64_t(layers.half_overhang_distance) * int64_t(layers.half_overhang_distance);
     const size_t overhang_count = mesh.overhang_areas.size();
+    // Layer l touches the overhang of layer l + top distance layers; layer 0 gets no contact point.
+    const size_t end = overhang_count > layers.top_distance_layers
+                           ? std::min(layer_nodes.size(), overhang_count - layers.top_distance_layers)
+                           : 0;
 
-    for (size_t layer_nr = 1; layer_nr + layers.top_distance_layers < overhang_count && layer_nr < layer_nodes.size();
-         layer_nr++)
+    // The layers are searched in parallel; the nodes are made in layer order, so that they are numbered
+    // the same on any thread count.
+    std::vector<std::vector<Contact>> contacts(end);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int layer_nr = 1; layer_nr < static_cast<int>(end); layer_nr++)
     {
-        const Polygons& overhang = mesh.overhang_areas[layer_nr + layers.top_distance_layers];
-        const bool grid_diagonal = (layer_nr + layers.top_distance_layers) % 2 == 1;
-        for (ConstPolygonRef polygon : overhang)
+        const size_t overhang_layer = layer_nr + layers.top_distance_layers;
+        contacts[layer_nr] = layerContacts(mesh.overhang_areas[overhang_layer], grid, layers, overhang_layer % 2 == 1,
+                                           layer_nr % 2 == 1,
+                                           static_cast<size_t>(layer_nr) < collision.size() ? &collision[layer_nr]
+                                                                                            : nullptr);
+    }
+    for (size_t layer_nr = 1; layer_nr < end; layer_nr++)
+    {
+        for (const Contact& contact : contacts[layer_nr])
         {
-            AABB bounds(polygon);
-            bounds.expand(static_cast<int>(layers.half_overhang_distance));
-            bool placed = false;
-            for (const Point& grid_point : grid)
-            {
-                if (!bounds.contains(grid_point))
-                {
-                    continue;
-                }
-                Point candidate = grid_point;
-                PolygonUtils::moveInside(polygon, candidate, 0, pull_in2);
-                if (ClipperLib::PointInPolygon(candidate, *polygon) == 0 ||
-                    (layer_nr < collision.size() && collision[layer_nr].inside(candidate, true)))
-                {
-                    continue;
-                }
-                layer_nodes[layer_nr].insert(
-                    createNode(0, candidate, grid_diagonal, layers.roof_layers, true, nullptr));
-                placed = true;
-            }
-            if (!placed)
-            {
-                Point middle = bounds.getMiddle();
-                PolygonUtils::moveInside(polygon, middle, 0, std::numeric_limits<int64_t>::max());
-                layer_nodes[layer_nr].insert(
-                    createNode(0, middle, layer_nr % 2 == 1, layers.roof_layers, true, nullptr));
-            }
+            layer_nodes[layer_nr].insert(
+                createNode(0, contact.position, contact.alternate_diagonal, layers.roof_layers, true, nullptr));
         }
     }
 }

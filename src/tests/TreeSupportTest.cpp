@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,13 @@ Polygons partsOutline(const SupportLayer& layer)
         outline.add(part.outline);
     }
     return outline;
+}
+
+/// Whether two rows of areas hold the same points in the same order.
+bool samePaths(const std::vector<Polygons>& a, const std::vector<Polygons>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Polygons& x, const Polygons& y) { return x.paths == y.paths; });
 }
 
 } // namespace
@@ -447,12 +455,15 @@ TEST_F(TreeSupportTest, MachineExclusionRing)
     }
 }
 
-// The area tables: a column of 10 layers. The lean tables hold the same areas as the full ones
-// wherever they hold any; the collision grows by one resolution per step; avoidance contains collision.
+// The area tables: a column on layers 0 to 4 of 10 and a small floating square on layer 9, the highest
+// overhang. The lean tables hold the same areas as the full ones wherever they hold any, on every layer
+// below that overhang; above it no node lies, and step 0's avoidance and guide are empty there. The
+// collision grows by one resolution per step; avoidance contains collision.
 TEST_F(TreeSupportTest, CollisionAndAvoidanceTables)
 {
     const size_t mesh = addMesh(10);
     addSquare(mesh, o, o, 10000, 0, 4);
+    addSquare(mesh, o + 40000, o + 40000, 2000, 9, 9);
     SliceDataStorage& store = prepare();
     const TreeSupport generator(store);
     TreeSupport::AreaTable collision, avoidance;
@@ -484,11 +495,19 @@ TEST_F(TreeSupportTest, CollisionAndAvoidanceTables)
     ASSERT_EQ(lean_avoidance.size(), avoidance.size());
     ASSERT_EQ(lean_collision[0].size(), 10u);
     ASSERT_EQ(lean_avoidance[0].size(), 10u);
+    const size_t node_layers = 9;
     for (size_t step = 0; step < avoidance.size(); step++)
     {
         ASSERT_EQ(lean_guide[step].size(), lean_avoidance[step].size());
+        EXPECT_LE(lean_avoidance[step].size(), step == 0 ? 10u : node_layers) << step;
         for (size_t layer_nr = 0; layer_nr < lean_avoidance[step].size(); layer_nr++)
         {
+            if (layer_nr >= node_layers)
+            {
+                EXPECT_TRUE(lean_avoidance[step][layer_nr].empty()) << step << " " << layer_nr;
+                EXPECT_TRUE(lean_guide[step][layer_nr].empty()) << step << " " << layer_nr;
+                continue;
+            }
             EXPECT_EQ(lean_avoidance[step][layer_nr].difference(avoidance[step][layer_nr]).area(), 0.0);
             EXPECT_EQ(avoidance[step][layer_nr].difference(lean_avoidance[step][layer_nr]).area(), 0.0);
             const Polygons guide = avoidance[step][layer_nr].difference(collision[step][layer_nr]);
@@ -496,6 +515,81 @@ TEST_F(TreeSupportTest, CollisionAndAvoidanceTables)
         }
     }
     EXPECT_EQ(lean_collision[0][3].area(), collision[0][3].area());
+}
+
+// The area tables, the contact points and the drawn support do not depend on the thread count: the
+// avoidance rows, the inner guide tasks, the contact search and the drawing of the layers run in other
+// orders on 1 and 4 threads. A leg holds
+// a slab, with a low block under the slab's end on which branches rest (support everywhere).
+TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
+{
+    set("support_type", "everywhere");
+    const size_t mesh = addMesh(40);
+    addSquare(mesh, o, o, 10000, 0, 29);
+    addArea(mesh, 0, 9, rectangle(o - 12000, o, o - 6000, o + 10000));
+    addArea(mesh, 30, 39, rectangle(o - 14000, o - 4000, o + 20000, o + 14000));
+    struct Result
+    {
+        TreeSupport::AreaTable collision, avoidance, inner_guide;
+        std::vector<std::vector<std::pair<size_t, Point>>> contacts; //!< per layer (creation number, position)
+        std::vector<Polygons> support, roof;
+    };
+    const int previous = omp_get_max_threads();
+    std::vector<Result> results;
+    for (const int threads : {1, 4})
+    {
+        omp_set_num_threads(threads);
+        results.emplace_back();
+        Result& result = results.back();
+        SliceDataStorage& store = prepare();
+        TreeSupport generator(store);
+        generator.branchAreas(store, result.collision, result.avoidance, result.inner_guide);
+        std::vector<TreeSupport::NodeSet> contacts(40);
+        generator.generateContactPoints(store.meshes[0], contacts, result.collision[0]);
+        for (const TreeSupport::NodeSet& nodes : contacts)
+        {
+            result.contacts.emplace_back();
+            for (const TreeSupport::Node* node : nodes)
+            {
+                result.contacts.back().emplace_back(node->id, node->position);
+            }
+        }
+        TreeSupport::freeNodes(contacts);
+        run();
+        for (size_t layer_nr = 0; layer_nr < 40; layer_nr++)
+        {
+            result.support.push_back(partsOutline(layer(layer_nr)));
+            result.roof.push_back(layer(layer_nr).support_roof);
+        }
+    }
+    omp_set_num_threads(previous);
+    const Result& one = results[0];
+    const Result& four = results[1];
+    ASSERT_GE(one.avoidance.size(), 3u) << "several radius steps";
+    size_t guides = 0;
+    for (const std::vector<Polygons>& row : one.inner_guide)
+    {
+        guides += std::count_if(row.begin(), row.end(), [](const Polygons& guide) { return !guide.empty(); });
+    }
+    EXPECT_GT(guides, 16u) << "inner guides of more than two batches of layers";
+    EXPECT_EQ(one.collision[0].size(), 40u);
+    EXPECT_GT(one.contacts[28].size(), 50u) << "contact points under the slab, 2 layers below it";
+    EXPECT_EQ(one.contacts, four.contacts) << "contact points made in the same order";
+    for (size_t step = 0; step < one.avoidance.size(); step++)
+    {
+        EXPECT_EQ(one.collision[step].size(), four.collision[step].size()) << step;
+        EXPECT_TRUE(samePaths(one.collision[step], four.collision[step])) << step;
+        EXPECT_TRUE(samePaths(one.avoidance[step], four.avoidance[step])) << step;
+        EXPECT_TRUE(samePaths(one.inner_guide[step], four.inner_guide[step])) << step;
+    }
+    size_t filled = 0;
+    for (size_t layer_nr = 0; layer_nr < 40; layer_nr++)
+    {
+        filled += one.support[layer_nr].empty() ? 0 : 1;
+    }
+    EXPECT_TRUE(samePaths(one.support, four.support));
+    EXPECT_TRUE(samePaths(one.roof, four.roof));
+    EXPECT_GE(filled, 20u);
 }
 
 // A branch angle of 0 moves nothing, so the column's avoidance reaches up through every layer; a
