@@ -15,6 +15,8 @@ namespace
 {
 
 constexpr size_t cone_count = 8;
+/// The most cells per point of a grid for crowded points.
+constexpr size_t max_crowding = 4;
 /// The first search radius in grid cells (a cell holds about one point).
 constexpr coord_t first_radius_cells = 2;
 
@@ -46,7 +48,8 @@ size_t coneOf(coord_t dx, coord_t dy)
 }
 
 /// A grid over the box from min to max with about one point in each cell that holds any: a grid for
-/// points spread evenly over the box, its cells made smaller where the points crowd into part of it.
+/// points spread evenly over the box, its cells made smaller where the points crowd into part of it,
+/// down to max_crowding cells a point (a search may have to look at every cell).
 UniformGridShape clusteredGrid(const std::vector<Point>& points, const Point& min, const Point& max)
 {
     const UniformGridShape even(min, max, points.size());
@@ -58,7 +61,8 @@ UniformGridShape clusteredGrid(const std::vector<Point>& points, const Point& mi
         occupied_count += occupied[cell] ? 0 : 1;
         occupied[cell] = true;
     }
-    return UniformGridShape(min, max, points.size() * points.size() / occupied_count);
+    const size_t crowding = std::min(max_crowding, points.size() / occupied_count);
+    return UniformGridShape(min, max, points.size() * crowding);
 }
 
 /// The points bucketed by grid cell, row by row.
