@@ -23,11 +23,77 @@ MinimumSpanningTree::MinimumSpanningTree(const std::unordered_set<Point>& vertic
 namespace
 {
 
-/// Up to this many points every pair is a candidate edge; above, the grid finds the candidates.
-constexpr size_t all_pairs_limit = 48;
+using Adjacency = std::unordered_map<Point, std::vector<MinimumSpanningTree::Edge>>;
+
+/// Up to this many points Prim's algorithm scans every pair, faster than finding candidate edges.
+constexpr size_t all_pairs_limit = 1024;
+
+/// Adds the edge between a and b to the lists of both.
+void addEdge(Adjacency& result, const Point& a, const Point& b)
+{
+    result[a].emplace_back(a, b);
+    result[b].emplace_back(b, a);
+}
+
+/*
+ * Prim's algorithm from points[0] over every pair. The points not in the tree are scanned from the
+ * last index to the first; the nearest to the tree joins (of equally near ones the first scanned) by
+ * an edge to the point of the tree nearest to it that joined first.
+ */
+void primOverAllPairs(const std::vector<Point>& points, Adjacency& result)
+{
+    std::vector<coord_t> distance(points.size());
+    std::vector<size_t> nearest(points.size(), 0);
+    std::vector<size_t> candidates;
+    candidates.reserve(points.size() - 1);
+    size_t chosen = 0;
+    coord_t best = std::numeric_limits<coord_t>::max();
+    for (size_t idx = points.size(); idx-- > 1;)
+    {
+        distance[idx] = lengthSquared(points[idx] - points[0]);
+        candidates.push_back(idx);
+        if (distance[idx] < best)
+        {
+            best = distance[idx];
+            chosen = idx;
+        }
+    }
+
+    while (!candidates.empty())
+    {
+        const Point chosen_point = points[chosen];
+        addEdge(result, chosen_point, points[nearest[chosen]]);
+        // Drop the chosen candidate, bring the others closer to the grown tree and find the next one,
+        // keeping the scan order.
+        size_t kept = 0;
+        size_t next = 0;
+        best = std::numeric_limits<coord_t>::max();
+        for (const size_t candidate : candidates)
+        {
+            if (candidate == chosen)
+            {
+                continue;
+            }
+            const coord_t dist2 = lengthSquared(chosen_point - points[candidate]);
+            if (dist2 < distance[candidate])
+            {
+                distance[candidate] = dist2;
+                nearest[candidate] = chosen;
+            }
+            if (distance[candidate] < best)
+            {
+                best = distance[candidate];
+                next = candidate;
+            }
+            candidates[kept++] = candidate;
+        }
+        candidates.resize(kept);
+        chosen = next;
+    }
+}
 
 /// A point not yet in the tree as it is ranked for joining: nearest first, of equally near ones the
-/// highest index.
+/// highest index (the first one the scan over all pairs meets).
 struct Reach
 {
     coord_t dist2;
@@ -41,16 +107,12 @@ bool joinsLater(const Reach& a, const Reach& b)
 }
 
 /*
- * Prim's algorithm from points[0] over the candidate edges that for_each_neighbour(idx, visit) offers,
- * which must hold every edge of every least tree. Each step joins the point nearest to the tree (of
- * equally near ones the highest index) by an edge to the point of the tree nearest to it that joined
- * first. Over all pairs, a scan of the points from the last index to the first that keeps the first of
- * equally near ones picks the same; over fewer candidates each step still sees every edge of least
- * length out of the tree, since such an edge lies in a least tree, so the trees are the same.
+ * primOverAllPairs over the candidate edges only, the points not in the tree in a heap. Each step of
+ * the scan over all pairs joins a point by an edge of least length out of the tree; such an edge lies
+ * in a least tree and is therefore a candidate, and so is every other edge of that length out of the
+ * tree: the same point joins by the same edge.
  */
-template <typename ForEachNeighbour>
-void grow(const std::vector<Point>& points, ForEachNeighbour for_each_neighbour,
-          std::unordered_map<Point, std::vector<MinimumSpanningTree::Edge>>& result)
+void primOverCandidates(const std::vector<Point>& points, const SpanningTreeCandidates& candidates, Adjacency& result)
 {
     std::vector<coord_t> distance(points.size(), std::numeric_limits<coord_t>::max());
     std::vector<uint32_t> nearest(points.size(), 0);
@@ -59,42 +121,31 @@ void grow(const std::vector<Point>& points, ForEachNeighbour for_each_neighbour,
     auto join = [&](uint32_t idx)
     {
         joined[idx] = true;
-        for_each_neighbour(idx,
-                           [&](uint32_t other)
-                           {
-                               if (joined[other])
-                               {
-                                   return;
-                               }
-                               const coord_t dist2 = lengthSquared(points[other] - points[idx]);
-                               if (dist2 < distance[other])
-                               {
-                                   distance[other] = dist2;
-                                   nearest[other] = idx;
-                                   queue.push_back(Reach{ dist2, other });
-                                   std::push_heap(queue.begin(), queue.end(), joinsLater);
-                               }
-                           });
+        for (const uint32_t* other = candidates.begin(idx); other != candidates.end(idx); ++other)
+        {
+            const coord_t dist2 = lengthSquared(points[*other] - points[idx]);
+            if (!joined[*other] && dist2 < distance[*other])
+            {
+                distance[*other] = dist2;
+                nearest[*other] = idx;
+                queue.push_back(Reach{ dist2, *other });
+                std::push_heap(queue.begin(), queue.end(), joinsLater);
+            }
+        }
     };
     join(0);
     for (size_t joined_count = 1; joined_count < points.size(); joined_count++)
     {
-        LAMIRA_ASSERT(!queue.empty() && "the candidate edges do not join every point");
-        Reach next = queue.front();
         // Entries of joined points and of distances lowered since are stale.
-        while (joined[next.idx] || distance[next.idx] != next.dist2)
+        Reach next{ 0, 0 };
+        do
         {
-            std::pop_heap(queue.begin(), queue.end(), joinsLater);
-            queue.pop_back();
             LAMIRA_ASSERT(!queue.empty() && "the candidate edges do not join every point");
             next = queue.front();
-        }
-        std::pop_heap(queue.begin(), queue.end(), joinsLater);
-        queue.pop_back();
-        const Point chosen_point = points[next.idx];
-        const Point other = points[nearest[next.idx]];
-        result[chosen_point].emplace_back(chosen_point, other);
-        result[other].emplace_back(other, chosen_point);
+            std::pop_heap(queue.begin(), queue.end(), joinsLater);
+            queue.pop_back();
+        } while (joined[next.idx] || distance[next.idx] != next.dist2);
+        addEdge(result, points[next.idx], points[nearest[next.idx]]);
         join(next.idx);
     }
 }
@@ -118,29 +169,10 @@ MinimumSpanningTree::prim(const std::unordered_set<Point>& vertices) const
     }
     if (points.size() <= all_pairs_limit)
     {
-        const uint32_t count = static_cast<uint32_t>(points.size());
-        auto all_others = [count](uint32_t idx, auto visit)
-        {
-            for (uint32_t other = 0; other < count; other++)
-            {
-                if (other != idx)
-                {
-                    visit(other);
-                }
-            }
-        };
-        grow(points, all_others, result);
+        primOverAllPairs(points, result);
         return result;
     }
-    const SpanningTreeCandidates candidates(points);
-    auto candidates_of = [&candidates](uint32_t idx, auto visit)
-    {
-        for (const uint32_t* other = candidates.begin(idx); other != candidates.end(idx); ++other)
-        {
-            visit(*other);
-        }
-    };
-    grow(points, candidates_of, result);
+    primOverCandidates(points, SpanningTreeCandidates(points), result);
     return result;
 }
 

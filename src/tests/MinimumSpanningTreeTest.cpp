@@ -194,18 +194,18 @@ TEST(MinimumSpanningTreeTest, LeastWeightOnRandomSets)
 namespace lamira
 {
 
-// Above a few points the tree is grown over the candidate edges of a grid. On sets with many equally
+// Above a thousand points the tree is grown over the candidate edges of a grid. On sets with many equally
 // long edges (points of a lattice, a line, coordinates from a narrow range), on far apart clusters
 // and on a dense cluster among sparse points it must give exactly the tree of Prim's algorithm over
 // every pair: the same neighbours of every point, in the same order.
 TEST(MinimumSpanningTreeTest, GridCandidatesGiveTheTreeOfAllPairs)
 {
     auto lattice = [](std::mt19937& random)
-    { return Point(std::uniform_int_distribution<coord_t>(0, 39)(random) * 100,
-                   std::uniform_int_distribution<coord_t>(0, 39)(random) * 100); };
+    { return Point(std::uniform_int_distribution<coord_t>(0, 59)(random) * 100,
+                   std::uniform_int_distribution<coord_t>(0, 59)(random) * 100); };
     auto narrow = [](std::mt19937& random)
-    { return Point(std::uniform_int_distribution<coord_t>(0, 30)(random),
-                   std::uniform_int_distribution<coord_t>(0, 30)(random)); };
+    { return Point(std::uniform_int_distribution<coord_t>(0, 40)(random),
+                   std::uniform_int_distribution<coord_t>(0, 40)(random)); };
     auto far_clusters = [&lattice](std::mt19937& random)
     { return lattice(random) + Point(std::uniform_int_distribution<coord_t>(0, 2)(random) * 1000000, 0); };
     auto line = [](std::mt19937& random)
@@ -222,14 +222,14 @@ TEST(MinimumSpanningTreeTest, GridCandidatesGiveTheTreeOfAllPairs)
             return Point(std::uniform_int_distribution<coord_t>(-80000, 80000)(random),
                          std::uniform_int_distribution<coord_t>(-80000, 80000)(random));
         }
-        return Point(std::uniform_int_distribution<coord_t>(0, 20)(random) * 50,
-                     std::uniform_int_distribution<coord_t>(0, 20)(random) * 50);
+        return Point(std::uniform_int_distribution<coord_t>(0, 40)(random) * 50,
+                     std::uniform_int_distribution<coord_t>(0, 40)(random) * 50);
     };
     auto ring = [](std::mt19937& random)
     {
         const double angle = std::uniform_real_distribution<double>(0, 6.283185307179586)(random);
-        return Point(static_cast<coord_t>(std::lround(20000 * std::cos(angle) / 100)) * 100,
-                     static_cast<coord_t>(std::lround(20000 * std::sin(angle) / 100)) * 100);
+        return Point(static_cast<coord_t>(std::lround(80000 * std::cos(angle) / 100)) * 100,
+                     static_cast<coord_t>(std::lround(80000 * std::sin(angle) / 100)) * 100);
     };
     struct Case
     {
@@ -237,15 +237,14 @@ TEST(MinimumSpanningTreeTest, GridCandidatesGiveTheTreeOfAllPairs)
         std::unordered_set<Point> set;
     };
     const std::vector<Case> cases{
-        { "lattice just above the all-pairs size", pointSet(49, 1, lattice) },
-        { "half full lattice", pointSet(800, 2, lattice) },
-        { "full lattice", pointSet(1600, 3, lattice) },
-        { "narrow range", pointSet(500, 4, narrow) },
-        { "three far clusters", pointSet(900, 5, far_clusters) },
-        { "line", pointSet(300, 6, line) },
-        { "diagonal line", pointSet(300, 7, diagonal_line) },
-        { "crowd among sparse points", pointSet(500, 8, crowd) },
-        { "ring", pointSet(400, 9, ring) },
+        { "lattice just above the all-pairs size", pointSet(1025, 1, lattice) },
+        { "full lattice", pointSet(3600, 3, lattice) },
+        { "narrow range", pointSet(1100, 4, narrow) },
+        { "three far clusters", pointSet(1500, 5, far_clusters) },
+        { "line", pointSet(1100, 6, line) },
+        { "diagonal line", pointSet(1100, 7, diagonal_line) },
+        { "crowd among sparse points", pointSet(1100, 8, crowd) },
+        { "ring", pointSet(1100, 9, ring) },
     };
     for (const Case& test_case : cases)
     {
