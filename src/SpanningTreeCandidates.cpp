@@ -94,6 +94,9 @@ struct PointBuckets
 class ConeSearch
 {
   public:
+    /// The cells and points looked at so far.
+    uint64_t work = 0;
+
     ConeSearch(const std::vector<Point>& points, const PointBuckets& buckets, coord_t radius)
         : points(points), buckets(buckets), radius2(radius * radius),
           last_ring((radius + buckets.grid.cell_size - 1) / buckets.grid.cell_size)
@@ -159,9 +162,11 @@ class ConeSearch
         }
     }
 
+    /// Takes the points of one cell into their cones.
     void visitCell(size_t idx, size_t cell)
     {
         const Point& from = points[idx];
+        work += 1 + buckets.first[cell + 1] - buckets.first[cell];
         for (uint32_t item = buckets.first[cell]; item < buckets.first[cell + 1]; item++)
         {
             const uint32_t other = buckets.items[item];
@@ -217,14 +222,15 @@ bool joinsAll(size_t point_count, const std::vector<std::pair<uint32_t, uint32_t
     return components == 1;
 }
 
-/// Both directions of every edge from a point to the nearest points of its cones within radius.
+/// Both directions of every edge from a point to the nearest points of its cones within radius; adds
+/// the cells and points looked at to work and stops early once that passes budget.
 std::vector<std::pair<uint32_t, uint32_t>> coneEdges(const std::vector<Point>& points, const PointBuckets& buckets,
-                                                     coord_t radius)
+                                                     coord_t radius, uint64_t budget, uint64_t& work)
 {
     std::vector<std::pair<uint32_t, uint32_t>> edges;
     ConeSearch search(points, buckets, radius);
     std::vector<uint32_t> found;
-    for (size_t idx = 0; idx < points.size(); idx++)
+    for (size_t idx = 0; idx < points.size() && work + search.work <= budget; idx++)
     {
         found.clear();
         search.nearest(idx, found);
@@ -234,12 +240,14 @@ std::vector<std::pair<uint32_t, uint32_t>> coneEdges(const std::vector<Point>& p
             edges.emplace_back(other, static_cast<uint32_t>(idx));
         }
     }
+    work += search.work;
     return edges;
 }
 
 } // namespace
 
-SpanningTreeCandidates::SpanningTreeCandidates(const std::vector<Point>& points) : first(points.size() + 1, 0)
+SpanningTreeCandidates::SpanningTreeCandidates(const std::vector<Point>& points, uint64_t budget)
+    : first(points.size() + 1, 0)
 {
     LAMIRA_ASSERT(points.size() >= 2 && points.size() < std::numeric_limits<uint32_t>::max() &&
                   "candidate edges need at least two points");
@@ -253,14 +261,20 @@ SpanningTreeCandidates::SpanningTreeCandidates(const std::vector<Point>& points)
     const PointBuckets buckets(points, min, max);
     const coord_t diagonal2 = lengthSquared(max - min);
     std::vector<std::pair<uint32_t, uint32_t>> edges;
+    uint64_t work = 0;
     for (coord_t radius = first_radius_cells * buckets.grid.cell_size;; radius *= 2)
     {
-        edges = coneEdges(points, buckets, radius);
+        edges = coneEdges(points, buckets, radius, budget, work);
+        if (work > budget)
+        {
+            return;
+        }
         if (radius * radius >= diagonal2 || joinsAll(points.size(), edges))
         {
             break;
         }
     }
+    found_all = true;
     // An edge found from both ends is listed twice; the tree does not mind.
     for (const auto& edge : edges)
     {

@@ -16,13 +16,18 @@ namespace lamira
  * An edge uv with a nearer point w in the same cone of u is the strict longest side of triangle uvw
  * (the cone is narrower than 60 degrees), so no least tree holds it; every edge of every least tree is
  * therefore a candidate. The cones are searched out to a radius that doubles until the candidates join
- * all points: then no edge of a least tree is longer than that radius.
+ * all points: then no edge of a least tree is longer than that radius. Far apart clusters make that
+ * search long, so it gives up after a budget of work.
  */
 class SpanningTreeCandidates
 {
   public:
-    /// The candidate edges of points (pairwise distinct, at least 2).
-    explicit SpanningTreeCandidates(const std::vector<Point>& points);
+    /// The candidate edges of points (pairwise distinct, at least 2), unless finding them takes more
+    /// than budget grid cells and points looked at.
+    SpanningTreeCandidates(const std::vector<Point>& points, uint64_t budget);
+
+    /// Whether the candidates were found within the budget; if not, there are none.
+    bool complete() const { return found_all; }
 
     /// The indices of the candidates joined to point idx (some twice).
     const uint32_t* begin(size_t idx) const { return neighbours.data() + first[idx]; }
@@ -31,6 +36,7 @@ class SpanningTreeCandidates
   private:
     std::vector<uint32_t> first;      //!< per point, where its candidates start in neighbours; one more at the end
     std::vector<uint32_t> neighbours; //!< the candidates of every point in turn
+    bool found_all = false;
 };
 
 } // namespace lamira

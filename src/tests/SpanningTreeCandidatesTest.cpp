@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <set>
@@ -111,7 +112,8 @@ TEST(SpanningTreeCandidatesTest, HoldEveryEdgeOfEveryLeastTree)
     for (const auto& test_case : cases)
     {
         const std::vector<Point>& points = test_case.second;
-        const SpanningTreeCandidates candidates(points);
+        const SpanningTreeCandidates candidates(points, std::numeric_limits<uint64_t>::max());
+        ASSERT_TRUE(candidates.complete()) << test_case.first;
         std::set<std::pair<uint32_t, uint32_t>> found;
         for (uint32_t idx = 0; idx < points.size(); idx++)
         {
@@ -127,6 +129,18 @@ TEST(SpanningTreeCandidatesTest, HoldEveryEdgeOfEveryLeastTree)
             missing += found.count(edge) == 0 ? 1 : 0;
         }
         EXPECT_EQ(missing, 0u) << test_case.first;
+    }
+}
+
+// A search that would look at more cells and points than its budget gives no candidates and says so.
+TEST(SpanningTreeCandidatesTest, OverTheBudgetThereAreNone)
+{
+    const std::vector<Point> points = distinctPoints(200, 8, 0, 99, 10);
+    const SpanningTreeCandidates candidates(points, 10);
+    EXPECT_FALSE(candidates.complete());
+    for (uint32_t idx = 0; idx < points.size(); idx++)
+    {
+        EXPECT_EQ(candidates.begin(idx), candidates.end(idx));
     }
 }
 
