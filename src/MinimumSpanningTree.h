@@ -12,9 +12,12 @@ namespace lamira
 {
 
 /*
- * The tree of least total squared edge length over a set of points, built with Prim's algorithm.
- * Quadratic in the number of points. Iteration orders follow the point hash, so equal inputs give
- * equal trees at any thread count.
+ * The tree of least total squared edge length over a set of points, built with Prim's algorithm: over
+ * every pair for up to about a thousand points, else over the candidate edges of a grid (about n log n
+ * for points spread evenly).
+ * Of equal trees it gives the one Prim's algorithm over all pairs gives, with the points in the order
+ * of the set, ties resolved as described in the .cpp. Iteration orders follow the point hash, so equal
+ * inputs give equal trees at any thread count.
  */
 class MinimumSpanningTree
 {

@@ -80,18 +80,25 @@ size_t restingPart(const std::vector<PolygonsPart>& parts, const Point& position
 }
 
 /// The nodes of a layer in groups: group 0 can reach the plate, group k + 1 rests on part k of the
-/// layer's avoidance area. Nodes that may not rest on the model and cannot reach the plate are queued
-/// for pruning instead.
+/// layer's avoidance area (the parts are found only when a node rests on the model). Nodes that may not
+/// rest on the model and cannot reach the plate are queued for pruning instead.
 std::vector<Group> groupNodes(const DropContext& context, const NodeSet& nodes, size_t layer_nr, PruneQueue& to_prune)
 {
-    const std::vector<PolygonsPart> parts = context.avoidance[0][layer_nr].splitIntoParts(false);
-    std::vector<Group> groups(parts.size() + 1);
+    std::vector<PolygonsPart> parts;
+    bool split = false;
+    std::vector<Group> groups(1);
     for (Node* node : nodes)
     {
         if (!context.may_rest_on_model && !node->reaches_plate)
         {
             to_prune.emplace_front(layer_nr, node);
             continue;
+        }
+        if (!node->reaches_plate && !split)
+        {
+            parts = context.avoidance[0][layer_nr].splitIntoParts(false);
+            groups.resize(parts.size() + 1);
+            split = true;
         }
         const size_t group_idx = node->reaches_plate || parts.empty() ? 0 : restingPart(parts, node->position) + 1;
         groups[group_idx][node->position] = node;

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -73,6 +75,58 @@ coord_t bruteForceWeight(const std::vector<Point>& points)
     return best;
 }
 
+/// The adjacency lists of Prim's algorithm over every pair of points, in the order the set iterates:
+/// the candidates are scanned from the last point to the first, the first of equally near ones
+/// joins, by an edge to the tree point that reached its distance first.
+std::unordered_map<Point, std::vector<Point>> primOverAllPairs(const std::unordered_set<Point>& set)
+{
+    const std::vector<Point> points(set.begin(), set.end());
+    std::unordered_map<Point, std::vector<Point>> adjacency;
+    std::vector<coord_t> distance(points.size(), std::numeric_limits<coord_t>::max());
+    std::vector<size_t> nearest(points.size(), 0);
+    std::vector<bool> joined(points.size(), false);
+    size_t latest = 0;
+    joined[0] = true;
+    for (size_t step = 1; step < points.size(); step++)
+    {
+        size_t chosen = points.size();
+        for (size_t idx = points.size(); idx-- > 0;)
+        {
+            if (joined[idx])
+            {
+                continue;
+            }
+            const coord_t dist2 = lengthSquared(points[idx] - points[latest]);
+            if (dist2 < distance[idx])
+            {
+                distance[idx] = dist2;
+                nearest[idx] = latest;
+            }
+            if (chosen == points.size() || distance[idx] < distance[chosen])
+            {
+                chosen = idx;
+            }
+        }
+        joined[chosen] = true;
+        adjacency[points[chosen]].push_back(points[nearest[chosen]]);
+        adjacency[points[nearest[chosen]]].push_back(points[chosen]);
+        latest = chosen;
+    }
+    return adjacency;
+}
+
+/// count distinct points drawn by draw(random).
+template <typename Draw> std::unordered_set<Point> pointSet(size_t count, unsigned seed, Draw draw)
+{
+    std::mt19937 random(seed);
+    std::unordered_set<Point> set;
+    while (set.size() < count)
+    {
+        set.insert(draw(random));
+    }
+    return set;
+}
+
 } // namespace
 
 // One point: no edge, a leaf. Two points: each the other's only neighbour, both leaves. A point
@@ -132,6 +186,80 @@ TEST(MinimumSpanningTreeTest, LeastWeightOnRandomSets)
             weight += lengthSquared(edge.first - edge.second);
         }
         EXPECT_EQ(weight, bruteForceWeight(std::vector<Point>(set.begin(), set.end()))) << "round " << round;
+    }
+}
+
+} // namespace lamira
+
+namespace lamira
+{
+
+// Above a thousand points the tree is grown over the candidate edges of a grid. On sets with many equally
+// long edges (points of a lattice, a line, coordinates from a narrow range), on far apart clusters
+// and on a dense cluster among sparse points it must give exactly the tree of Prim's algorithm over
+// every pair: the same neighbours of every point, in the same order.
+TEST(MinimumSpanningTreeTest, GridCandidatesGiveTheTreeOfAllPairs)
+{
+    auto lattice = [](std::mt19937& random)
+    { return Point(std::uniform_int_distribution<coord_t>(0, 59)(random) * 100,
+                   std::uniform_int_distribution<coord_t>(0, 59)(random) * 100); };
+    auto narrow = [](std::mt19937& random)
+    { return Point(std::uniform_int_distribution<coord_t>(0, 40)(random),
+                   std::uniform_int_distribution<coord_t>(0, 40)(random)); };
+    auto far_clusters = [&lattice](std::mt19937& random)
+    { return lattice(random) + Point(std::uniform_int_distribution<coord_t>(0, 2)(random) * 1000000, 0); };
+    auto line = [](std::mt19937& random)
+    { return Point(std::uniform_int_distribution<coord_t>(0, 5000)(random) * 7, 42); };
+    auto diagonal_line = [](std::mt19937& random)
+    {
+        const coord_t t = std::uniform_int_distribution<coord_t>(-3000, 3000)(random);
+        return Point(t * 3, t * 4);
+    };
+    auto crowd = [](std::mt19937& random)
+    {
+        if (std::uniform_int_distribution<int>(0, 9)(random) == 0)
+        {
+            return Point(std::uniform_int_distribution<coord_t>(-80000, 80000)(random),
+                         std::uniform_int_distribution<coord_t>(-80000, 80000)(random));
+        }
+        return Point(std::uniform_int_distribution<coord_t>(0, 40)(random) * 50,
+                     std::uniform_int_distribution<coord_t>(0, 40)(random) * 50);
+    };
+    auto ring = [](std::mt19937& random)
+    {
+        const double angle = std::uniform_real_distribution<double>(0, 6.283185307179586)(random);
+        return Point(static_cast<coord_t>(std::lround(80000 * std::cos(angle) / 100)) * 100,
+                     static_cast<coord_t>(std::lround(80000 * std::sin(angle) / 100)) * 100);
+    };
+    struct Case
+    {
+        const char* name;
+        std::unordered_set<Point> set;
+    };
+    const std::vector<Case> cases{
+        { "lattice just above the all-pairs size", pointSet(1025, 1, lattice) },
+        { "full lattice", pointSet(3600, 3, lattice) },
+        { "narrow range", pointSet(1100, 4, narrow) },
+        { "three far clusters", pointSet(1500, 5, far_clusters) },
+        { "line", pointSet(1100, 6, line) },
+        { "diagonal line", pointSet(1100, 7, diagonal_line) },
+        { "crowd among sparse points", pointSet(1100, 8, crowd) },
+        { "ring", pointSet(1100, 9, ring) },
+    };
+    for (const Case& test_case : cases)
+    {
+        const MinimumSpanningTree tree(test_case.set);
+        const std::unordered_map<Point, std::vector<Point>> expected = primOverAllPairs(test_case.set);
+        ASSERT_EQ(tree.vertices().size(), test_case.set.size()) << test_case.name;
+        size_t differing = 0;
+        for (const Point& vertex : test_case.set)
+        {
+            const auto found = expected.find(vertex);
+            differing += tree.adjacentNodes(vertex) == (found == expected.end() ? std::vector<Point>{} : found->second)
+                             ? 0
+                             : 1;
+        }
+        EXPECT_EQ(differing, 0u) << test_case.name;
     }
 }
 
