@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "StlReader.h"
@@ -361,10 +362,12 @@ static bool addFacesOneByOne(Mesh* mesh, const char* filename, const FMatrix3x3&
 /*
  * Fills the mesh with the faces of corners (a vector of StlCorner or StlBinaryCorners), transformed,
  * and finishes it. False, with the first face that has a corner without finite coordinates logged,
- * when there is one; the mesh is then not to be used.
+ * when there is one; the mesh is then not to be used. When the corners are transformed all at once,
+ * release_source (if given) frees what they are read from before the mesh is built.
  */
 template <typename Corners>
-static bool buildMesh(Mesh* mesh, const char* filename, const FMatrix3x3& transformation, const Corners& corners)
+static bool buildMesh(Mesh* mesh, const char* filename, const FMatrix3x3& transformation, const Corners& corners,
+                      const std::function<void()>& release_source = nullptr)
 {
     const int thread_count = ParallelWork::threadCount(corners.size() / ParallelWork::corners_per_point);
     if (thread_count <= 1)
@@ -387,6 +390,10 @@ static bool buildMesh(Mesh* mesh, const char* filename, const FMatrix3x3& transf
     {
         logBadFace(filename, static_cast<size_t>(first_bad / 3));
         return false;
+    }
+    if (release_source)
+    {
+        release_source();
     }
     mesh->addFacesAndFinish(points);
     return true;
@@ -415,6 +422,15 @@ bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& tran
     return readWholeFile(filename, content) && loadMeshSTL_binary(mesh, filename, content, transformation);
 }
 
+/// loadMeshSTL_binary on content, which is freed as soon as the corners are read from it.
+static bool loadBinaryContent(Mesh* mesh, const char* filename, std::string& content,
+                              const FMatrix3x3& transformation)
+{
+    StlBinaryCorners corners;
+    return corners.read(content, filename) &&
+           buildMesh(mesh, filename, transformation, corners, [&content] { std::string().swap(content); });
+}
+
 bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
 {
     // Read once: a pipe or other unseekable file cannot be opened a second time.
@@ -430,7 +446,7 @@ bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformat
         logError("Model %s is empty or too short to be an STL file.\n", filename);
         return false;
     case StlForm::binary:
-        return loadMeshSTL_binary(mesh, filename, content, transformation);
+        return loadBinaryContent(mesh, filename, content, transformation);
     case StlForm::ascii:
         break;
     }
@@ -438,11 +454,11 @@ bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformat
     if (corners.size() < 3)
     {
         // No face: a binary file whose header begins with "solid".
-        return loadMeshSTL_binary(mesh, filename, content, transformation);
+        return loadBinaryContent(mesh, filename, content, transformation);
     }
     // The text is no longer needed: freed before the mesh is built.
     std::string().swap(content);
-    return buildMesh(mesh, filename, transformation, corners);
+    return buildMesh(mesh, filename, transformation, corners, [&corners] { std::vector<StlCorner>().swap(corners); });
 }
 
 } // namespace lamira
