@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <omp.h>
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "parallelWork.h"
 #include "utils/LittleEndian.h"
 #include "utils/logoutput.h"
 
@@ -50,8 +50,8 @@ size_t lineStartFrom(const std::string& bytes, size_t position)
     return line_end == std::string::npos ? bytes.size() : line_end + 1;
 }
 
-/// About the length of a "vertex x y z" line.
-constexpr size_t ascii_bytes_per_corner = 40;
+/// Text that one more thread is started for: about a millisecond of reading.
+constexpr size_t ascii_bytes_per_part = 1 << 16;
 
 } // namespace
 
@@ -59,8 +59,8 @@ std::vector<StlCorner> readStlAscii(const std::string& bytes)
 {
     // Parts that begin at line starts hold exactly the lines of the whole text; they are joined in
     // order.
-    const int part_count =
-        ParallelWork::threadCount(bytes.size() / ascii_bytes_per_corner / ParallelWork::corners_per_point);
+    const int part_count = static_cast<int>(
+        std::clamp<size_t>(bytes.size() / ascii_bytes_per_part, 1, static_cast<size_t>(std::max(1, omp_get_max_threads()))));
     std::vector<std::vector<StlCorner>> parts(static_cast<size_t>(part_count));
 #pragma omp parallel for schedule(static, 1) num_threads(part_count)
     for (int part = 0; part < part_count; part++)

@@ -167,24 +167,24 @@ TEST(MeshBuildTest, FacesAddedToAStartedMeshMergeWithItsVertices)
 // once, in order, wherever the parts begin.
 TEST(MeshBuildTest, AsciiReadInPartsGivesEveryVertexInOrder)
 {
-    const LoopsOnEveryThread every_thread;
     const int previous_threads = omp_get_max_threads();
     std::vector<test::Triangle> triangles;
-    for (int i = 0; i < 200; i++)
+    for (int i = 0; i < 5000; i++)
     {
         const float x = static_cast<float>(i);
         triangles.push_back({{{x, 0, 1}, {x + 1, 0.5f, 2}, {x, 1, 3}}});
     }
     std::string text = test::asciiStl(triangles);
-    // Line ends of both kinds, and an empty line pair, so that parts may begin anywhere.
-    for (size_t at = text.find('\n', 1000); at != std::string::npos; at = text.find('\n', at + 700))
+    // Line ends of both kinds, and empty lines, so that parts may begin anywhere.
+    for (size_t at = text.find('\n', 1000); at != std::string::npos; at = text.find('\n', at + 7000))
     {
         text.insert(at, "\r\n\r");
         at += 3;
     }
+    ASSERT_GT(text.size(), 8u << 16) << "long enough for eight parts";
     omp_set_num_threads(1);
     const std::vector<StlCorner> one_part = readStlAscii(text);
-    ASSERT_EQ(one_part.size(), 600u);
+    ASSERT_EQ(one_part.size(), 15000u);
     EXPECT_EQ(one_part[3 * 57 + 1], (StlCorner{58, 0.5f, 2}));
     for (const int threads : {2, 5, 16})
     {
