@@ -81,15 +81,16 @@ void LayerPlanBuffer::flush()
     {
         insertTempCommands();
     }
-    written_plans.deleteAll();
     while (!buffer.empty())
     {
         LayerPlan* oldest = buffer.front();
         oldest->writeGCode(gcode);
         flushGCodeOfFrontEnd();
-        delete oldest;
+        written_plans.add(oldest);
         buffer.pop_front();
     }
+    // No producer deletes plans any more: the ones left are deleted on all threads.
+    written_plans.deleteAllInParallel();
 }
 
 void LayerPlanBuffer::processFanSpeedLayerTime()

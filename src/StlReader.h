@@ -3,25 +3,38 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <string>
+#include <vector>
 
 namespace lamira
 {
 
-/// The three corners of one face as the file stores them: x y z in millimetres.
-using StlFace = std::array<std::array<float, 3>, 3>;
+/// One corner of a face as the file stores it: x y z in millimetres.
+using StlCorner = std::array<float, 3>;
 
-/// Receives the faces in file order with their numbers from 0; false stops the reading.
-using StlFaceSink = std::function<bool(size_t face_nr, const StlFace& face)>;
+/// The corners of every "vertex x y z" line of the text, in order, three a face (one or two left
+/// over at the end make no face); lines end with LF or CR and may be of any length. Long texts are
+/// read in parts on several threads.
+std::vector<StlCorner> readStlAscii(const std::string& bytes);
 
-/// Every "vertex x y z" line of the text, three a face; lines end with LF or CR and may be of any
-/// length. False when the sink stops the reading.
-bool readStlAscii(const std::string& bytes, const StlFaceSink& sink);
+/// The corners of the faces of a binary STL file, read in place from its 50-byte face records.
+class StlBinaryCorners
+{
+  public:
+    /// Takes an 80-byte header, a face count and the face records; the size of bytes decides the
+    /// count. False when the bytes are too short (logged, naming name). bytes must outlive this.
+    bool read(const std::string& bytes, const std::string& name);
 
-/// An 80-byte header, a face count and 50-byte face records; the size of bytes decides the count.
-/// False when the bytes are too short (logged, naming name) or the sink stops the reading.
-bool readStlBinary(const std::string& bytes, const std::string& name, const StlFaceSink& sink);
+    /// Three a face.
+    size_t size() const { return face_count * 3; }
+
+    /// Corner corner_nr % 3 of face corner_nr / 3.
+    StlCorner operator[](size_t corner_nr) const;
+
+  private:
+    const unsigned char* records = nullptr;
+    size_t face_count = 0;
+};
 
 /// Which reader the content of an STL file is for.
 enum class StlForm

@@ -1,7 +1,10 @@
 #ifndef WRITTENLAYERPLANS_H
 #define WRITTENLAYERPLANS_H
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
+#include <omp.h>
 #include <utility>
 #include <vector>
 
@@ -33,19 +36,37 @@ class WrittenLayerPlans
     /// Deletes the plans added so far, outside the lock.
     void deleteAll()
     {
-        std::vector<LayerPlan*> taken;
-        {
-            std::lock_guard<std::mutex> guard(mutex);
-            std::swap(taken, plans);
-        }
-        for (LayerPlan* layer_plan : taken)
+        for (LayerPlan* layer_plan : take())
         {
             delete layer_plan;
         }
     }
 
+    /// Deletes the plans added so far on all threads, one plan a thread at a time: for the plans left
+    /// when the producers have finished.
+    void deleteAllInParallel()
+    {
+        const std::vector<LayerPlan*> taken = take();
+        const int64_t count = static_cast<int64_t>(taken.size());
+        const int thread_count = static_cast<int>(std::clamp<int64_t>(count, 1, omp_get_max_threads()));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+        for (int64_t plan_nr = 0; plan_nr < count; plan_nr++)
+        {
+            delete taken[static_cast<size_t>(plan_nr)];
+        }
+    }
+
   private:
     std::mutex mutex;
+
+    std::vector<LayerPlan*> take()
+    {
+        std::vector<LayerPlan*> taken;
+        std::lock_guard<std::mutex> guard(mutex);
+        std::swap(taken, plans);
+        return taken;
+    }
+
     std::vector<LayerPlan*> plans; //!< owned
 };
 

@@ -1,40 +1,22 @@
 #include "mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "StlReader.h"
+#include "meshVertexMerge.h"
+#include "parallelWork.h"
 #include "utils/logoutput.h"
 
 namespace lamira
 {
 
-/// Vertices within this distance (micrometres) of each other, in one hash cell, merge.
-static constexpr coord_t vertex_meld_distance = 30;
-
 Mesh::Mesh() : has_disconnected_faces(false), has_overlapping_faces(false) {}
 
 Mesh::Mesh(Settings& settings) : settings(settings), has_disconnected_faces(false), has_overlapping_faces(false) {}
-
-/// The merge cell of a point: 30 micrometres wide, centred on multiples of 30.
-static VertexCell vertexCell(const Point3& v)
-{
-    const coord_t half = vertex_meld_distance / 2;
-    return VertexCell{static_cast<uint64_t>((v.x + half) / vertex_meld_distance),
-                      static_cast<uint64_t>((v.y + half) / vertex_meld_distance),
-                      static_cast<uint64_t>((v.z + half) / vertex_meld_distance)};
-}
-
-static bool closeEnoughToMeld(const Point3& a, const Point3& b)
-{
-    const Point3 d = a - b;
-    if (std::llabs(d.x) > vertex_meld_distance || std::llabs(d.y) > vertex_meld_distance ||
-        std::llabs(d.z) > vertex_meld_distance)
-    {
-        return false;
-    }
-    return d.x * d.x + d.y * d.y + d.z * d.z <= vertex_meld_distance * vertex_meld_distance;
-}
 
 int Mesh::findIndexOfVertex(const Point3& v)
 {
@@ -71,20 +53,71 @@ void Mesh::addFace(Point3& p0, Point3& p1, Point3& p2)
     }
 }
 
+/// Marks an edge whose face across is left to linkRemainingEdges.
+static constexpr int32_t unlinked_edge = -2;
+
 void Mesh::finish()
 {
     vertex_hash_map.clear();
+    // Nearly every edge has exactly one face on its other side, found without a message; those are
+    // linked on all threads. The few others are then linked in face order, so that their messages
+    // come in the order of a single pass.
+    const int64_t face_count = static_cast<int64_t>(faces.size());
+    const int thread_count = ParallelWork::threadCount(faces.size() * 3 / ParallelWork::corners_per_point);
+#pragma omp parallel for schedule(static) num_threads(thread_count)
+    for (int64_t face_nr = 0; face_nr < face_count; face_nr++)
+    {
+        linkEdgesWithOneFaceAcross(static_cast<size_t>(face_nr));
+    }
+    linkRemainingEdges();
+}
+
+void Mesh::linkEdgesWithOneFaceAcross(size_t face_nr)
+{
+    MeshFace& face = faces[face_nr];
+    const int32_t* corner = face.vertex_index;
+    for (size_t edge = 0; edge < 3; edge++)
+    {
+        const int32_t only = onlyFaceAcross(corner[edge], corner[(edge + 1) % 3], static_cast<int32_t>(face_nr));
+        face.connected_face_index[edge] = only >= 0 ? only : unlinked_edge;
+    }
+}
+
+void Mesh::linkRemainingEdges()
+{
     for (size_t face_nr = 0; face_nr < faces.size(); face_nr++)
     {
         MeshFace& face = faces[face_nr];
-        const int f = static_cast<int>(face_nr);
-        const int a = face.vertex_index[0];
-        const int b = face.vertex_index[1];
-        const int c = face.vertex_index[2];
-        face.connected_face_index[0] = getFaceIdxWithPoints(a, b, f, c);
-        face.connected_face_index[1] = getFaceIdxWithPoints(b, c, f, a);
-        face.connected_face_index[2] = getFaceIdxWithPoints(c, a, f, b);
+        const int32_t* corner = face.vertex_index;
+        for (size_t edge = 0; edge < 3; edge++)
+        {
+            if (face.connected_face_index[edge] == unlinked_edge)
+            {
+                face.connected_face_index[edge] = getFaceIdxWithPoints(corner[edge], corner[(edge + 1) % 3],
+                                                                       static_cast<int>(face_nr), corner[(edge + 2) % 3]);
+            }
+        }
     }
+}
+
+int32_t Mesh::onlyFaceAcross(int32_t idx0, int32_t idx1, int32_t not_face_idx) const
+{
+    int32_t only = -1;
+    for (const uint32_t face_idx : vertices[static_cast<size_t>(idx0)].connected_faces)
+    {
+        const MeshFace& face = faces[face_idx];
+        if (static_cast<int32_t>(face_idx) == not_face_idx ||
+            (face.vertex_index[0] != idx1 && face.vertex_index[1] != idx1 && face.vertex_index[2] != idx1))
+        {
+            continue;
+        }
+        if (only >= 0)
+        {
+            return -1;
+        }
+        only = static_cast<int32_t>(face_idx);
+    }
+    return only;
 }
 
 namespace
@@ -284,60 +317,97 @@ bool transformsToCoordinates(const FMatrix3x3& m, double x, double y, double z)
     return true;
 }
 
-static void logBadVertex(const char* filename, size_t face_nr)
+static void logBadFace(const char* filename, size_t face_nr)
 {
     logError("Model %s: face %zu has a vertex coordinate that is not a finite number of millimetres.\n", filename,
              face_nr);
 }
 
-/// The sink that adds each face of the file, transformed, to the mesh and counts it in face_count; it
-/// stops at a vertex without coordinates.
-static StlFaceSink meshFaces(Mesh* mesh, const char* filename, const FMatrix3x3& transformation, size_t& face_count)
+/// Corner corner_nr of corners (a vector of StlCorner or StlBinaryCorners) in micrometres,
+/// transformed; false when it has no finite coordinates.
+template <typename Corners>
+static bool transformCorner(const Corners& corners, size_t corner_nr, const FMatrix3x3& transformation, Point3& point)
 {
-    return [mesh, filename, &transformation, &face_count](size_t face_nr, const StlFace& face)
-    {
-        Point3 corners[3];
-        for (size_t corner = 0; corner < 3; corner++)
-        {
-            const auto& [x, y, z] = face[corner];
-            if (!transformsToCoordinates(transformation, x, y, z))
-            {
-                logBadVertex(filename, face_nr);
-                return false;
-            }
-            corners[corner] = transformation.apply(x, y, z);
-        }
-        mesh->addFace(corners[0], corners[1], corners[2]);
-        face_count++;
-        return true;
-    };
-}
-
-bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation,
-                       size_t* face_count)
-{
-    size_t faces_read = 0;
-    if (!readStlAscii(content, meshFaces(mesh, filename, transformation, faces_read)))
+    const auto [x, y, z] = corners[corner_nr];
+    if (!transformsToCoordinates(transformation, x, y, z))
     {
         return false;
     }
-    mesh->finish();
-    if (face_count)
-    {
-        *face_count = faces_read;
-    }
+    point = transformation.apply(x, y, z);
     return true;
+}
+
+/// The faces of corners added one after the other as they are transformed, for a single thread.
+template <typename Corners>
+static bool addFacesOneByOne(Mesh* mesh, const char* filename, const FMatrix3x3& transformation,
+                             const Corners& corners)
+{
+    for (size_t face_nr = 0; face_nr < corners.size() / 3; face_nr++)
+    {
+        Point3 p[3];
+        for (size_t corner = 0; corner < 3; corner++)
+        {
+            if (!transformCorner(corners, face_nr * 3 + corner, transformation, p[corner]))
+            {
+                logBadFace(filename, face_nr);
+                return false;
+            }
+        }
+        mesh->addFace(p[0], p[1], p[2]);
+    }
+    mesh->finish();
+    return true;
+}
+
+/*
+ * Fills the mesh with the faces of corners (a vector of StlCorner or StlBinaryCorners), transformed,
+ * and finishes it. False, with the first face that has a corner without finite coordinates logged,
+ * when there is one; the mesh is then not to be used. When the corners are transformed all at once,
+ * release_source (if given) frees what they are read from before the mesh is built.
+ */
+template <typename Corners>
+static bool buildMesh(Mesh* mesh, const char* filename, const FMatrix3x3& transformation, const Corners& corners,
+                      const std::function<void()>& release_source = nullptr)
+{
+    const int thread_count = ParallelWork::threadCount(corners.size() / ParallelWork::corners_per_point);
+    if (thread_count <= 1)
+    {
+        return addFacesOneByOne(mesh, filename, transformation, corners);
+    }
+    const int64_t corner_count = static_cast<int64_t>(corners.size() / 3 * 3);
+    std::vector<Point3> points(static_cast<size_t>(corner_count));
+    int64_t first_bad = corner_count;
+#pragma omp parallel for schedule(static) num_threads(thread_count) reduction(min : first_bad)
+    for (int64_t corner_nr = 0; corner_nr < corner_count; corner_nr++)
+    {
+        if (!transformCorner(corners, static_cast<size_t>(corner_nr), transformation,
+                             points[static_cast<size_t>(corner_nr)]))
+        {
+            first_bad = std::min(first_bad, corner_nr);
+        }
+    }
+    if (first_bad < corner_count)
+    {
+        logBadFace(filename, static_cast<size_t>(first_bad / 3));
+        return false;
+    }
+    if (release_source)
+    {
+        release_source();
+    }
+    mesh->addFacesAndFinish(points);
+    return true;
+}
+
+bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation)
+{
+    return buildMesh(mesh, filename, transformation, readStlAscii(content));
 }
 
 bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation)
 {
-    size_t faces_read = 0;
-    if (!readStlBinary(content, filename, meshFaces(mesh, filename, transformation, faces_read)))
-    {
-        return false;
-    }
-    mesh->finish();
-    return true;
+    StlBinaryCorners corners;
+    return corners.read(content, filename) && buildMesh(mesh, filename, transformation, corners);
 }
 
 bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
@@ -350,6 +420,15 @@ bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& tran
 {
     std::string content;
     return readWholeFile(filename, content) && loadMeshSTL_binary(mesh, filename, content, transformation);
+}
+
+/// loadMeshSTL_binary on content, which is freed as soon as the corners are read from it.
+static bool loadBinaryContent(Mesh* mesh, const char* filename, std::string& content,
+                              const FMatrix3x3& transformation)
+{
+    StlBinaryCorners corners;
+    return corners.read(content, filename) &&
+           buildMesh(mesh, filename, transformation, corners, [&content] { std::string().swap(content); });
 }
 
 bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
@@ -367,22 +446,19 @@ bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformat
         logError("Model %s is empty or too short to be an STL file.\n", filename);
         return false;
     case StlForm::binary:
-        return loadMeshSTL_binary(mesh, filename, content, transformation);
+        return loadBinaryContent(mesh, filename, content, transformation);
     case StlForm::ascii:
         break;
     }
-    size_t face_count = 0;
-    if (!loadMeshSTL_ascii(mesh, filename, content, transformation, &face_count))
+    std::vector<StlCorner> corners = readStlAscii(content);
+    if (corners.size() < 3)
     {
-        return false;
+        // No face: a binary file whose header begins with "solid".
+        return loadBinaryContent(mesh, filename, content, transformation);
     }
-    if (face_count > 0)
-    {
-        return true;
-    }
-    // A binary file whose header begins with "solid".
-    mesh->clear();
-    return loadMeshSTL_binary(mesh, filename, content, transformation);
+    // The text is no longer needed: freed before the mesh is built.
+    std::string().swap(content);
+    return buildMesh(mesh, filename, transformation, corners, [&corners] { std::vector<StlCorner>().swap(corners); });
 }
 
 } // namespace lamira

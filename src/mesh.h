@@ -23,6 +23,8 @@ class MeshVertex
     std::vector<uint32_t> connected_faces; //!< indices of the faces that use this vertex
 
     explicit MeshVertex(const Point3& position) : position(position) { connected_faces.reserve(8); }
+    /// At the origin, without faces and room for them (for filling a whole list at once).
+    MeshVertex() = default;
 };
 
 /// A triangle of a mesh.
@@ -65,6 +67,11 @@ class Mesh
     /// Called once after the last face: drops the vertex lookup and links neighbouring faces.
     void finish();
 
+    /// Adds the faces of corners, three a face (a remainder is ignored), as addFace would one after
+    /// the other, then finish(). On an empty mesh the work is shared by the threads; the result is
+    /// the same at any thread count.
+    void addFacesAndFinish(const std::vector<Point3>& corners);
+
     /// The face across the edge idx0-idx1 of face notFaceIdx, whose third vertex is
     /// notFaceVertexIdx: the first face reached turning around the edge; -1 when there is none.
     int getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, int notFaceVertexIdx) const;
@@ -80,7 +87,18 @@ class Mesh
     void clear();
 
   private:
+    friend class MeshBuilder;
+
     void reportDisconnectedFace(int face_idx) const;
+
+    /// The face other than not_face_idx using the edge idx0-idx1 when there is exactly one; else -1.
+    int32_t onlyFaceAcross(int32_t idx0, int32_t idx1, int32_t not_face_idx) const;
+
+    /// Links each edge of the face with exactly one face across it, which needs no message; marks the
+    /// others for linkRemainingEdges. Reads the faces' vertices only: faces may be linked in parallel.
+    void linkEdgesWithOneFaceAcross(size_t face_nr);
+    /// Links the marked edges in face order, with the messages of getFaceIdxWithPoints.
+    void linkRemainingEdges();
 };
 
 /// Whether the vertex, given in millimetres, becomes finite micrometre coordinates under m.
@@ -98,10 +116,8 @@ bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& trans
 bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation);
 
 /// The two readers on the content of the file, already read (a pipe can be read only once);
-/// filename names it in messages. face_count, when given, receives the number of faces read,
-/// degenerate ones included.
-bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation,
-                       size_t* face_count = nullptr);
+/// filename names it in messages.
+bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation);
 bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation);
 
 /// Reads one line ending with LF or CR into buffer, replacing the line end by a terminating zero.

@@ -27,7 +27,10 @@ namespace ParallelWork
 constexpr uint64_t work_per_layer = 16;
 /// Mesh faces that take as long to cut by the layer planes as one outline point takes in the later
 /// stages.
-constexpr uint64_t faces_per_point = 16;
+constexpr uint64_t faces_per_point = 4;
+/// Mesh face corners that take as long to merge into vertices, or to link to the faces across their
+/// edges, as one outline point takes in the later stages.
+constexpr uint64_t corners_per_point = 4;
 /// Slicer segments that take as long to join into outlines as one outline point takes in the
 /// later stages.
 constexpr uint64_t segments_per_point = 8;

@@ -157,9 +157,9 @@ void Slicer::cutTriangles()
                                        [](const SlicerLayer& a, const SlicerLayer& b) { return a.z < b.z; });
     const int64_t face_count = static_cast<int64_t>(mesh->faces.size());
     std::vector<std::pair<coord_t, coord_t>> face_heights(static_cast<size_t>(face_count));
-    // Each thread cuts all faces by the planes of its own range of layers, in face order, so that
-    // every layer gets the same segments in the same order as on one thread. Small meshes are cut
-    // on fewer threads, down to one: starting the others would take longer.
+    // Every range of layers is cut from all faces, in face order, by one thread, so that every layer
+    // gets the same segments in the same order as on one thread. Small meshes are cut on fewer
+    // threads, down to one: starting the others would take longer.
     const uint64_t work = static_cast<uint64_t>(face_count) / ParallelWork::faces_per_point +
                           layers.size() * ParallelWork::work_per_layer;
 #pragma omp parallel num_threads(ParallelWork::threadCount(work))
@@ -173,10 +173,15 @@ void Slicer::cutTriangles()
             const coord_t z2 = mesh->vertices[face.vertex_index[2]].position.z;
             face_heights[face_idx] = std::make_pair(std::min({z0, z1, z2}), std::max({z0, z1, z2}));
         }
-        const size_t range_count = static_cast<size_t>(omp_get_num_threads());
-        const size_t range = static_cast<size_t>(omp_get_thread_num());
-        cutTriangles(layers.size() * range / range_count, layers.size() * (range + 1) / range_count, rising,
-                     face_heights);
+        // Two ranges a thread, handed out one by one: the faces crossing a range of layers differ in
+        // number from range to range.
+        const size_t range_count = std::min<size_t>(layers.size(), 2 * static_cast<size_t>(omp_get_num_threads()));
+#pragma omp for schedule(dynamic, 1)
+        for (size_t range = 0; range < range_count; range++)
+        {
+            cutTriangles(layers.size() * range / range_count, layers.size() * (range + 1) / range_count, rising,
+                         face_heights);
+        }
     }
 }
 

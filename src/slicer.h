@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <queue>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "FaceSegmentMap.h"
 #include "settings/EnumSettings.h"
 #include "utils/IntPoint.h"
 #include "utils/polygon.h"
@@ -138,7 +138,7 @@ class SlicerLayer
     };
 
     std::vector<SlicerSegment> segments;                  //!< in the order of the triangles that produced them
-    std::unordered_map<int32_t, int32_t> face_to_segment; //!< the segment a triangle produced here
+    FaceSegmentMap face_to_segment;                       //!< the segment a triangle produced here
     int32_t z = -1;                                       //!< height of the cutting plane
     Polygons polygons;                                    //!< the closed outlines
     Polygons open_polylines;                              //!< the chains that stayed open
