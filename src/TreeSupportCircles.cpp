@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "TreeSupport.h"
 #include "TreeSupportGeometry.h"
@@ -123,7 +124,7 @@ class CircleBatches
             all.add(circles);
             return all.unionPolygons();
         }
-        std::map<std::pair<coord_t, coord_t>, Polygons> level;
+        Squares level;
         for (size_t circle_idx = 0; circle_idx < centres.size(); circle_idx++)
         {
             level[std::make_pair(cellOf(centres[circle_idx].X), cellOf(centres[circle_idx].Y))].add(
@@ -131,11 +132,13 @@ class CircleBatches
         }
         do
         {
-            std::map<std::pair<coord_t, coord_t>, Polygons> parents;
-            for (auto& square : level)
+            const std::vector<Polygons> square_unions = unitedSquares(level);
+            Squares parents;
+            size_t square_idx = 0;
+            for (const auto& square : level)
             {
                 parents[std::make_pair(half(square.first.first), half(square.first.second))].add(
-                    square.second.unionPolygons());
+                    square_unions[square_idx++]);
             }
             level.swap(parents);
         } while (level.size() > 1);
@@ -147,6 +150,28 @@ class CircleBatches
     static constexpr size_t batched_from = 500;
     /// The side of a square (um).
     static constexpr coord_t cell_side = 4000;
+
+    /// The circles or partial unions of each square, by square index.
+    using Squares = std::map<std::pair<coord_t, coord_t>, Polygons>;
+
+    /// The union of each square of level, in the order of the squares. The squares are united as tasks
+    /// of the team drawing the layers: threads that ran out of layers help with the busiest ones.
+    static std::vector<Polygons> unitedSquares(const Squares& level)
+    {
+        std::vector<const Polygons*> squares;
+        squares.reserve(level.size());
+        for (const auto& square : level)
+        {
+            squares.push_back(&square.second);
+        }
+        std::vector<Polygons> result(squares.size());
+#pragma omp taskloop grainsize(1) shared(squares, result)
+        for (size_t square_idx = 0; square_idx < squares.size(); square_idx++)
+        {
+            result[square_idx] = squares[square_idx]->unionPolygons();
+        }
+        return result;
+    }
 
     /// The index of the square of a coordinate, rounded towards minus infinity.
     static coord_t cellOf(coord_t coordinate)

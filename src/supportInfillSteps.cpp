@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ExtruderTrain.h"
 #include "MeshGroup.h"
@@ -99,29 +101,42 @@ bool skipsLowerPart(const SupportInfillPart& part, const SupportInfillPart& lowe
            !part.outline_boundary_box.hit(lower_part.outline_boundary_box);
 }
 
-/// Moves the overlap of the part's density step with the parts of the layer combine_count layers
-/// below into the part's entry for combine_count layers, and out of the lower parts' own layers.
-void combineDensityStep(SupportInfillPart& part, size_t density_idx, size_t combine_count,
-                        std::vector<SupportInfillPart>& lower_parts)
+/// The overlaps of a part's density step area with the lower parts it combines with, by lower part
+/// index. Slivers narrower than 400 um are not combined; empty overlaps are left out.
+using LowerOverlaps = std::vector<std::pair<size_t, Polygons>>;
+
+LowerOverlaps overlapsWithLowerParts(const SupportInfillPart& part, const Polygons& area,
+                                     const std::vector<SupportInfillPart>& lower_parts)
 {
-    std::vector<Polygons>& entries = part.infill_area_per_combine_per_density[density_idx];
-    const Polygons area = entries[combine_count - 1];
-    Polygons result;
-    for (SupportInfillPart& lower_part : lower_parts)
+    LowerOverlaps result;
+    for (size_t lower_idx = 0; lower_idx < lower_parts.size(); lower_idx++)
     {
+        const SupportInfillPart& lower_part = lower_parts[lower_idx];
         if (skipsLowerPart(part, lower_part))
         {
             continue;
         }
-        // Slivers narrower than 400 um are not combined.
-        const Polygons intersection = area.intersection(lower_part.getInfillArea()).offset(-200).offset(200);
-        if (intersection.empty())
+        Polygons overlap = area.intersection(lower_part.getInfillArea()).offset(-200).offset(200);
+        if (!overlap.empty())
         {
-            continue;
+            result.emplace_back(lower_idx, std::move(overlap));
         }
+    }
+    return result;
+}
+
+/// Moves the overlaps of the part's density step with the parts of the layer combine_count layers
+/// below into the part's entry for combine_count layers, and out of the lower parts' own layers.
+void combineDensityStep(SupportInfillPart& part, size_t density_idx, size_t combine_count,
+                        std::vector<SupportInfillPart>& lower_parts, const LowerOverlaps& overlaps)
+{
+    std::vector<Polygons>& entries = part.infill_area_per_combine_per_density[density_idx];
+    Polygons result;
+    for (const auto& [lower_idx, intersection] : overlaps)
+    {
         result.add(intersection);
         entries[combine_count - 1] = entries[combine_count - 1].difference(intersection);
-        std::vector<std::vector<Polygons>>& lower_areas = lower_part.infill_area_per_combine_per_density;
+        std::vector<std::vector<Polygons>>& lower_areas = lower_parts[lower_idx].infill_area_per_combine_per_density;
         const size_t last_density_idx = part.infill_area_per_combine_per_density.size() - 1;
         const size_t max_lower_density =
             density_idx == last_density_idx && !lower_areas.empty() ? lower_areas.size() - 1 : density_idx;
@@ -133,6 +148,41 @@ void combineDensityStep(SupportInfillPart& part, size_t density_idx, size_t comb
         }
     }
     entries.push_back(std::move(result));
+}
+
+/// Combines every density step of the parts of one layer with the parts combine_count layers below.
+/// The overlaps depend only on the parts' own areas and the lower parts' infill areas, which combining
+/// leaves as they are: they are found first, as tasks of the team (a layer may hold one large part
+/// over many small ones), then moved in the order of the parts.
+void combineLayer(std::vector<SupportInfillPart>& parts, size_t combine_count,
+                  std::vector<SupportInfillPart>& lower_parts)
+{
+    std::vector<std::pair<size_t, size_t>> steps; // (part index, density index)
+    for (size_t part_idx = 0; part_idx < parts.size(); part_idx++)
+    {
+        const SupportInfillPart& part = parts[part_idx];
+        if (part.inset_count_to_generate > 0 && part.insets.empty())
+        {
+            continue;
+        }
+        for (size_t density_idx = 0; density_idx < part.infill_area_per_combine_per_density.size(); ++density_idx)
+        {
+            steps.emplace_back(part_idx, density_idx);
+        }
+    }
+    std::vector<LowerOverlaps> overlaps(steps.size());
+#pragma omp taskloop grainsize(1) shared(steps, overlaps, parts, lower_parts)
+    for (size_t step_idx = 0; step_idx < steps.size(); step_idx++)
+    {
+        const SupportInfillPart& part = parts[steps[step_idx].first];
+        const Polygons& area = part.infill_area_per_combine_per_density[steps[step_idx].second][combine_count - 1];
+        overlaps[step_idx] = overlapsWithLowerParts(part, area, lower_parts);
+    }
+    for (size_t step_idx = 0; step_idx < steps.size(); step_idx++)
+    {
+        combineDensityStep(parts[steps[step_idx].first], steps[step_idx].second, combine_count, lower_parts,
+                           overlaps[step_idx]);
+    }
 }
 
 /// Whether a support infill part still prints anything: walls, or an infill area larger than min_area.
@@ -222,19 +272,8 @@ void AreaSupport::combineSupportInfillLayers(SliceDataStorage& storage)
         for (size_t combine_count = 1; combine_count < combine_layers_amount && combine_count <= layer_idx;
              ++combine_count)
         {
-            std::vector<SupportInfillPart>& lower_parts = layers[layer_idx - combine_count].support_infill_parts;
-            for (SupportInfillPart& part : layers[layer_idx].support_infill_parts)
-            {
-                if (part.inset_count_to_generate > 0 && part.insets.empty())
-                {
-                    continue;
-                }
-                for (size_t density_idx = 0; density_idx < part.infill_area_per_combine_per_density.size();
-                     ++density_idx)
-                {
-                    combineDensityStep(part, density_idx, combine_count, lower_parts);
-                }
-            }
+            combineLayer(layers[layer_idx].support_infill_parts, combine_count,
+                         layers[layer_idx - combine_count].support_infill_parts);
         }
     }
 }

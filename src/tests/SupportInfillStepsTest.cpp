@@ -1,12 +1,14 @@
 // The infill steps of the support infill parts: density steps, combined layers, cleanup and the
 // fractal of the cross support patterns, on support layers filled by hand.
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <string>
 #include <vector>
 
 #include "infill/SierpinskiFillProvider.h"
 #include "support.h"
 #include "tests/DensityImages.h"
+#include "tests/LoopsOnEveryThread.h"
 #include "tests/SupportFixture.h"
 
 namespace lamira
@@ -165,6 +167,45 @@ TEST_F(SupportInfillStepsTest, CombinedLayersTakeTheLayerBelow)
             EXPECT_NEAR(mm2(areas(2, 1)[0][0]), 20, 1e-6);
             EXPECT_NEAR(mm2(areas(2, 1)[0].at(1)), 0, 1e-6);
         }
+    }
+}
+
+// Many small parts over one long part, combined in pairs of layers: each small part's overlap moves
+// into its combined entry and out of the long part below, the same area for area on 1 and 4 threads
+// (the overlaps are found in parallel, then moved in the order of the parts).
+TEST_F(SupportInfillStepsTest, ManySmallPartsOverOneLargePartCombineOnEveryThreadCount)
+{
+    set("support_infill_sparse_thickness", "0.4");
+    const int previous = omp_get_max_threads();
+    std::vector<std::vector<Polygons>> results;
+    for (const int threads : {1, 4})
+    {
+        omp_set_num_threads(threads);
+        const LoopsOnEveryThread every_thread;
+        makeLayers(4);
+        addPart(1, rectanglePart(0, 0, 60000, 10000));
+        for (coord_t i = 0; i < 20; i++)
+        {
+            addPart(2, rectanglePart(i * 3000, 0, i * 3000 + 2000, 2000)); // 4 mm2 each
+        }
+        AreaSupport::generateGradualSupport(*storage);
+        AreaSupport::combineSupportInfillLayers(*storage);
+        results.emplace_back();
+        for (size_t part_idx = 0; part_idx < 20; part_idx++)
+        {
+            ASSERT_EQ(areas(2, part_idx).at(0).size(), 2u) << part_idx;
+            EXPECT_NEAR(mm2(areas(2, part_idx)[0][0]), 0, 1e-6) << part_idx;
+            EXPECT_NEAR(mm2(areas(2, part_idx)[0][1]), 4, 1e-6) << part_idx;
+            results.back().push_back(areas(2, part_idx)[0][1]);
+        }
+        EXPECT_NEAR(mm2(areas(1)[0].at(0)), 600 - 20 * 4, 1e-6);
+        results.back().push_back(areas(1)[0][0]);
+    }
+    omp_set_num_threads(previous);
+    ASSERT_EQ(results[0].size(), results[1].size());
+    for (size_t area_idx = 0; area_idx < results[0].size(); area_idx++)
+    {
+        EXPECT_EQ(results[0][area_idx].paths, results[1][area_idx].paths) << area_idx;
     }
 }
 

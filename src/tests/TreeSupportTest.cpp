@@ -354,48 +354,59 @@ TEST_F(TreeSupportOverModelTest, PrunedMergedBranchesLeaveNoNode)
 
 // A layer with many branch circles (a 40 x 30 grid at 1 mm, a 10 x 10 mm gap in the middle) drawn into
 // the roof: the same area as all circles united at once, one outline with one hole, on the layer of
-// the nodes only.
+// the nodes only. The squares of circles are united by several threads on 4 threads: the roof is the
+// same, point for point, as on one.
 TEST_F(TreeSupportTest, ManyCirclesUniteLikeOneUnion)
 {
     const size_t mesh = addMesh(3);
     addSquare(mesh, o - 50000, o - 50000, 1000, 0, 2); // far away
-    SliceDataStorage& store = prepare();
-    TreeSupport generator(store);
-    layer_nodes.assign(3, TreeSupport::NodeSet());
+    const int previous = omp_get_max_threads();
+    std::vector<Polygons> roofs;
     Polygons circles;
-    for (coord_t i = 0; i < 40; i++)
+    for (const int threads : {1, 4})
     {
-        for (coord_t j = 0; j < 30; j++)
+        omp_set_num_threads(threads);
+        SliceDataStorage& store = prepare();
+        TreeSupport generator(store);
+        TreeSupport::freeNodes(layer_nodes);
+        layer_nodes.assign(3, TreeSupport::NodeSet());
+        circles.clear();
+        for (coord_t i = 0; i < 40; i++)
         {
-            if (i >= 15 && i < 25 && j >= 10 && j < 20)
+            for (coord_t j = 0; j < 30; j++)
             {
-                continue;
+                if (i >= 15 && i < 25 && j >= 10 && j < 20)
+                {
+                    continue;
+                }
+                // Far below the tip (5 tip layers): full decagons of 1 mm radius, 5 layers further down.
+                const Point centre(o + i * 1000, o + j * 1000);
+                layer_nodes[1].insert(generator.createNode(10, centre, false, 0, true, nullptr));
+                Polygon circle;
+                for (int corner = 0; corner < 10; corner++)
+                {
+                    const double angle = 2 * M_PI * corner / 10;
+                    const double radius = 1000 * (1 + 5 * std::sin(5 * M_PI / 180) * 0.2);
+                    circle.add(centre + Point(static_cast<coord_t>(std::cos(angle) * radius),
+                                              static_cast<coord_t>(std::sin(angle) * radius)));
+                }
+                circles.add(circle);
             }
-            // Far below the tip (5 tip layers): full decagons of 1 mm radius, 5 layers further down.
-            const Point centre(o + i * 1000, o + j * 1000);
-            layer_nodes[1].insert(generator.createNode(10, centre, false, 0, true, nullptr));
-            Polygon circle;
-            for (int corner = 0; corner < 10; corner++)
-            {
-                const double angle = 2 * M_PI * corner / 10;
-                const double radius = 1000 * (1 + 5 * std::sin(5 * M_PI / 180) * 0.2);
-                circle.add(centre + Point(static_cast<coord_t>(std::cos(angle) * radius),
-                                          static_cast<coord_t>(std::sin(angle) * radius)));
-            }
-            circles.add(circle);
         }
+        ASSERT_GE(layer_nodes[1].size(), 1000u);
+        generator.drawCircles(store, layer_nodes, TreeSupport::AreaTable());
+        EXPECT_TRUE(layer(0).support_roof.empty());
+        EXPECT_TRUE(layer(2).support_roof.empty());
+        roofs.push_back(layer(1).support_roof);
     }
-    ASSERT_GE(layer_nodes[1].size(), 1000u);
-    generator.drawCircles(store, layer_nodes, TreeSupport::AreaTable());
+    omp_set_num_threads(previous);
     const Polygons reference = circles.unionPolygons();
     ASSERT_EQ(reference.size(), 2u);
-    EXPECT_EQ(layer(1).support_roof.size(), 2u);
-    EXPECT_NEAR(layer(1).support_roof.area(), reference.area(), reference.area() * 1e-5);
-    const double differing =
-        layer(1).support_roof.difference(reference).area() + reference.difference(layer(1).support_roof).area();
+    EXPECT_EQ(roofs[0].size(), 2u);
+    EXPECT_NEAR(roofs[0].area(), reference.area(), reference.area() * 1e-5);
+    const double differing = roofs[0].difference(reference).area() + reference.difference(roofs[0]).area();
     EXPECT_LT(differing, reference.area() * 1e-5);
-    EXPECT_TRUE(layer(0).support_roof.empty());
-    EXPECT_TRUE(layer(2).support_roof.empty());
+    EXPECT_EQ(roofs[0].paths, roofs[1].paths);
 }
 
 // Tree support off for the group and every mesh: nothing changes, not even the generated flag.
