@@ -3,6 +3,8 @@
 #include <deque>
 #include <unordered_map>
 
+#include <omp.h>
+
 #include "MinimumSpanningTree.h"
 #include "TreeSupport.h"
 #include "TreeSupportGeometry.h"
@@ -28,6 +30,8 @@ using PruneQueue = std::deque<std::pair<size_t, Node*>>;
 
 /// Rounding compensation of the moves out of the avoidance areas (um).
 constexpr coord_t rounding_compensation = 100;
+/// The nodes placed per thread: fewer do not pay for waking a thread.
+constexpr size_t jobs_per_thread = 64;
 
 /// What every drop of the call shares.
 struct DropContext
@@ -151,12 +155,31 @@ void takeLongerBranch(Node& node, const Node& other)
     node.roof_layers_left = std::max(node.roof_layers_left, other.roof_layers_left);
 }
 
+/// A node to drop to the layer below, in the order the nodes below are created. Its fields no longer
+/// change once the job is made: a collapsed node is deleted from its group, and merging changes only
+/// the node that absorbs the others, which is dropped by the move pass.
+struct DropJob
+{
+    Node* node;
+    Point next;       //!< where the node moves to before it is placed
+    Point guide_from; //!< where the inner guide is searched from, for a node on the model
+    bool on_model;    //!< the node rests on the model
+    bool check_depth; //!< the node is pruned instead when it lies too deep in the model
+};
+
+/// Where the node of a job ends up on the layer below, unless it is pruned.
+struct DropPlace
+{
+    Point below;
+    bool reaches_plate = true;
+    bool pruned = false;
+};
+
 /// Merges the close neighbours of node into it (a node of two or more neighbours), or collapses an
 /// isolated close pair into one node on the layer below.
-void mergePass(TreeSupport& generator, const DropContext& context, std::vector<NodeSet>& layer_nodes, size_t layer_nr,
-               bool on_model, const Group& group, const MinimumSpanningTree& tree, NodeSet& to_delete)
+void mergePass(const TreeBranchGeometry& geometry, bool on_model, const Group& group, const MinimumSpanningTree& tree,
+               NodeSet& to_delete, std::vector<DropJob>& jobs)
 {
-    const TreeBranchGeometry& geometry = context.geometry;
     for (const auto& entry : group)
     {
         Node* node = entry.second;
@@ -172,9 +195,7 @@ void mergePass(TreeSupport& generator, const DropContext& context, std::vector<N
             Node* neighbour = group.at(neighbours[0]);
             // The joined branch is as thick as the longer of the two, whichever of them comes first.
             takeLongerBranch(*node, *neighbour);
-            bool reaches_plate = true;
-            const Point next = placeBelow(context, *node, layer_nr, on_model, middle, entry.first, reaches_plate);
-            dropTo(generator, layer_nodes, layer_nr, node, next, reaches_plate);
+            jobs.push_back(DropJob{node, middle, entry.first, on_model, false});
             node->absorbed.push_front(neighbour);
             to_delete.insert(neighbour);
             to_delete.insert(node);
@@ -228,10 +249,9 @@ Point towardsNeighbours(const TreeBranchGeometry& geometry, const Point& positio
     return limitedMove(geometry, position, position + sum);
 }
 
-/// Drops every node of the group that was neither merged nor collapsed.
-void movePass(TreeSupport& generator, const DropContext& context, std::vector<NodeSet>& layer_nodes, size_t layer_nr,
-              bool on_model, const Group& group, const MinimumSpanningTree& tree, const NodeSet& to_delete,
-              PruneQueue& to_prune)
+/// Queues every node of the group that was neither merged nor collapsed for dropping.
+void movePass(const TreeBranchGeometry& geometry, bool on_model, const Group& group, const MinimumSpanningTree& tree,
+              const NodeSet& to_delete, std::vector<DropJob>& jobs)
 {
     for (const auto& entry : group)
     {
@@ -240,15 +260,54 @@ void movePass(TreeSupport& generator, const DropContext& context, std::vector<No
         {
             continue;
         }
-        if (on_model && tooDeepInModel(context, *node, layer_nr))
+        const Point next = towardsNeighbours(geometry, entry.first, tree.adjacentNodes(entry.first));
+        jobs.push_back(DropJob{node, next, next, on_model, on_model});
+    }
+}
+
+/// Where the node of job goes on the layer below, or that it is pruned.
+DropPlace placeJob(const DropContext& context, const DropJob& job, size_t layer_nr)
+{
+    DropPlace place;
+    if (job.check_depth && tooDeepInModel(context, *job.node, layer_nr))
+    {
+        place.pruned = true;
+        return place;
+    }
+    place.below =
+        placeBelow(context, *job.node, layer_nr, job.on_model, job.next, job.guide_from, place.reaches_plate);
+    return place;
+}
+
+/// The places of every job; each job reads only its own node and the shared areas, so many jobs are
+/// placed in parallel and the results kept in job order.
+std::vector<DropPlace> placeJobs(const DropContext& context, const std::vector<DropJob>& jobs, size_t layer_nr)
+{
+    std::vector<DropPlace> places(jobs.size());
+    const int count = static_cast<int>(jobs.size());
+    const int threads = std::max(1, std::min(omp_get_max_threads(), count / static_cast<int>(jobs_per_thread)));
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads) if (threads > 1)
+    for (int job_idx = 0; job_idx < count; job_idx++)
+    {
+        places[job_idx] = placeJob(context, jobs[job_idx], layer_nr);
+    }
+    return places;
+}
+
+/// Drops or prunes the node of every job, in job order, so that node numbers and the prune order
+/// do not depend on the thread count.
+void applyJobs(TreeSupport& generator, std::vector<NodeSet>& layer_nodes, size_t layer_nr,
+               const std::vector<DropJob>& jobs, const std::vector<DropPlace>& places, PruneQueue& to_prune)
+{
+    for (size_t job_idx = 0; job_idx < jobs.size(); job_idx++)
+    {
+        const DropPlace& place = places[job_idx];
+        if (place.pruned)
         {
-            to_prune.emplace_front(layer_nr, node);
+            to_prune.emplace_front(layer_nr, jobs[job_idx].node);
             continue;
         }
-        const Point next = towardsNeighbours(context.geometry, entry.first, tree.adjacentNodes(entry.first));
-        bool reaches_plate = true;
-        const Point below = placeBelow(context, *node, layer_nr, on_model, next, next, reaches_plate);
-        dropTo(generator, layer_nodes, layer_nr, node, below, reaches_plate);
+        dropTo(generator, layer_nodes, layer_nr, jobs[job_idx].node, place.below, place.reaches_plate);
     }
 }
 
@@ -274,6 +333,20 @@ void pruneBranches(std::vector<NodeSet>& layer_nodes, PruneQueue& to_prune, Node
         }
         to_prune.pop_back();
     }
+}
+
+/// Appends the drop jobs of one group to jobs: the collapses of its spanning tree, then the moves.
+void addGroupJobs(const TreeBranchGeometry& geometry, const Group& group, bool on_model, std::vector<DropJob>& jobs)
+{
+    std::unordered_set<Point> positions;
+    for (const auto& entry : group)
+    {
+        positions.insert(entry.first);
+    }
+    const MinimumSpanningTree tree(positions);
+    NodeSet to_delete;
+    mergePass(geometry, on_model, group, tree, to_delete, jobs);
+    movePass(geometry, on_model, group, tree, to_delete, jobs);
 }
 
 } // namespace
@@ -304,20 +377,12 @@ void TreeSupport::dropNodes(std::vector<NodeSet>& layer_nodes, const AreaTable& 
     {
         PruneQueue to_prune;
         std::vector<Group> groups = groupNodes(context, layer_nodes[layer_nr], layer_nr, to_prune);
+        std::vector<DropJob> jobs;
         for (size_t group_idx = 0; group_idx < groups.size(); group_idx++)
         {
-            const Group& group = groups[group_idx];
-            std::unordered_set<Point> positions;
-            for (const auto& entry : group)
-            {
-                positions.insert(entry.first);
-            }
-            const MinimumSpanningTree tree(positions);
-            NodeSet to_delete;
-            const bool on_model = group_idx > 0;
-            mergePass(*this, context, layer_nodes, layer_nr, on_model, group, tree, to_delete);
-            movePass(*this, context, layer_nodes, layer_nr, on_model, group, tree, to_delete, to_prune);
+            addGroupJobs(geometry, groups[group_idx], group_idx > 0, jobs);
         }
+        applyJobs(*this, layer_nodes, layer_nr, jobs, placeJobs(context, jobs, layer_nr), to_prune);
         pruneBranches(layer_nodes, to_prune, to_free);
         Progress::messageProgress(Progress::Stage::SUPPORT,
                                   static_cast<int>(collision.size() * 50 + (layer_count - layer_nr)),
