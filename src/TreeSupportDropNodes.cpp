@@ -378,6 +378,7 @@ void TreeSupport::dropNodes(std::vector<NodeSet>& layer_nodes, const AreaTable& 
         PruneQueue to_prune;
         std::vector<Group> groups = groupNodes(context, layer_nodes[layer_nr], layer_nr, to_prune);
         std::vector<DropJob> jobs;
+        jobs.reserve(layer_nodes[layer_nr].size());
         for (size_t group_idx = 0; group_idx < groups.size(); group_idx++)
         {
             addGroupJobs(geometry, groups[group_idx], group_idx > 0, jobs);
