@@ -52,8 +52,6 @@ SupportStorage::~SupportStorage()
     delete cross_fill_provider;
 }
 
-/// The build volume from the group's machine size; centred in all three axes when the machine's
-/// origin is the plate's centre.
 SliceDataStorage::SliceDataStorage()
     : layer_count(0),
       machine_box(machineBox(Application::getInstance().current_slice->scene.current_mesh_group->settings)),
