@@ -208,13 +208,8 @@ template <> Temperature Settings::get<Temperature>(const std::string& key) const
 
 template <> Velocity Settings::get<Velocity>(const std::string& key) const
 {
-    const double value = get<double>(key);
     // Speeds, accelerations and jerks: no head moves at a negative or unbounded rate.
-    if (!(value >= 0.0 && std::isfinite(value)))
-    {
-        refuse(key, "a finite number of 0 or more");
-    }
-    return Velocity(value);
+    return Velocity(getNonNegativeNumber(key));
 }
 
 template <> Ratio Settings::get<Ratio>(const std::string& key) const
