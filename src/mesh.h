@@ -115,11 +115,6 @@ bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& trans
 /// and finishes the mesh.
 bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation);
 
-/// The two readers on the content of the file, already read (a pipe can be read only once);
-/// filename names it in messages.
-bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation);
-bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation);
-
 /// Reads one line ending with LF or CR into buffer, replacing the line end by a terminating zero.
 /// Null at the end of the file and when length bytes hold no line end.
 char* fgets_(char* buffer, unsigned length, FILE* file);
