@@ -87,8 +87,6 @@ class Mesh
     void clear();
 
   private:
-    friend class MeshBuilder;
-
     void reportDisconnectedFace(int face_idx) const;
 
     /// The face other than not_face_idx using the edge idx0-idx1 when there is exactly one; else -1.
