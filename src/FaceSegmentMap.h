@@ -42,15 +42,14 @@ class FaceSegmentMap
     /// The segment of face, added as 0 when face has none.
     int32_t& operator[](int32_t face)
     {
-        emplace(face, 0);
-        return lowerBound(face)->second;
+        const auto at = lowerBound(face);
+        return at != entries.end() && at->first == face ? at->second : entries.emplace(at, face, 0)->second;
     }
 
     /// The entry of face, or end().
     const_iterator find(int32_t face) const
     {
-        const auto at = std::lower_bound(entries.begin(), entries.end(), face,
-                                         [](const value_type& entry, int32_t f) { return entry.first < f; });
+        const auto at = std::lower_bound(entries.begin(), entries.end(), face, beforeFace);
         return at != entries.end() && at->first == face ? at : entries.end();
     }
 
@@ -63,10 +62,11 @@ class FaceSegmentMap
   private:
     std::vector<value_type> entries; //!< sorted by face, one per face
 
+    static bool beforeFace(const value_type& entry, int32_t face) { return entry.first < face; }
+
     std::vector<value_type>::iterator lowerBound(int32_t face)
     {
-        return std::lower_bound(entries.begin(), entries.end(), face,
-                                [](const value_type& entry, int32_t f) { return entry.first < f; });
+        return std::lower_bound(entries.begin(), entries.end(), face, beforeFace);
     }
 };
 

@@ -399,36 +399,25 @@ static bool buildMesh(Mesh* mesh, const char* filename, const FMatrix3x3& transf
     return true;
 }
 
-bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation)
-{
-    return buildMesh(mesh, filename, transformation, readStlAscii(content));
-}
-
-bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation)
-{
-    StlBinaryCorners corners;
-    return corners.read(content, filename) && buildMesh(mesh, filename, transformation, corners);
-}
-
-bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
-{
-    std::string content;
-    return readWholeFile(filename, content) && loadMeshSTL_ascii(mesh, filename, content, transformation);
-}
-
-bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
-{
-    std::string content;
-    return readWholeFile(filename, content) && loadMeshSTL_binary(mesh, filename, content, transformation);
-}
-
-/// loadMeshSTL_binary on content, which is freed as soon as the corners are read from it.
+/// The faces of the binary content, which is freed as soon as the corners are read from it.
 static bool loadBinaryContent(Mesh* mesh, const char* filename, std::string& content,
                               const FMatrix3x3& transformation)
 {
     StlBinaryCorners corners;
     return corners.read(content, filename) &&
            buildMesh(mesh, filename, transformation, corners, [&content] { std::string().swap(content); });
+}
+
+bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+{
+    std::string content;
+    return readWholeFile(filename, content) && buildMesh(mesh, filename, transformation, readStlAscii(content));
+}
+
+bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)
+{
+    std::string content;
+    return readWholeFile(filename, content) && loadBinaryContent(mesh, filename, content, transformation);
 }
 
 bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformation)

@@ -87,8 +87,6 @@ class Mesh
     void clear();
 
   private:
-    friend class MeshBuilder;
-
     void reportDisconnectedFace(int face_idx) const;
 
     /// The face other than not_face_idx using the edge idx0-idx1 when there is exactly one; else -1.
@@ -114,11 +112,6 @@ bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const FMatrix3x3& trans
 /// Reads an 80-byte header, a face count and 50-byte face records (the file size decides the count)
 /// and finishes the mesh.
 bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const FMatrix3x3& transformation);
-
-/// The two readers on the content of the file, already read (a pipe can be read only once);
-/// filename names it in messages.
-bool loadMeshSTL_ascii(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation);
-bool loadMeshSTL_binary(Mesh* mesh, const char* filename, const std::string& content, const FMatrix3x3& transformation);
 
 /// Reads one line ending with LF or CR into buffer, replacing the line end by a terminating zero.
 /// Null at the end of the file and when length bytes hold no line end.

@@ -41,11 +41,6 @@ class MeshBuilder
 #pragma omp single
             mesh.faces.resize(kept_face_count);
             fillFacesAndFaceLists(team, me);
-#pragma omp for schedule(static)
-            for (size_t face_nr = 0; face_nr < mesh.faces.size(); face_nr++)
-            {
-                mesh.linkEdgesWithOneFaceAcross(face_nr);
-            }
         }
         for (const AABB3D& box : boxes)
         {
@@ -55,7 +50,7 @@ class MeshBuilder
                 mesh.aabb.include(box);
             }
         }
-        mesh.linkRemainingEdges();
+        mesh.finish();
     }
 
   private:
@@ -189,7 +184,6 @@ class MeshBuilder
             }
             face_idx++;
         }
-#pragma omp barrier
     }
 };
 
@@ -199,7 +193,6 @@ void Mesh::addFacesAndFinish(const std::vector<Point3>& corners)
     if (vertices.empty() && faces.empty() && thread_count > 1)
     {
         MeshBuilder(*this, corners).run(thread_count);
-        vertex_hash_map.clear();
         return;
     }
     for (size_t face_nr = 0; face_nr < corners.size() / 3; face_nr++)
