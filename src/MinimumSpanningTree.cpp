@@ -167,18 +167,16 @@ MinimumSpanningTree::prim(const std::unordered_set<Point>& vertices) const
     {
         return result;
     }
-    if (points.size() <= all_pairs_limit)
+    if (points.size() > all_pairs_limit)
     {
-        primOverAllPairs(points, result);
-        return result;
-    }
-    // Looking at a grid cell or point costs about as much as several steps of the scan over all pairs.
-    const uint64_t all_pairs_steps = uint64_t(points.size()) * points.size() / 2;
-    const SpanningTreeCandidates candidates(points, all_pairs_steps / 4);
-    if (candidates.complete())
-    {
-        primOverCandidates(points, candidates, result);
-        return result;
+        // Looking at a grid cell or point costs about as much as several steps of the scan over all pairs.
+        const uint64_t all_pairs_steps = uint64_t(points.size()) * points.size() / 2;
+        const SpanningTreeCandidates candidates(points, all_pairs_steps / 4);
+        if (candidates.complete())
+        {
+            primOverCandidates(points, candidates, result);
+            return result;
+        }
     }
     primOverAllPairs(points, result);
     return result;

@@ -65,6 +65,26 @@ UniformGridShape clusteredGrid(const std::vector<Point>& points, const Point& mi
     return UniformGridShape(min, max, points.size() * crowding);
 }
 
+/// Groups value(i) of items 0 to item_count - 1 by key(i) (below key_count), in item order within a
+/// key: items holds the groups in key order, first per key where its group starts, one more at the end.
+template<typename Key, typename Value>
+void groupByKey(size_t item_count, size_t key_count, const Key& key, const Value& value,
+                std::vector<uint32_t>& first, std::vector<uint32_t>& items)
+{
+    first.assign(key_count + 1, 0);
+    for (size_t item = 0; item < item_count; item++)
+    {
+        first[key(item) + 1]++;
+    }
+    std::partial_sum(first.begin(), first.end(), first.begin());
+    items.resize(item_count);
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    for (size_t item = 0; item < item_count; item++)
+    {
+        items[fill[key(item)]++] = value(item);
+    }
+}
+
 /// The points bucketed by grid cell, row by row.
 struct PointBuckets
 {
@@ -73,20 +93,16 @@ struct PointBuckets
     std::vector<uint32_t> items;
 
     PointBuckets(const std::vector<Point>& points, const Point& min, const Point& max)
-        : grid(clusteredGrid(points, min, max)), first(grid.cellCount() + 1, 0), items(points.size())
+        : grid(clusteredGrid(points, min, max))
     {
         std::vector<size_t> cell_of(points.size());
         for (size_t idx = 0; idx < points.size(); idx++)
         {
             cell_of[idx] = grid.cell(grid.column(points[idx].X), grid.row(points[idx].Y));
-            first[cell_of[idx] + 1]++;
         }
-        std::partial_sum(first.begin(), first.end(), first.begin());
-        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
-        for (size_t idx = 0; idx < points.size(); idx++)
-        {
-            items[fill[cell_of[idx]]++] = static_cast<uint32_t>(idx);
-        }
+        groupByKey(
+            points.size(), grid.cellCount(), [&](size_t idx) { return cell_of[idx]; },
+            [](size_t idx) { return static_cast<uint32_t>(idx); }, first, items);
     }
 };
 
@@ -276,17 +292,9 @@ SpanningTreeCandidates::SpanningTreeCandidates(const std::vector<Point>& points,
     }
     found_all = true;
     // An edge found from both ends is listed twice; the tree does not mind.
-    for (const auto& edge : edges)
-    {
-        first[edge.first + 1]++;
-    }
-    std::partial_sum(first.begin(), first.end(), first.begin());
-    neighbours.resize(edges.size());
-    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
-    for (const auto& edge : edges)
-    {
-        neighbours[fill[edge.first]++] = edge.second;
-    }
+    groupByKey(
+        edges.size(), points.size(), [&](size_t edge) { return edges[edge].first; },
+        [&](size_t edge) { return edges[edge].second; }, first, neighbours);
 }
 
 } // namespace lamira

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -173,14 +174,17 @@ class CircleBatches
         return result;
     }
 
-    /// The index of the square of a coordinate, rounded towards minus infinity.
-    static coord_t cellOf(coord_t coordinate)
+    /// value / divisor (above 0), rounded towards minus infinity.
+    static coord_t floorDivided(coord_t value, coord_t divisor)
     {
-        return coordinate >= 0 ? coordinate / cell_side : (coordinate + 1) / cell_side - 1;
+        return value >= 0 ? value / divisor : (value + 1) / divisor - 1;
     }
 
+    /// The index of the square of a coordinate.
+    static coord_t cellOf(coord_t coordinate) { return floorDivided(coordinate, cell_side); }
+
     /// The index of the square that holds square index in the next coarser level.
-    static coord_t half(coord_t index) { return index >= 0 ? index / 2 : (index - 1) / 2; }
+    static coord_t half(coord_t index) { return floorDivided(index, 2); }
 
     Polygons circles;
     std::vector<Point> centres;
@@ -231,10 +235,7 @@ void addBottoms(const SliceDataStorage& storage, const CircleSettings& circle, S
 std::vector<size_t> busiestFirst(const std::vector<TreeSupport::NodeSet>& layer_nodes)
 {
     std::vector<size_t> order(layer_nodes.size());
-    for (size_t layer_nr = 0; layer_nr < order.size(); layer_nr++)
-    {
-        order[layer_nr] = layer_nr;
-    }
+    std::iota(order.begin(), order.end(), size_t(0));
     std::sort(order.begin(), order.end(), [&layer_nodes](size_t a, size_t b) {
         const size_t nodes_a = layer_nodes[a].size();
         const size_t nodes_b = layer_nodes[b].size();

@@ -189,11 +189,6 @@ TEST(MinimumSpanningTreeTest, LeastWeightOnRandomSets)
     }
 }
 
-} // namespace lamira
-
-namespace lamira
-{
-
 // Above a thousand points the tree is grown over the candidate edges of a grid. On sets with many equally
 // long edges (points of a lattice, a line, coordinates from a narrow range), on far apart clusters
 // and on a dense cluster among sparse points it must give exactly the tree of Prim's algorithm over
