@@ -2,9 +2,9 @@
 // bottoms cut out of it, and the split into support infill parts.
 #include "support.h"
 
-#include "currentScene.h"
 #include <optional>
 
+#include "currentScene.h"
 #include "machineBorder.h"
 #include "parallelWork.h"
 #include "sliceDataStorage.h"

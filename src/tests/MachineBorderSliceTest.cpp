@@ -67,6 +67,13 @@ std::vector<std::string> movesOffPlate(const std::string& gcode, const Plate& pl
     return off;
 }
 
+/// Expects every move of the G-code to stay on the plate.
+void expectMovesOnPlate(const std::string& gcode, const Plate& plate)
+{
+    const std::vector<std::string> off = movesOffPlate(gcode, plate);
+    EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
+}
+
 /// A table: a 4 mm post under a 20 mm square slab (10 mm up), so that the slab needs support. In one
 /// file, and the two in files of their own (placed as they are), so that they can go to two extruders.
 struct TableModel
@@ -152,8 +159,7 @@ TEST(MachineBorderSliceTest, AddedStructuresStopAtTheMachineBorder)
         const bool centred = hasSetting(border_case.settings, "machine_center_is_zero=true");
         const bool elliptic = hasSetting(border_case.settings, "machine_shape=elliptic");
         const Plate plate = centred ? Plate{-100, -100, 100, 100, elliptic} : Plate{0, 0, 200, 200, elliptic};
-        const std::vector<std::string> off = movesOffPlate(result.gcode, plate);
-        EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
+        expectMovesOnPlate(result.gcode, plate);
         if (border_case.printed_feature)
         {
             EXPECT_NE(result.gcode.find(std::string(";TYPE:") + border_case.printed_feature), std::string::npos);
@@ -194,8 +200,7 @@ TEST(MachineBorderSliceTest, PrimeTowerAndOozeShieldStayOnThePlate)
                            model.directory.path("out.gcode"));
         ASSERT_EQ(result.exit_status, 0) << result.err;
         const Plate plate{0, 0, 200, 200, hasSetting(tower_case.settings, "machine_shape=elliptic")};
-        const std::vector<std::string> off = movesOffPlate(result.gcode, plate);
-        EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
+        expectMovesOnPlate(result.gcode, plate);
         EXPECT_EQ(result.err.find("The prime tower lies wholly outside the machine") != std::string::npos,
                   tower_case.tower_left_out);
     }
@@ -249,26 +254,26 @@ TEST(MachineBorderSliceTest, JobThatDoesNotFitIsRefused)
          "its highest wire level reaches Z"},
     };
     test::TemporaryDirectory directory;
+    const auto sliceCube = [](const std::vector<std::string>& settings, const std::string& output)
+    {
+        std::vector<std::string> arguments = test::sliceArguments(single_printer, settings, {{sample_cube}});
+        arguments.insert(arguments.begin(), "slice");
+        arguments.push_back("-o");
+        arguments.push_back(output);
+        return test::runEngine(arguments);
+    };
     for (const auto& refused : cases)
     {
         SCOPED_TRACE(refused.name);
         const std::string output = directory.write("out.gcode", "older G-code\n");
-        std::vector<std::string> arguments = test::sliceArguments(single_printer, refused.settings, {{sample_cube}});
-        arguments.insert(arguments.begin(), "slice");
-        arguments.push_back("-o");
-        arguments.push_back(output);
-        const test::ProcessResult result = test::runEngine(arguments);
+        const test::ProcessResult result = sliceCube(refused.settings, output);
         EXPECT_EQ(result.exit_status, 1) << result.err;
         EXPECT_NE(result.err.find(refused.message), std::string::npos) << result.err;
         EXPECT_EQ(test::readFile(output), "older G-code\n");
         EXPECT_EQ(result.out, "");
     }
     // Without an older file none is made.
-    std::vector<std::string> arguments = test::sliceArguments(single_printer, {"mesh_position_x=95"}, {{sample_cube}});
-    arguments.insert(arguments.begin(), "slice");
-    arguments.push_back("-o");
-    arguments.push_back(directory.path("new.gcode"));
-    EXPECT_EQ(test::runEngine(arguments).exit_status, 1);
+    EXPECT_EQ(sliceCube({"mesh_position_x=95"}, directory.path("new.gcode")).exit_status, 1);
     EXPECT_FALSE(std::ifstream(directory.path("new.gcode")).good());
 }
 
@@ -342,8 +347,7 @@ TEST(MachineBorderSliceTest, WirePrintMovesStayInTheMachine)
             const test::SliceResult result = test::runSlice(
                 test::sliceArguments(single_printer, settings, {{sample_cube}}), directory.path("out.gcode"));
             ASSERT_EQ(result.exit_status, 0) << result.err;
-            const std::vector<std::string> off = movesOffPlate(result.gcode, Plate{0, 0, 200, 200, false});
-            EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
+            expectMovesOnPlate(result.gcode, Plate{0, 0, 200, 200, false});
             EXPECT_LE(highestZ(result.gcode), 16.7 + 0.001);
         }
     }
@@ -376,8 +380,7 @@ TEST(MachineBorderSliceTest, SupportMeshPastTheBorderIsCutWithAWarning)
         const std::string warning =
             "Support mesh " + support + " reaches past the machine border; its support is cut at the border.\n";
         EXPECT_EQ(result.err.find(warning) != std::string::npos, support_case.warned) << result.err;
-        const std::vector<std::string> off = movesOffPlate(result.gcode, Plate{0, 0, 200, 200, false});
-        EXPECT_TRUE(off.empty()) << off.size() << " moves leave the plate, the first: " << off.front();
+        expectMovesOnPlate(result.gcode, Plate{0, 0, 200, 200, false});
     }
 }
 

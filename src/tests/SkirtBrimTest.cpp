@@ -102,8 +102,6 @@ TEST_F(SkirtBrimTest, SecondExtruderRingsLieOutside)
     EXPECT_TRUE(storage->skirt_brim[1].empty()) << "unused extruders get no lines";
 }
 
-// The first ring around a frame shrinks its hole by half a line width per side: a hole left smaller
-// than 100 square line widths is dropped.
 // The plate ends at X 100 mm: the brim round a 1 mm square at X 98.1 to 99.1 mm keeps the two lines
 // that end before it (at 99.3 and 99.7 mm; the third would reach 100.1 mm); round the square in the
 // middle all five lines are made.
@@ -131,6 +129,8 @@ TEST_F(SkirtBrimTest, BrimStopsAtTheMachineBorderOnlyWhereItMeetsIt)
     EXPECT_EQ(middle_lines, 5u);
 }
 
+// The first ring around a frame shrinks its hole by half a line width per side: a hole left smaller
+// than 100 square line widths is dropped.
 TEST_F(SkirtBrimTest, SmallHolesOfTheRingsAreDropped)
 {
     set("brim_outside_only", "false");
