@@ -62,15 +62,35 @@ coord_t Settings::getLineDistance(const std::string& key, coord_t line_width) co
     return distance;
 }
 
+/// The number of key; ends the process unless it lies from minimum to maximum, refusing it as
+/// "<what> from <minimum> to <maximum><unit>".
+static double numberWithin(const Settings& settings, const std::string& key, double minimum, double maximum,
+                           const char* what, const char* unit)
+{
+    const double value = settings.get<double>(key);
+    if (!(value >= minimum && value <= maximum))
+    {
+        settings.refuse(key,
+                        std::string(what) + " from " + shortNumber(minimum) + " to " + shortNumber(maximum) + unit);
+    }
+    return value;
+}
+
 /// The degrees of key; ends the process unless they lie from minimum to maximum.
 static double degreesWithin(const Settings& settings, const std::string& key, double minimum, double maximum)
 {
-    const double degrees = settings.get<double>(key);
-    if (!(degrees >= minimum && degrees <= maximum))
+    return numberWithin(settings, key, minimum, maximum, "an angle", " degrees");
+}
+
+/// The number of key; ends the process unless it is finite and 0 or more, refusing it as expected.
+static double finiteNonNegative(const Settings& settings, const std::string& key, const char* expected)
+{
+    const double value = settings.get<double>(key);
+    if (!(value >= 0.0 && std::isfinite(value)))
     {
-        settings.refuse(key, "an angle from " + shortNumber(minimum) + " to " + shortNumber(maximum) + " degrees");
+        settings.refuse(key, expected);
     }
-    return degrees;
+    return value;
 }
 
 AngleRadians Settings::getAngleWithin(const std::string& key, double minimum, double maximum) const
@@ -85,12 +105,7 @@ AngleDegrees Settings::getDegreesWithin(const std::string& key, double minimum, 
 
 Ratio Settings::getPercentWithin(const std::string& key, double minimum, double maximum) const
 {
-    const double percent = get<double>(key);
-    if (!(percent >= minimum && percent <= maximum))
-    {
-        refuse(key, "a percentage from " + shortNumber(minimum) + " to " + shortNumber(maximum) + " %");
-    }
-    return Ratio(percent / 100.0);
+    return Ratio(numberWithin(*this, key, minimum, maximum, "a percentage", " %") / 100.0);
 }
 
 size_t Settings::getCountUpTo(const std::string& key, size_t maximum) const
@@ -105,22 +120,12 @@ size_t Settings::getCountUpTo(const std::string& key, size_t maximum) const
 
 Duration Settings::getPause(const std::string& key) const
 {
-    const double seconds = get<double>(key);
-    if (!(seconds >= 0.0 && std::isfinite(seconds)))
-    {
-        refuse(key, "a finite duration of 0 s or more");
-    }
-    return Duration(seconds);
+    return Duration(finiteNonNegative(*this, key, "a finite duration of 0 s or more"));
 }
 
 double Settings::getNonNegativeNumber(const std::string& key) const
 {
-    const double value = get<double>(key);
-    if (!(value >= 0.0 && std::isfinite(value)))
-    {
-        refuse(key, "a finite number of 0 or more");
-    }
-    return value;
+    return finiteNonNegative(*this, key, "a finite number of 0 or more");
 }
 
 } // namespace lamira
