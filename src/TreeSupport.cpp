@@ -1,6 +1,7 @@
 #include "TreeSupport.h"
 
 #include "TreeSupportGeometry.h"
+#include "TreeSupportInnerGuides.h"
 #include "currentScene.h"
 #include "sliceDataStorage.h"
 #include "supportDistances.h"
@@ -64,7 +65,7 @@ void TreeSupport::generateSupportAreas(SliceDataStorage& storage)
     }
     AreaTable collision;
     AreaTable avoidance;
-    AreaTable inner_guide;
+    TreeInnerGuides inner_guide;
     branchAreas(storage, collision, avoidance, inner_guide);
 
     std::vector<NodeSet> layer_nodes(storage.support.supportLayers.size());
@@ -79,8 +80,8 @@ void TreeSupport::generateSupportAreas(SliceDataStorage& storage)
     }
     dropNodes(layer_nodes, collision, avoidance, inner_guide);
     // Drawing reads only the collision areas of the thinnest branches: free the rest first.
+    inner_guide = TreeInnerGuides();
     AreaTable().swap(avoidance);
-    AreaTable().swap(inner_guide);
     drawCircles(storage, layer_nodes, collision);
 
     freeNodes(layer_nodes);

@@ -14,6 +14,7 @@ namespace lamira
 
 class SliceDataStorage;
 class SliceMeshStorage;
+class TreeInnerGuides;
 
 /*
  * Tree support: contact points under the overhangs of every mesh with "support_tree_enable", carried
@@ -68,12 +69,14 @@ class TreeSupport
                                  AreaTable& avoidance) const;
 
     /// The areas that generating reads, computed without what it never reads: collision for radius step
-    /// 0 only; avoidance and inner guide (avoidance minus collision) of every radius step up to the
-    /// highest layer where a node of that radius can be dropped to; the inner guide only when support may
-    /// rest on the model. Every entry equals the one of the full tables, except that avoidance and inner
-    /// guide of step 0 are empty from the highest overhang of a tree support mesh up, where no node lies.
+    /// 0 only; avoidance of every radius step up to the highest layer where a node of that radius can be
+    /// dropped to; the inner guide (avoidance minus collision) of the same entries, made when dropping
+    /// asks for them, only when support may rest on the model (else none). Every entry equals the one of
+    /// the full tables, except that avoidance and inner guide of step 0 are empty from the highest
+    /// overhang of a tree support mesh up, where no node lies. inner_guide reads avoidance, which has to
+    /// outlive it unchanged.
     void branchAreas(const SliceDataStorage& storage, AreaTable& collision, AreaTable& avoidance,
-                     AreaTable& inner_guide) const;
+                     TreeInnerGuides& inner_guide) const;
 
     /// Contact points under the overhangs of mesh, on a grid turned by 22 degrees; at least one per
     /// overhang polygon. collision is the collision row of radius step 0.
@@ -83,7 +86,7 @@ class TreeSupport
     /// Carries every node one layer down, from the top layer to layer 1, merging and moving them;
     /// branches that can neither reach the plate nor rest on the model are removed and freed.
     void dropNodes(std::vector<NodeSet>& layer_nodes, const AreaTable& collision, const AreaTable& avoidance,
-                   const AreaTable& inner_guide);
+                   TreeInnerGuides& inner_guide);
 
     /// Inserts node into nodes_layer; the same node twice changes nothing.
     static void insertDroppedNode(NodeSet& nodes_layer, Node* node);

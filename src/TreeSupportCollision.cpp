@@ -2,9 +2,12 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "TreeSupport.h"
 #include "TreeSupportGeometry.h"
+#include "TreeSupportInnerGuides.h"
+#include "TreeSupportObstacles.h"
 #include "WorkLimits.h"
 #include "currentScene.h"
 #include "progress/Progress.h"
@@ -36,19 +39,6 @@ size_t radiusStepCount(const Settings& settings, const TreeBranchGeometry& geome
     return static_cast<size_t>(step_count);
 }
 
-/// Per layer the printed outlines united with the area outside the machine.
-std::vector<Polygons> obstacles(const SliceDataStorage& storage, const Polygons& machine_exclusion_area,
-                                size_t layer_count)
-{
-    std::vector<Polygons> result(layer_count);
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int layer_nr = 0; layer_nr < static_cast<int>(layer_count); layer_nr++)
-    {
-        result[layer_nr] = storage.getLayerOutlines(layer_nr, false, false).unionPolygons(machine_exclusion_area);
-    }
-    return result;
-}
-
 /// The avoidance of one layer, carried up from the avoidance of the layer below it.
 Polygons avoidanceAbove(const Polygons& avoidance_below, const Polygons& collision, const TreeBranchGeometry& geometry)
 {
@@ -60,20 +50,14 @@ Polygons avoidanceAbove(const Polygons& avoidance_below, const Polygons& collisi
     return avoidance_below.offset(static_cast<int>(-geometry.max_move)).smooth(5).unionPolygons(collision);
 }
 
-/// The collision area of one layer for the branches of radius step distance.
-Polygons layerCollision(const Polygons& layer_obstacles, int distance)
-{
-    return layer_obstacles.offset(distance, ClipperLib::jtRound);
-}
-
 /// The collision areas of one radius step on layers 0 to length - 1, in parallel over the layers.
-std::vector<Polygons> collisionRow(const std::vector<Polygons>& layer_obstacles, int distance, size_t length)
+std::vector<Polygons> collisionRow(const TreeObstacles& obstacles, size_t step, size_t length)
 {
     std::vector<Polygons> row(length);
 #pragma omp parallel for schedule(dynamic, 4)
     for (int layer_nr = 0; layer_nr < static_cast<int>(length); layer_nr++)
     {
-        row[layer_nr] = layerCollision(layer_obstacles[layer_nr], distance);
+        row[layer_nr] = obstacles.collision(step, layer_nr);
     }
     return row;
 }
@@ -83,12 +67,6 @@ Polygons rowAvoidance(const std::vector<Polygons>& row, size_t layer_nr, const P
                       const TreeBranchGeometry& geometry)
 {
     return layer_nr == 0 ? collision : avoidanceAbove(row[layer_nr - 1], collision, geometry);
-}
-
-/// The offset of radius step step's collision areas.
-int collisionDistance(const TreeBranchGeometry& geometry, size_t step, coord_t xy_distance)
-{
-    return static_cast<int>(static_cast<coord_t>(step) * geometry.resolution + xy_distance);
 }
 
 /// Per radius step the number of layers, from layer 0, on which a node of that radius step can be
@@ -141,34 +119,30 @@ size_t nodeLayerCount(const SliceDataStorage& storage, size_t layer_count)
     return std::min(count, layer_count);
 }
 
-/// Layers of one inner guide task.
-constexpr size_t guide_batch_layers = 8;
+/// Layers of every avoidance row per round.
+constexpr size_t round_layers = 16;
 
 /*
- * The avoidance and inner guide rows of every radius step. Each row's avoidance is carried up layer by
- * layer, the rows in parallel; every few layers of a row hand their inner guide (avoidance minus
- * collision) to another task, so that threads whose rows are done take the differences of the long
- * rows. The collision areas of radius steps above 0 live only until their inner guide is done.
+ * The avoidance rows of every radius step, carried up in rounds of a few layers: in each round every
+ * row that reaches so high takes its next layers, each from the one below it, while the other threads
+ * grow the collision areas those rows use in the next round. Only two rounds' collision areas live at
+ * a time; radius step 0 uses its whole collision row, which is made before.
  */
-class RowChains
+class AvoidanceRounds
 {
   public:
-    RowChains(const TreeBranchGeometry& geometry, coord_t xy_distance, bool with_inner_guide,
-              const std::vector<size_t>& row_lengths, const std::vector<Polygons>& layer_obstacles,
-              TreeSupport::AreaTable& collision, TreeSupport::AreaTable& avoidance, TreeSupport::AreaTable& inner_guide)
-        : geometry(geometry), xy_distance(xy_distance), with_inner_guide(with_inner_guide), row_lengths(row_lengths),
-          layer_obstacles(layer_obstacles), collision(collision), avoidance(avoidance), inner_guide(inner_guide)
+    AvoidanceRounds(const TreeBranchGeometry& geometry, const TreeObstacles& obstacles,
+                    const std::vector<size_t>& row_lengths, const std::vector<Polygons>& collision_step_0,
+                    TreeSupport::AreaTable& avoidance)
+        : geometry(geometry), obstacles(obstacles), row_lengths(row_lengths), collision_step_0(collision_step_0),
+          avoidance(avoidance), ahead(row_lengths.size())
     {
         for (size_t step = 0; step < row_lengths.size(); step++)
         {
             avoidance[step].resize(row_lengths[step]);
-            if (with_inner_guide)
+            if (step > 0 && row_lengths[step] > 0)
             {
-                inner_guide[step].resize(row_lengths[step]);
-                if (step > 0)
-                {
-                    collision[step].resize(row_lengths[step]);
-                }
+                ahead[step].resize(2 * round_layers);
             }
         }
     }
@@ -177,79 +151,95 @@ class RowChains
     template<typename Report>
     void compute(const Report& report)
     {
-        const size_t step_count = row_lengths.size();
-#pragma omp parallel
-#pragma omp single
-        for (size_t step = 0; step < step_count; step++)
+        const size_t longest = *std::max_element(row_lengths.begin(), row_lengths.end());
+        for (const size_t length : row_lengths)
         {
-#pragma omp task firstprivate(step)
+            if (length == 0)
             {
-                chain(step);
-#pragma omp critical(progress)
                 report(++rows_done);
             }
         }
-        for (size_t step = 1; step < step_count; step++)
+        // Round k > 0 carries the rows up over layers (k - 1) * round_layers onwards; round 0 only
+        // grows the collision areas of round 1.
+        for (size_t round = 0; round * round_layers < longest + round_layers; round++)
         {
-            std::vector<Polygons>().swap(collision[step]);
+            const std::vector<Item> items = roundItems(round);
+#pragma omp parallel for schedule(dynamic, 1)
+            for (int item_idx = 0; item_idx < static_cast<int>(items.size()); item_idx++)
+            {
+                run(items[item_idx], report);
+            }
         }
     }
 
   private:
-    /// The avoidance of one row, layer by layer, with the inner guide tasks of its layers.
-    void chain(size_t step)
+    /// One job of a round: the avoidance of a row over the round's layers, or one collision area.
+    struct Item
     {
-        const size_t length = row_lengths[step];
-        const int distance = collisionDistance(geometry, step, xy_distance);
-        std::vector<Polygons>& row = avoidance[step];
-        size_t guided = 0;
-        for (size_t layer_nr = 0; layer_nr < length; layer_nr++)
+        size_t step;
+        size_t layer_nr; //!< the first layer of the round, or the layer of the collision area
+        bool avoidance;
+    };
+
+    /// The jobs of a round: avoidance first, as each of them takes longest.
+    std::vector<Item> roundItems(size_t round) const
+    {
+        std::vector<Item> items;
+        const size_t from = round == 0 ? 0 : (round - 1) * round_layers; // this round's layers
+        const size_t next = round * round_layers;                         // the next round's layers
+        for (size_t step = 0; round > 0 && step < row_lengths.size(); step++)
         {
-            if (step == 0)
+            if (row_lengths[step] > from)
             {
-                row[layer_nr] = rowAvoidance(row, layer_nr, collision[0][layer_nr], geometry);
-            }
-            else
-            {
-                Polygons layer_collision = layerCollision(layer_obstacles[layer_nr], distance);
-                row[layer_nr] = rowAvoidance(row, layer_nr, layer_collision, geometry);
-                if (with_inner_guide)
-                {
-                    collision[step][layer_nr] = std::move(layer_collision);
-                }
-            }
-            if (with_inner_guide && (layer_nr + 1 - guided == guide_batch_layers || layer_nr + 1 == length))
-            {
-                const size_t from = guided;
-                const size_t to = layer_nr + 1;
-#pragma omp task firstprivate(step, from, to)
-                guide(step, from, to);
-                guided = to;
+                items.push_back(Item{step, from, true});
             }
         }
+        for (size_t step = 1; step < row_lengths.size(); step++)
+        {
+            for (size_t layer_nr = next; layer_nr < std::min(next + round_layers, row_lengths[step]); layer_nr++)
+            {
+                items.push_back(Item{step, layer_nr, false});
+            }
+        }
+        return items;
     }
 
-    /// The inner guide of layers from to to - 1 of a row; frees their collision areas above step 0.
-    void guide(size_t step, size_t from, size_t to)
+    template<typename Report>
+    void run(const Item& item, const Report& report)
     {
-        for (size_t layer_nr = from; layer_nr < to; layer_nr++)
+        if (!item.avoidance)
         {
-            inner_guide[step][layer_nr] = avoidance[step][layer_nr].difference(collision[step][layer_nr]);
-            if (step > 0)
+            ahead[item.step][item.layer_nr % ahead[item.step].size()] = obstacles.collision(item.step, item.layer_nr);
+            return;
+        }
+        const size_t length = row_lengths[item.step];
+        const size_t to = std::min(item.layer_nr + round_layers, length);
+        std::vector<Polygons>& row = avoidance[item.step];
+        for (size_t layer_nr = item.layer_nr; layer_nr < to; layer_nr++)
+        {
+            if (item.step == 0)
             {
-                collision[step][layer_nr] = Polygons();
+                row[layer_nr] = rowAvoidance(row, layer_nr, collision_step_0[layer_nr], geometry);
+                continue;
             }
+            Polygons& collision = ahead[item.step][layer_nr % ahead[item.step].size()];
+            row[layer_nr] = rowAvoidance(row, layer_nr, collision, geometry);
+            collision = Polygons();
+        }
+        if (to == length)
+        {
+#pragma omp critical(progress)
+            report(++rows_done);
         }
     }
 
     const TreeBranchGeometry& geometry;
-    const coord_t xy_distance;
-    const bool with_inner_guide;
+    const TreeObstacles& obstacles;
     const std::vector<size_t>& row_lengths;
-    const std::vector<Polygons>& layer_obstacles;
-    TreeSupport::AreaTable& collision;
+    const std::vector<Polygons>& collision_step_0;
     TreeSupport::AreaTable& avoidance;
-    TreeSupport::AreaTable& inner_guide;
+    /// Per radius step above 0 the collision areas of two rounds, by layer modulo their count.
+    std::vector<std::vector<Polygons>> ahead;
     unsigned int rows_done = 0;
 };
 
@@ -261,15 +251,15 @@ void TreeSupport::collisionAreas(const SliceDataStorage& storage, AreaTable& col
     const TreeBranchGeometry geometry(settings);
     const size_t layer_count = storage.support.supportLayers.size();
     const size_t step_count = radiusStepCount(settings, geometry, layer_count);
-    const coord_t xy_distance = settings.getNonNegativeLength("support_xy_distance");
-    const std::vector<Polygons> layer_obstacles = obstacles(storage, machine_exclusion_area, layer_count);
+    const TreeObstacles obstacles(storage, machine_exclusion_area, layer_count, geometry.resolution,
+                                  settings.getNonNegativeLength("support_xy_distance"));
 
     collision.assign(step_count, std::vector<Polygons>());
     std::atomic<unsigned int> done(0);
 #pragma omp parallel for schedule(dynamic, 1)
     for (int step = 0; step < static_cast<int>(step_count); step++)
     {
-        collision[step] = collisionRow(layer_obstacles, collisionDistance(geometry, step, xy_distance), layer_count);
+        collision[step] = collisionRow(obstacles, step, layer_count);
         const unsigned int finished = ++done;
 #pragma omp critical(progress)
         Progress::messageProgress(Progress::Stage::SUPPORT, static_cast<int>(finished / 2 * 50),
@@ -304,7 +294,7 @@ void TreeSupport::propagateCollisionAreas(const SliceDataStorage& storage, const
 }
 
 void TreeSupport::branchAreas(const SliceDataStorage& storage, AreaTable& collision, AreaTable& avoidance,
-                              AreaTable& inner_guide) const
+                              TreeInnerGuides& inner_guide) const
 {
     const Settings& settings = meshGroupSettings();
     const TreeBranchGeometry geometry(settings);
@@ -313,21 +303,20 @@ void TreeSupport::branchAreas(const SliceDataStorage& storage, AreaTable& collis
     const size_t step_count = radiusStepCount(settings, geometry, layer_count);
     const size_t node_layers = nodeLayerCount(storage, layer_count);
     const std::vector<size_t> row_lengths = usedRowLengths(geometry, step_count, node_layers);
-    const coord_t xy_distance = settings.getNonNegativeLength("support_xy_distance");
-    const std::vector<Polygons> layer_obstacles = obstacles(storage, machine_exclusion_area, layer_count);
+    TreeObstacles obstacles(storage, machine_exclusion_area, layer_count, geometry.resolution,
+                            settings.getNonNegativeLength("support_xy_distance"));
 
     collision.assign(step_count, std::vector<Polygons>());
     avoidance.assign(step_count, std::vector<Polygons>());
-    inner_guide.assign(step_count, std::vector<Polygons>());
+    inner_guide = TreeInnerGuides();
     if (step_count == 0)
     {
         return;
     }
     // Contact points and drawing read the thinnest branches' collision on every layer.
-    collision[0] = collisionRow(layer_obstacles, collisionDistance(geometry, 0, xy_distance), layer_count);
-    RowChains chains(geometry, xy_distance, with_inner_guide, row_lengths, layer_obstacles, collision, avoidance,
-                     inner_guide);
-    chains.compute([&](unsigned int rows_done) {
+    collision[0] = collisionRow(obstacles, 0, layer_count);
+    AvoidanceRounds rounds(geometry, obstacles, row_lengths, collision[0], avoidance);
+    rounds.compute([&](unsigned int rows_done) {
         Progress::messageProgress(Progress::Stage::SUPPORT, static_cast<int>(rows_done * 50),
                                   treeSupportProgressTotal(step_count, layer_count));
     });
@@ -335,7 +324,7 @@ void TreeSupport::branchAreas(const SliceDataStorage& storage, AreaTable& collis
     avoidance[0].resize(layer_count);
     if (with_inner_guide)
     {
-        inner_guide[0].resize(layer_count);
+        inner_guide = TreeInnerGuides(std::move(obstacles), avoidance);
     }
 }
 

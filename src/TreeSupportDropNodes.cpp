@@ -8,6 +8,7 @@
 #include "MinimumSpanningTree.h"
 #include "TreeSupport.h"
 #include "TreeSupportGeometry.h"
+#include "TreeSupportInnerGuides.h"
 #include "currentScene.h"
 #include "progress/Progress.h"
 #include "settings/EnumSettings.h"
@@ -43,7 +44,7 @@ struct DropContext
     size_t step_count;      //!< radius steps of the area tables
     const AreaTable& collision;
     const AreaTable& avoidance;
-    const AreaTable& inner_guide;
+    const TreeInnerGuides& inner_guide; //!< made for the nodes on the model before they are placed
 };
 
 /// p moved towards target by at most the move distance.
@@ -125,8 +126,7 @@ Point placeBelow(const DropContext& context, const Node& node, size_t layer_nr, 
     }
     else
     {
-        LAMIRA_ASSERT(layer_nr - 1 < context.inner_guide[step].size() && "a node rests on the model without a guide");
-        const Polygons& guide = context.inner_guide[step][layer_nr - 1];
+        const Polygons& guide = context.inner_guide.at(step, layer_nr - 1);
         const ClosestPolygonPoint closest = PolygonUtils::findClosest(guide_from, guide);
         const coord_t distance = length(node.position - closest.p());
         const coord_t move = geometry.move_unlimited ? coord_t(2 * PolygonUtils::max_move_distance) : geometry.max_move;
@@ -279,6 +279,34 @@ DropPlace placeJob(const DropContext& context, const DropJob& job, size_t layer_
     return place;
 }
 
+/// Makes the inner guides below the layer that the jobs of nodes on the model read (placing a node
+/// beyond the guides fails there).
+void prepareGuides(const DropContext& context, TreeInnerGuides& inner_guide, const std::vector<DropJob>& jobs,
+                   size_t layer_nr)
+{
+    std::vector<size_t> steps;
+    for (const DropJob& job : jobs)
+    {
+        if (!job.on_model)
+        {
+            continue;
+        }
+        const TreeBranchGeometry& geometry = context.geometry;
+        const size_t step = geometry.radiusStep(geometry.nodeRadius(job.node->tip_distance + 1), context.step_count);
+        if (inner_guide.available(step, layer_nr - 1))
+        {
+            steps.push_back(step);
+        }
+    }
+    if (steps.empty())
+    {
+        return;
+    }
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    inner_guide.prepare(steps, layer_nr - 1);
+}
+
 /// The places of every job; each job reads only its own node and the shared areas, so many jobs are
 /// placed in parallel and the results kept in job order.
 std::vector<DropPlace> placeJobs(const DropContext& context, const std::vector<DropJob>& jobs, size_t layer_nr)
@@ -352,7 +380,7 @@ void addGroupJobs(const TreeBranchGeometry& geometry, const Group& group, bool o
 } // namespace
 
 void TreeSupport::dropNodes(std::vector<NodeSet>& layer_nodes, const AreaTable& collision, const AreaTable& avoidance,
-                            const AreaTable& inner_guide)
+                            TreeInnerGuides& inner_guide)
 {
     const Settings& settings = meshGroupSettings();
     const TreeBranchGeometry geometry(settings);
@@ -383,6 +411,7 @@ void TreeSupport::dropNodes(std::vector<NodeSet>& layer_nodes, const AreaTable& 
         {
             addGroupJobs(geometry, groups[group_idx], group_idx > 0, jobs);
         }
+        prepareGuides(context, inner_guide, jobs, layer_nr);
         applyJobs(*this, layer_nodes, layer_nr, jobs, placeJobs(context, jobs, layer_nr), to_prune);
         pruneBranches(layer_nodes, to_prune, to_free);
         Progress::messageProgress(Progress::Stage::SUPPORT,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TreeSupport.h"
+#include "TreeSupportInnerGuides.h"
 #include "support.h"
 #include "tests/SupportFixture.h"
 #include "utils/AABB3D.h"
@@ -114,7 +115,8 @@ class TreeSupportTest : public SupportFixture
     {
         SliceDataStorage& store = prepare();
         TreeSupport generator(store);
-        TreeSupport::AreaTable collision, avoidance, inner_guide;
+        TreeSupport::AreaTable collision, avoidance;
+        TreeInnerGuides inner_guide;
         generator.branchAreas(store, collision, avoidance, inner_guide);
         layer_nodes.assign(store.support.supportLayers.size(), TreeSupport::NodeSet());
         for (const SliceMeshStorage& mesh : store.meshes)
@@ -501,7 +503,8 @@ TEST_F(TreeSupportTest, CollisionAndAvoidanceTables)
         EXPECT_GT(avoidance[step][5].area(), avoidance[step][6].area());
     }
 
-    TreeSupport::AreaTable lean_collision, lean_avoidance, lean_guide;
+    TreeSupport::AreaTable lean_collision, lean_avoidance;
+    TreeInnerGuides lean_guide;
     generator.branchAreas(store, lean_collision, lean_avoidance, lean_guide);
     ASSERT_EQ(lean_avoidance.size(), avoidance.size());
     ASSERT_EQ(lean_collision[0].size(), 10u);
@@ -509,20 +512,26 @@ TEST_F(TreeSupportTest, CollisionAndAvoidanceTables)
     const size_t node_layers = 9;
     for (size_t step = 0; step < avoidance.size(); step++)
     {
-        ASSERT_EQ(lean_guide[step].size(), lean_avoidance[step].size());
-        EXPECT_LE(lean_avoidance[step].size(), step == 0 ? 10u : node_layers) << step;
-        for (size_t layer_nr = 0; layer_nr < lean_avoidance[step].size(); layer_nr++)
+        const size_t length = lean_avoidance[step].size();
+        EXPECT_LE(length, step == 0 ? 10u : node_layers) << step;
+        EXPECT_FALSE(lean_guide.available(step, length)) << step;
+        // Top down, as dropping asks: each request also makes the guides of the layers below it.
+        for (size_t layer_nr = length; layer_nr-- > 0;)
         {
+            ASSERT_TRUE(lean_guide.available(step, layer_nr)) << step << " " << layer_nr;
+            const Polygons& lean = lean_guide.get(step, layer_nr);
             if (layer_nr >= node_layers)
             {
                 EXPECT_TRUE(lean_avoidance[step][layer_nr].empty()) << step << " " << layer_nr;
-                EXPECT_TRUE(lean_guide[step][layer_nr].empty()) << step << " " << layer_nr;
+                EXPECT_TRUE(lean.empty()) << step << " " << layer_nr;
                 continue;
             }
             EXPECT_EQ(lean_avoidance[step][layer_nr].difference(avoidance[step][layer_nr]).area(), 0.0);
             EXPECT_EQ(avoidance[step][layer_nr].difference(lean_avoidance[step][layer_nr]).area(), 0.0);
+            EXPECT_EQ(lean_avoidance[step][layer_nr].paths, avoidance[step][layer_nr].paths) << step << " " << layer_nr;
             const Polygons guide = avoidance[step][layer_nr].difference(collision[step][layer_nr]);
-            EXPECT_NEAR(lean_guide[step][layer_nr].area(), guide.area(), 1.0);
+            EXPECT_NEAR(lean.area(), guide.area(), 1.0);
+            EXPECT_EQ(lean.paths, guide.paths) << step << " " << layer_nr;
         }
     }
     EXPECT_EQ(lean_collision[0][3].area(), collision[0][3].area());
@@ -541,7 +550,7 @@ TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
     addArea(mesh, 30, 39, rectangle(o - 14000, o - 4000, o + 20000, o + 14000));
     struct Result
     {
-        TreeSupport::AreaTable collision, avoidance, inner_guide;
+        TreeSupport::AreaTable collision, avoidance, inner_guide; //!< every inner guide, asked for bottom up
         std::vector<std::vector<std::pair<size_t, Point>>> contacts; //!< per layer (creation number, position)
         std::vector<Polygons> support, roof;
     };
@@ -554,7 +563,17 @@ TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
         Result& result = results.back();
         SliceDataStorage& store = prepare();
         TreeSupport generator(store);
-        generator.branchAreas(store, result.collision, result.avoidance, result.inner_guide);
+        TreeInnerGuides guides;
+        generator.branchAreas(store, result.collision, result.avoidance, guides);
+        for (size_t step = 0; step < result.avoidance.size(); step++)
+        {
+            result.inner_guide.emplace_back();
+            for (size_t layer_nr = 0; guides.available(step, layer_nr); layer_nr++)
+            {
+                result.inner_guide.back().push_back(guides.get(step, layer_nr));
+            }
+            EXPECT_EQ(result.inner_guide.back().size(), result.avoidance[step].size()) << step;
+        }
         std::vector<TreeSupport::NodeSet> contacts(40);
         generator.generateContactPoints(store.meshes[0], contacts, result.collision[0]);
         for (const TreeSupport::NodeSet& nodes : contacts)
@@ -635,7 +654,8 @@ TEST_F(TreeSupportTest, ContactPoints)
     addSquare(mesh, o, o, 300, 8, 11);
     SliceDataStorage& store = prepare();
     TreeSupport generator(store);
-    TreeSupport::AreaTable collision, avoidance, inner_guide;
+    TreeSupport::AreaTable collision, avoidance;
+    TreeInnerGuides inner_guide;
     generator.branchAreas(store, collision, avoidance, inner_guide);
     layer_nodes.assign(12, TreeSupport::NodeSet());
     generator.generateContactPoints(store.meshes[0], layer_nodes, collision[0]);
@@ -658,7 +678,8 @@ TEST_F(TreeSupportTest, ContactPointsOnTheGrid)
     SliceDataStorage& store = prepare();
     TreeSupport generator(store);
     std::vector<TreeSupport::NodeSet> contacts(12);
-    TreeSupport::AreaTable collision, avoidance, inner_guide;
+    TreeSupport::AreaTable collision, avoidance;
+    TreeInnerGuides inner_guide;
     generator.branchAreas(store, collision, avoidance, inner_guide);
     generator.generateContactPoints(store.meshes[0], contacts, collision[0]);
     EXPECT_NEAR(static_cast<double>(contacts[6].size()), 100.0, 25.0);

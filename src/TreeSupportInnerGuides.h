@@ -1,0 +1,52 @@
+#ifndef TREESUPPORTINNERGUIDES_H
+#define TREESUPPORTINNERGUIDES_H
+
+#include <cstddef>
+#include <vector>
+
+#include "TreeSupportObstacles.h"
+#include "utils/polygon.h"
+
+namespace lamira
+{
+
+/*
+ * The inner guide areas of tree support: per radius step and layer the avoidance area minus the
+ * collision area, which steers the branches that rest on the model. Branches rest on the model on
+ * few layers, so an entry is made only when dropping asks for it, together with the entries of the
+ * next layers below of the same radius step (a branch on the model mostly stays on it), in parallel.
+ * The avoidance table is read, not copied: it has to outlive this object and keep its rows.
+ */
+class TreeInnerGuides
+{
+  public:
+    /// No inner guide at all: branches never rest on the model.
+    TreeInnerGuides() = default;
+
+    /// The inner guides of every radius step up to the layers its avoidance row holds.
+    TreeInnerGuides(TreeObstacles obstacles, const std::vector<std::vector<Polygons>>& avoidance);
+
+    /// Whether the entry of radius step step on layer layer_nr exists.
+    bool available(size_t step, size_t layer_nr) const;
+
+    /// Makes the entries of the given radius steps on layer layer_nr, and on a few layers below it,
+    /// that are not made yet. Every step has to be available on layer_nr. Not to be called while
+    /// another thread reads the entries.
+    void prepare(const std::vector<size_t>& steps, size_t layer_nr);
+
+    /// An entry made by prepare; any thread may read it.
+    const Polygons& at(size_t step, size_t layer_nr) const;
+
+    /// The entry of radius step step on layer layer_nr, made first when needed.
+    const Polygons& get(size_t step, size_t layer_nr);
+
+  private:
+    TreeObstacles obstacles;
+    const std::vector<std::vector<Polygons>>* avoidance = nullptr;
+    std::vector<std::vector<Polygons>> guides;   //!< like avoidance; empty until made
+    std::vector<std::vector<bool>> made;         //!< which entries of guides are made
+};
+
+} // namespace lamira
+
+#endif // TREESUPPORTINNERGUIDES_H
