@@ -119,31 +119,27 @@ size_t nodeLayerCount(const SliceDataStorage& storage, size_t layer_count)
     return std::min(count, layer_count);
 }
 
-/// Layers of every avoidance row per round.
-constexpr size_t round_layers = 16;
+/// Layers whose collision areas an avoidance row has grown ahead at a time.
+constexpr size_t batch_layers = 8;
 
 /*
- * The avoidance rows of every radius step, carried up in rounds of a few layers: in each round every
- * row that reaches so high takes its next layers, each from the one below it, while the other threads
- * grow the collision areas those rows use in the next round. Only two rounds' collision areas live at
- * a time; radius step 0 uses its whole collision row, which is made before.
+ * The avoidance rows of every radius step, one task per row, the longest rows first. A row is carried
+ * up layer by layer; the collision areas of its next few layers are grown by other tasks meanwhile, so
+ * the row itself does only the step that needs the layer below, and only two batches of its collision
+ * areas live at a time. Radius step 0 uses its whole collision row, which is made before.
  */
-class AvoidanceRounds
+class RowChains
 {
   public:
-    AvoidanceRounds(const TreeBranchGeometry& geometry, const TreeObstacles& obstacles,
-                    const std::vector<size_t>& row_lengths, const std::vector<Polygons>& collision_step_0,
-                    TreeSupport::AreaTable& avoidance)
+    RowChains(const TreeBranchGeometry& geometry, const TreeObstacles& obstacles,
+              const std::vector<size_t>& row_lengths, const std::vector<Polygons>& collision_step_0,
+              TreeSupport::AreaTable& avoidance)
         : geometry(geometry), obstacles(obstacles), row_lengths(row_lengths), collision_step_0(collision_step_0),
-          avoidance(avoidance), ahead(row_lengths.size())
+          avoidance(avoidance)
     {
         for (size_t step = 0; step < row_lengths.size(); step++)
         {
             avoidance[step].resize(row_lengths[step]);
-            if (step > 0 && row_lengths[step] > 0)
-            {
-                ahead[step].resize(2 * round_layers);
-            }
         }
     }
 
@@ -151,85 +147,60 @@ class AvoidanceRounds
     template<typename Report>
     void compute(const Report& report)
     {
-        const size_t longest = *std::max_element(row_lengths.begin(), row_lengths.end());
-        for (const size_t length : row_lengths)
+        const size_t step_count = row_lengths.size();
+#pragma omp parallel
+#pragma omp single
+        for (size_t step = 0; step < step_count; step++)
         {
-            if (length == 0)
+#pragma omp task firstprivate(step)
             {
+                chain(step);
+#pragma omp critical(progress)
                 report(++rows_done);
-            }
-        }
-        // Round k > 0 carries the rows up over layers (k - 1) * round_layers onwards; round 0 only
-        // grows the collision areas of round 1.
-        for (size_t round = 0; round * round_layers < longest + round_layers; round++)
-        {
-            const std::vector<Item> items = roundItems(round);
-#pragma omp parallel for schedule(dynamic, 1)
-            for (int item_idx = 0; item_idx < static_cast<int>(items.size()); item_idx++)
-            {
-                run(items[item_idx], report);
             }
         }
     }
 
   private:
-    /// One job of a round: the avoidance of a row over the round's layers, or one collision area.
-    struct Item
+    /// The avoidance of one row, layer by layer.
+    void chain(size_t step)
     {
-        size_t step;
-        size_t layer_nr; //!< the first layer of the round, or the layer of the collision area
-        bool avoidance;
-    };
-
-    /// The jobs of a round: avoidance first, as each of them takes longest.
-    std::vector<Item> roundItems(size_t round) const
-    {
-        std::vector<Item> items;
-        const size_t from = round == 0 ? 0 : (round - 1) * round_layers; // this round's layers
-        const size_t next = round * round_layers;                         // the next round's layers
-        for (size_t step = 0; round > 0 && step < row_lengths.size(); step++)
+        const size_t length = row_lengths[step];
+        std::vector<Polygons>& row = avoidance[step];
+        if (step == 0)
         {
-            if (row_lengths[step] > from)
-            {
-                items.push_back(Item{step, from, true});
-            }
-        }
-        for (size_t step = 1; step < row_lengths.size(); step++)
-        {
-            for (size_t layer_nr = next; layer_nr < std::min(next + round_layers, row_lengths[step]); layer_nr++)
-            {
-                items.push_back(Item{step, layer_nr, false});
-            }
-        }
-        return items;
-    }
-
-    template<typename Report>
-    void run(const Item& item, const Report& report)
-    {
-        if (!item.avoidance)
-        {
-            ahead[item.step][item.layer_nr % ahead[item.step].size()] = obstacles.collision(item.step, item.layer_nr);
-            return;
-        }
-        const size_t length = row_lengths[item.step];
-        const size_t to = std::min(item.layer_nr + round_layers, length);
-        std::vector<Polygons>& row = avoidance[item.step];
-        for (size_t layer_nr = item.layer_nr; layer_nr < to; layer_nr++)
-        {
-            if (item.step == 0)
+            for (size_t layer_nr = 0; layer_nr < length; layer_nr++)
             {
                 row[layer_nr] = rowAvoidance(row, layer_nr, collision_step_0[layer_nr], geometry);
-                continue;
             }
-            Polygons& collision = ahead[item.step][layer_nr % ahead[item.step].size()];
-            row[layer_nr] = rowAvoidance(row, layer_nr, collision, geometry);
-            collision = Polygons();
+            return;
         }
-        if (to == length)
+        // The collision areas of two batches, by layer modulo their count.
+        std::vector<Polygons> ahead(2 * batch_layers);
+        growAhead(step, 0, length, ahead);
+#pragma omp taskwait
+        for (size_t from = 0; from < length; from += batch_layers)
         {
-#pragma omp critical(progress)
-            report(++rows_done);
+            const size_t to = std::min(from + batch_layers, length);
+            growAhead(step, to, length, ahead);
+            for (size_t layer_nr = from; layer_nr < to; layer_nr++)
+            {
+                Polygons& collision = ahead[layer_nr % ahead.size()];
+                row[layer_nr] = rowAvoidance(row, layer_nr, collision, geometry);
+                collision = Polygons();
+            }
+            // Only this row's collision tasks are waited for.
+#pragma omp taskwait
+        }
+    }
+
+    /// Tasks that grow the collision areas of the batch from layer from on into ahead.
+    void growAhead(size_t step, size_t from, size_t length, std::vector<Polygons>& ahead) const
+    {
+        for (size_t layer_nr = from; layer_nr < std::min(from + batch_layers, length); layer_nr++)
+        {
+#pragma omp task firstprivate(layer_nr) shared(ahead)
+            ahead[layer_nr % ahead.size()] = obstacles.collision(step, layer_nr);
         }
     }
 
@@ -238,8 +209,6 @@ class AvoidanceRounds
     const std::vector<size_t>& row_lengths;
     const std::vector<Polygons>& collision_step_0;
     TreeSupport::AreaTable& avoidance;
-    /// Per radius step above 0 the collision areas of two rounds, by layer modulo their count.
-    std::vector<std::vector<Polygons>> ahead;
     unsigned int rows_done = 0;
 };
 
@@ -315,8 +284,8 @@ void TreeSupport::branchAreas(const SliceDataStorage& storage, AreaTable& collis
     }
     // Contact points and drawing read the thinnest branches' collision on every layer.
     collision[0] = collisionRow(obstacles, 0, layer_count);
-    AvoidanceRounds rounds(geometry, obstacles, row_lengths, collision[0], avoidance);
-    rounds.compute([&](unsigned int rows_done) {
+    RowChains chains(geometry, obstacles, row_lengths, collision[0], avoidance);
+    chains.compute([&](unsigned int rows_done) {
         Progress::messageProgress(Progress::Stage::SUPPORT, static_cast<int>(rows_done * 50),
                                   treeSupportProgressTotal(step_count, layer_count));
     });

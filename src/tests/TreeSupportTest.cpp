@@ -538,8 +538,8 @@ TEST_F(TreeSupportTest, CollisionAndAvoidanceTables)
 }
 
 // The area tables, the contact points and the drawn support do not depend on the thread count: the
-// avoidance rows, the inner guide tasks, the contact search and the drawing of the layers run in other
-// orders on 1 and 4 threads. A leg holds
+// avoidance rows with the collision tasks grown ahead of them, the inner guides made together per
+// request, the contact search and the drawing of the layers run in other orders on 1 and 4 threads. A leg holds
 // a slab, with a low block under the slab's end on which branches rest (support everywhere).
 TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
 {
