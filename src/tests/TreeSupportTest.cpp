@@ -622,6 +622,34 @@ TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
     EXPECT_GE(filled, 20u);
 }
 
+// Without an xy distance the thinnest branches' collision is the column itself, and the next radius
+// step grows it by 0.4 mm with round corners; the lean tables hold the same polygons as the full ones.
+TEST_F(TreeSupportTest, CollisionWithoutXyDistance)
+{
+    set("support_xy_distance", "0");
+    const size_t mesh = addMesh(6);
+    addSquare(mesh, o, o, 10000, 0, 2);
+    addSquare(mesh, o + 40000, o + 40000, 2000, 5, 5);
+    SliceDataStorage& store = prepare();
+    const TreeSupport generator(store);
+    TreeSupport::AreaTable collision, avoidance, lean_collision, lean_avoidance;
+    generator.collisionAreas(store, collision);
+    TreeInnerGuides guides;
+    generator.branchAreas(store, lean_collision, lean_avoidance, guides);
+    ASSERT_GE(collision.size(), 2u);
+    const Polygons around = rectangle(o - 5000, o - 5000, o + 15000, o + 15000);
+    const double grown = 10000.0 * 10000.0 + 4 * 10000.0 * 400.0 + M_PI * 400.0 * 400.0;
+    for (size_t layer_nr = 0; layer_nr < 3; layer_nr++)
+    {
+        EXPECT_EQ(collision[0][layer_nr].intersection(around).area(), 10000.0 * 10000.0) << layer_nr;
+        EXPECT_NEAR(collision[1][layer_nr].intersection(around).area(), grown, grown * 0.002) << layer_nr;
+        EXPECT_EQ(lean_collision[0][layer_nr].paths, collision[0][layer_nr].paths) << layer_nr;
+        ASSERT_TRUE(guides.available(1, layer_nr));
+        const Polygons guide = lean_avoidance[1][layer_nr].difference(collision[1][layer_nr]);
+        EXPECT_EQ(guides.get(1, layer_nr).paths, guide.paths) << layer_nr;
+    }
+}
+
 // A branch angle of 0 moves nothing, so the column's avoidance reaches up through every layer; a
 // resolution larger than twice the largest radius leaves one radius step.
 TEST_F(TreeSupportTest, AvoidanceWithoutMovesAndASingleRadiusStep)
