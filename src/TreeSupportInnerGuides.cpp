@@ -1,6 +1,9 @@
 #include "TreeSupportInnerGuides.h"
 
+#include <algorithm>
 #include <utility>
+
+#include <omp.h>
 
 #include "utils/assertion.h"
 
@@ -36,6 +39,10 @@ void TreeInnerGuides::prepare(const std::vector<size_t>& steps, size_t layer_nr)
     for (const size_t step : steps)
     {
         LAMIRA_ASSERT(available(step, layer_nr) && "an inner guide beyond the avoidance rows is asked for");
+        if (made[step][layer_nr])
+        {
+            continue;
+        }
         for (size_t below = 0; below < layers_per_request && below <= layer_nr; below++)
         {
             const size_t layer = layer_nr - below;
@@ -46,7 +53,13 @@ void TreeInnerGuides::prepare(const std::vector<size_t>& steps, size_t layer_nr)
             }
         }
     }
-#pragma omp parallel for schedule(dynamic, 1) if (missing.size() > 1)
+    if (missing.empty())
+    {
+        return;
+    }
+    // Few entries: only as many threads as entries are woken.
+    const int threads = static_cast<int>(std::min<size_t>(std::max(omp_get_max_threads(), 1), missing.size()));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
     for (int idx = 0; idx < static_cast<int>(missing.size()); idx++)
     {
         const size_t step = missing[idx].first;

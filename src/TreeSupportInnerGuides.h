@@ -29,8 +29,8 @@ class TreeInnerGuides
     /// Whether the entry of radius step step on layer layer_nr exists.
     bool available(size_t step, size_t layer_nr) const;
 
-    /// Makes the entries of the given radius steps on layer layer_nr, and on a few layers below it,
-    /// that are not made yet. Every step has to be available on layer_nr. Not to be called while
+    /// Makes the entries of the given radius steps on layer layer_nr that are not made yet, each with
+    /// the entries of a few layers below it. Every step has to be available on layer_nr. Not to be called while
     /// another thread reads the entries.
     void prepare(const std::vector<size_t>& steps, size_t layer_nr);
 
