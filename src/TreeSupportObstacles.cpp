@@ -1,5 +1,7 @@
 #include "TreeSupportObstacles.h"
 
+#include <utility>
+
 #include "sliceDataStorage.h"
 
 namespace lamira
