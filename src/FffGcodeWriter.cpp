@@ -34,6 +34,12 @@ static bool isPrinted(const SliceMeshStorage& mesh)
            !mesh.settings.get<bool>("anti_overhang_mesh");
 }
 
+/// Threads worth planning the layers on: the layers' outlines and their support both count.
+static int exportThreadCount(const SliceDataStorage& storage)
+{
+    return ParallelWork::threadCount(ParallelWork::outlineWork(storage) + ParallelWork::supportWork(storage.support));
+}
+
 static size_t countLayersToPrint(const SliceDataStorage& storage)
 {
     size_t total_layers = 0;
@@ -130,6 +136,13 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
     }
 
     const LayerIndex first_layer = firstLayerToProduce(storage);
+    const int thread_count = exportThreadCount(storage);
+    // With threads to spare, the print-time estimate and the writing of the text run behind the
+    // thread that writes the layers (only for a front end that reads the G-code at the end).
+    if (thread_count > 1 && Application::getInstance().communication->isSequential())
+    {
+        gcode.startDeferredEstimate();
+    }
     {
         const auto produce = [this, &storage, total_layers](int layer_nr)
         {
@@ -139,10 +152,13 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
         const auto consume = [this, total_layers](LayerPlan* layer_plan) { consumeLayer(layer_plan, total_layers); };
         GcodeLayerThreader<LayerPlan> threader(first_layer, static_cast<int>(total_layers), produce, consume,
                                                MAX_LAYERS_IN_FLIGHT);
-        threader.run(ParallelWork::threadCount(ParallelWork::outlineWork(storage)));
+        threader.run(thread_count);
     }
-
     layer_plan_buffer.flush();
+    if (gcode.isEstimateDeferred())
+    {
+        gcode.finishDeferredEstimate();
+    }
     Progress::messageProgressStage(Progress::Stage::FINISH, &time_keeper);
     max_object_height = std::max(max_object_height, storage.model_max.z);
     const size_t current_extruder = static_cast<size_t>(gcode.getExtruderNr());

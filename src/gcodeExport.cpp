@@ -179,6 +179,7 @@ void GCodeExport::preSetup()
 
 void GCodeExport::setOutputStream(std::ostream* stream)
 {
+    LAMIRA_ASSERT(!deferred && "the output stream changes only while written directly");
     output_stream = stream;
     provisional_header_begin = -1;
     useFixedNotation(*output_stream);
@@ -433,7 +434,8 @@ void GCodeExport::writeFXYZE(const Velocity& speed, const int x, const int y, co
 
     current_position = Point3(x, y, z);
     current_e_value = e;
-    estimator.plan(TimeEstimateCalculator::Position(x / 1000.0, y / 1000.0, z / 1000.0, eToMm(e)), speed, feature);
+    estimate({EstimatorCall::Kind::Plan, feature, speed,
+              TimeEstimateCalculator::Position(x / 1000.0, y / 1000.0, z / 1000.0, eToMm(e))});
 }
 
 void GCodeExport::writeLine(const char* line)
@@ -463,6 +465,7 @@ double GCodeExport::getSumTotalPrintTimes()
 
 void GCodeExport::resetTotalPrintTimeAndFilament()
 {
+    LAMIRA_ASSERT(!deferred && "the totals are reset only while written directly");
     for (Duration& time : total_print_times)
     {
         time = 0.0;
