@@ -137,11 +137,14 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
 
     const LayerIndex first_layer = firstLayerToProduce(storage);
     const int thread_count = exportThreadCount(storage);
-    // With threads to spare, the print-time estimate and the writing of the text run behind the
-    // thread that writes the layers (only for a front end that reads the G-code at the end).
-    if (thread_count > 1 && Application::getInstance().communication->isSequential())
+    // With threads to spare, the layers are written on a thread of their own behind the one that
+    // prepares them, and the print-time estimate and the output of the text behind that one (only
+    // for a front end that reads the G-code at the end).
+    const bool write_behind = thread_count > 1 && Application::getInstance().communication->isSequential();
+    if (write_behind)
     {
         gcode.startDeferredEstimate();
+        layer_plan_buffer.startWritingBehind([this]() { noteConsumedPosition(); });
     }
     {
         const auto produce = [this, &storage, total_layers](int layer_nr)
@@ -154,8 +157,12 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
                                                MAX_LAYERS_IN_FLIGHT);
         threader.run(thread_count);
     }
+    if (write_behind)
+    {
+        layer_plan_buffer.finishWritingBehind();
+    }
     layer_plan_buffer.flush();
-    if (gcode.isEstimateDeferred())
+    if (write_behind)
     {
         gcode.finishDeferredEstimate();
     }
@@ -186,6 +193,14 @@ void FffGcodeWriter::consumeLayer(LayerPlan* layer_plan, size_t total_layers)
     const int layer_nr = layer_plan->getLayerNr();
     Progress::messageProgress(Progress::Stage::EXPORT, std::max(layer_nr + 1, 1), static_cast<int>(total_layers));
     layer_plan_buffer.handle(*layer_plan, gcode);
+    if (!layer_plan_buffer.isWritingBehind())
+    {
+        noteConsumedPosition();
+    }
+}
+
+void FffGcodeWriter::noteConsumedPosition()
+{
     const Point position = gcode.getPositionXY();
     std::lock_guard<std::mutex> guard(last_consumed_position_mutex);
     last_consumed_position = position;

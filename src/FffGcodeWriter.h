@@ -240,6 +240,9 @@ class FffGcodeWriter
 
     /// Hands one finished plan (in layer order) to the buffer.
     void consumeLayer(LayerPlan* layer_plan, size_t total_layers);
+    /// Notes the exporter's position after the plan written last, for getLastConsumedPositionXY; on
+    /// the thread that writes the plans.
+    void noteConsumedPosition();
 
     /// The first layer to produce: below 0 when raft filler layers carry an extruder.
     LayerIndex firstLayerToProduce(SliceDataStorage& storage);

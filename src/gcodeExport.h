@@ -210,9 +210,9 @@ class GCodeExport
     TimeEstimateCalculator estimator;
 
     std::unique_ptr<DeferredTimeEstimate> deferred; //!< set while the estimate is deferred
-    std::ostream* deferred_output = nullptr;         //!< the output stream while the estimate is deferred
-    std::ostringstream deferred_text;                //!< the text written since the last batch
-    DeferredBatch deferred_batch;                    //!< the estimator calls made since the last batch
+    std::ostream* deferred_output = nullptr;        //!< the output stream while the estimate is deferred
+    std::ostringstream deferred_text;               //!< the text written since the last batch
+    DeferredBatch deferred_batch;                   //!< the estimator calls made since the last batch
 
     bool is_volumetric;
     bool relative_extrusion;
