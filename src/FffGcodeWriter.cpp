@@ -26,18 +26,15 @@ namespace lamira
 
 /// The most layer plans in production or produced and not yet written to the buffer.
 static constexpr int MAX_LAYERS_IN_FLIGHT = 30;
+/// The same while the layers are written behind: the writing thread holds plans of its own, and the
+/// producers need not run as far ahead of the faster writing; keeps the peak memory of direct writing.
+static constexpr int MAX_LAYERS_IN_FLIGHT_WRITING_BEHIND = 24;
 
 /// Infill, cutting and anti-overhang meshes only change other meshes.
 static bool isPrinted(const SliceMeshStorage& mesh)
 {
     return !mesh.settings.get<bool>("infill_mesh") && !mesh.settings.get<bool>("cutting_mesh") &&
            !mesh.settings.get<bool>("anti_overhang_mesh");
-}
-
-/// Threads worth planning the layers on: the layers' outlines and their support both count.
-static int exportThreadCount(const SliceDataStorage& storage)
-{
-    return ParallelWork::threadCount(ParallelWork::outlineWork(storage) + ParallelWork::supportWork(storage.support));
 }
 
 static size_t countLayersToPrint(const SliceDataStorage& storage)
@@ -136,7 +133,7 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
     }
 
     const LayerIndex first_layer = firstLayerToProduce(storage);
-    const int thread_count = exportThreadCount(storage);
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
     // With threads to spare, the layers are written on a thread of their own behind the one that
     // prepares them, and the print-time estimate and the output of the text behind that one (only
     // for a front end that reads the G-code at the end).
@@ -154,7 +151,8 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
         };
         const auto consume = [this, total_layers](LayerPlan* layer_plan) { consumeLayer(layer_plan, total_layers); };
         GcodeLayerThreader<LayerPlan> threader(first_layer, static_cast<int>(total_layers), produce, consume,
-                                               MAX_LAYERS_IN_FLIGHT);
+                                               write_behind ? MAX_LAYERS_IN_FLIGHT_WRITING_BEHIND
+                                                            : MAX_LAYERS_IN_FLIGHT);
         threader.run(thread_count);
     }
     if (write_behind)

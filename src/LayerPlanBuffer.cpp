@@ -59,7 +59,7 @@ void LayerPlanBuffer::write(LayerPlan* layer_plan, GCodeExport& exporter)
 }
 
 /// Plans given to the writing thread and not written yet, at most; each holds its paths in memory.
-static constexpr size_t MAX_PLANS_WRITTEN_BEHIND = 2;
+static constexpr size_t MAX_PLANS_WRITTEN_BEHIND = 1;
 
 void LayerPlanBuffer::startWritingBehind(std::function<void()> after_write)
 {

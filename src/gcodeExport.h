@@ -222,8 +222,9 @@ class GCodeExport
     void writeTravel(const coord_t& x, const coord_t& y, const coord_t& z, const Velocity& speed);
     void writeExtrusion(const int x, const int y, const int z, const Velocity& speed, const double extrusion_mm3_per_mm,
                         const PrintFeatureType& feature, const bool update_extrusion_offset);
-    void writeFXYZE(const Velocity& speed, const int x, const int y, const int z, const double e,
-                    const PrintFeatureType& feature);
+    /// Writes one move line: command ("G0" or "G1") and the words that changed.
+    void writeFXYZE(const char (&command)[3], const Velocity& speed, const int x, const int y, const int z,
+                    const double e, const PrintFeatureType& feature);
 
     /// Makes call on the estimator now, or records it while the estimate is deferred.
     void estimate(const EstimatorCall& call);

@@ -5,6 +5,9 @@
 namespace lamira
 {
 
+/// Layers written and not yet estimated, at most; each holds its text and its estimator calls.
+static constexpr size_t MAX_DEFERRED_BATCHES = 4;
+
 void GCodeExport::startDeferredEstimate()
 {
     LAMIRA_ASSERT(!deferred && "the estimate is deferred already");
@@ -14,7 +17,8 @@ void GCodeExport::startDeferredEstimate()
     deferred_text.copyfmt(*deferred_output);
     deferred_batch = DeferredBatch();
     output_stream = &deferred_text;
-    deferred = std::make_unique<DeferredTimeEstimate>([this](DeferredBatch& batch) { applyDeferredBatch(batch); });
+    deferred = std::make_unique<DeferredTimeEstimate>([this](DeferredBatch& batch) { applyDeferredBatch(batch); },
+                                                      MAX_DEFERRED_BATCHES);
 }
 
 void GCodeExport::finishDeferredEstimate()
@@ -43,8 +47,11 @@ void GCodeExport::handInDeferredBatch(bool ends_layer)
     deferred_batch.text = deferred_text.str();
     deferred_text.str("");
     deferred_batch.ends_layer = ends_layer;
+    const size_t call_count = deferred_batch.calls.size();
     deferred->handIn(std::move(deferred_batch));
     deferred_batch = DeferredBatch();
+    // The next layer makes about as many calls.
+    deferred_batch.calls.reserve(call_count);
 }
 
 void GCodeExport::applyDeferredBatch(DeferredBatch& batch)
