@@ -28,7 +28,7 @@ namespace lamira
 static constexpr int MAX_LAYERS_IN_FLIGHT = 30;
 /// The same while the layers are written behind: the writing thread holds plans of its own, and the
 /// producers need not run as far ahead of the faster writing; keeps the peak memory of direct writing.
-static constexpr int MAX_LAYERS_IN_FLIGHT_WRITING_BEHIND = 24;
+static constexpr int MAX_LAYERS_IN_FLIGHT_WRITING_BEHIND = 20;
 
 /// Infill, cutting and anti-overhang meshes only change other meshes.
 static bool isPrinted(const SliceMeshStorage& mesh)

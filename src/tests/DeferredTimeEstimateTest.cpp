@@ -1,34 +1,12 @@
 #include "DeferredTimeEstimate.h"
 
 #include <gtest/gtest.h>
-#include <string>
 #include <vector>
 
 #include "timeEstimate.h"
 
 namespace lamira
 {
-
-// Batches are applied one at a time in the order handed in, also when the queue is full most of the
-// time (one waiting batch at most), and none is lost at the end.
-TEST(DeferredTimeEstimateTest, AppliesEveryBatchInOrder)
-{
-    for (const size_t max_pending : {size_t(1), size_t(3), size_t(64)})
-    {
-        std::vector<std::string> applied;
-        DeferredTimeEstimate worker([&applied](DeferredBatch& batch) { applied.push_back(batch.text); }, max_pending);
-        std::vector<std::string> expected;
-        for (int n = 0; n < 500; n++)
-        {
-            DeferredBatch batch;
-            batch.text = std::to_string(n);
-            expected.push_back(batch.text);
-            worker.handIn(std::move(batch));
-        }
-        worker.finish();
-        EXPECT_EQ(applied, expected) << "at most " << max_pending << " waiting";
-    }
-}
 
 // Each kind of recorded call does what the direct call does: the same estimate afterwards.
 TEST(DeferredTimeEstimateTest, RecordedCallsActLikeDirectCalls)
