@@ -79,8 +79,9 @@ class FffGcodeWriter
     /// Rebuilds fan_speed_layer_time_settings_per_extruder, one record per extruder.
     void setConfigFanSpeedLayerTime();
 
-    /// The exporter's XY position after the last plan handed to the buffer. Safe to read from the
-    /// layer producers while the consumer writes G-code.
+    /// The exporter's XY position after the last plan handed to the buffer (while the layers are
+    /// written behind: after the plan written last). Safe to read from the layer producers while the
+    /// consumer writes G-code.
     Point getLastConsumedPositionXY() const;
 
     /// The extruder that begins the print: the adhesion extruder, or without adhesion the lowest used
