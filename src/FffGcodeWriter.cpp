@@ -26,6 +26,9 @@ namespace lamira
 
 /// The most layer plans in production or produced and not yet written to the buffer.
 static constexpr int MAX_LAYERS_IN_FLIGHT = 30;
+/// The same while the layers are written behind: the writing thread holds plans of its own, and the
+/// producers need not run as far ahead of the faster writing; keeps the peak memory of direct writing.
+static constexpr int MAX_LAYERS_IN_FLIGHT_WRITING_BEHIND = 20;
 
 /// Infill, cutting and anti-overhang meshes only change other meshes.
 static bool isPrinted(const SliceMeshStorage& mesh)
@@ -130,6 +133,16 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
     }
 
     const LayerIndex first_layer = firstLayerToProduce(storage);
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
+    // With threads to spare, the layers are written on a thread of their own behind the one that
+    // prepares them, and the print-time estimate and the output of the text behind that one (only
+    // for a front end that reads the G-code at the end).
+    const bool write_behind = thread_count > 1 && Application::getInstance().communication->isSequential();
+    if (write_behind)
+    {
+        gcode.startDeferredEstimate();
+        layer_plan_buffer.startWritingBehind([this]() { noteConsumedPosition(); });
+    }
     {
         const auto produce = [this, &storage, total_layers](int layer_nr)
         {
@@ -138,11 +151,19 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
         };
         const auto consume = [this, total_layers](LayerPlan* layer_plan) { consumeLayer(layer_plan, total_layers); };
         GcodeLayerThreader<LayerPlan> threader(first_layer, static_cast<int>(total_layers), produce, consume,
-                                               MAX_LAYERS_IN_FLIGHT);
-        threader.run(ParallelWork::threadCount(ParallelWork::outlineWork(storage)));
+                                               write_behind ? MAX_LAYERS_IN_FLIGHT_WRITING_BEHIND
+                                                            : MAX_LAYERS_IN_FLIGHT);
+        threader.run(thread_count);
     }
-
+    if (write_behind)
+    {
+        layer_plan_buffer.finishWritingBehind();
+    }
     layer_plan_buffer.flush();
+    if (write_behind)
+    {
+        gcode.finishDeferredEstimate();
+    }
     Progress::messageProgressStage(Progress::Stage::FINISH, &time_keeper);
     max_object_height = std::max(max_object_height, storage.model_max.z);
     const size_t current_extruder = static_cast<size_t>(gcode.getExtruderNr());
@@ -170,6 +191,14 @@ void FffGcodeWriter::consumeLayer(LayerPlan* layer_plan, size_t total_layers)
     const int layer_nr = layer_plan->getLayerNr();
     Progress::messageProgress(Progress::Stage::EXPORT, std::max(layer_nr + 1, 1), static_cast<int>(total_layers));
     layer_plan_buffer.handle(*layer_plan, gcode);
+    if (!layer_plan_buffer.isWritingBehind())
+    {
+        noteConsumedPosition();
+    }
+}
+
+void FffGcodeWriter::noteConsumedPosition()
+{
     const Point position = gcode.getPositionXY();
     std::lock_guard<std::mutex> guard(last_consumed_position_mutex);
     last_consumed_position = position;

@@ -79,8 +79,9 @@ class FffGcodeWriter
     /// Rebuilds fan_speed_layer_time_settings_per_extruder, one record per extruder.
     void setConfigFanSpeedLayerTime();
 
-    /// The exporter's XY position after the last plan handed to the buffer. Safe to read from the
-    /// layer producers while the consumer writes G-code.
+    /// The exporter's XY position after the last plan handed to the buffer (while the layers are
+    /// written behind: after the plan written last). Safe to read from the layer producers while the
+    /// consumer writes G-code.
     Point getLastConsumedPositionXY() const;
 
     /// The extruder that begins the print: the adhesion extruder, or without adhesion the lowest used
@@ -240,6 +241,9 @@ class FffGcodeWriter
 
     /// Hands one finished plan (in layer order) to the buffer.
     void consumeLayer(LayerPlan* layer_plan, size_t total_layers);
+    /// Notes the exporter's position after the plan written last, for getLastConsumedPositionXY; on
+    /// the thread that writes the plans.
+    void noteConsumedPosition();
 
     /// The first layer to produce: below 0 when raft filler layers carry an extruder.
     LayerIndex firstLayerToProduce(SliceDataStorage& storage);

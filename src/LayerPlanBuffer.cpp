@@ -27,21 +27,63 @@ LayerPlanBuffer::LayerPlanBuffer(GCodeExport& gcode) : gcode(gcode)
 
 LayerPlanBuffer::~LayerPlanBuffer()
 {
+    behind_writer.reset();
     for (LayerPlan* layer_plan : buffer)
     {
         delete layer_plan;
     }
 }
 
-void LayerPlanBuffer::handle(LayerPlan& layer_plan, GCodeExport& gcode)
+void LayerPlanBuffer::handle(LayerPlan& layer_plan, GCodeExport& exporter)
 {
     push(layer_plan);
     LayerPlan* oldest = processBuffer();
-    if (oldest)
+    if (!oldest)
     {
-        oldest->writeGCode(gcode);
-        written_plans.add(oldest);
+        return;
     }
+    if (behind_writer)
+    {
+        LAMIRA_ASSERT(&exporter == &gcode && "the thread writing behind writes with the buffer's exporter");
+        written_behind = true;
+        behind_writer->handIn(std::move(oldest));
+        return;
+    }
+    write(oldest, exporter);
+}
+
+void LayerPlanBuffer::write(LayerPlan* layer_plan, GCodeExport& exporter)
+{
+    layer_plan->writeGCode(exporter);
+    written_plans.add(layer_plan);
+}
+
+/// Plans given to the writing thread and not written yet, at most; each holds its paths in memory.
+static constexpr size_t MAX_PLANS_WRITTEN_BEHIND = 1;
+
+void LayerPlanBuffer::startWritingBehind(std::function<void()> after_write)
+{
+    LAMIRA_ASSERT(!behind_writer && "writing behind already");
+    after_behind_write = std::move(after_write);
+    written_behind = false;
+    behind_writer = std::make_unique<OrderedWorker<LayerPlan*>>(
+        [this](LayerPlan*& layer_plan)
+        {
+            write(layer_plan, gcode);
+            if (after_behind_write)
+            {
+                after_behind_write();
+            }
+        },
+        MAX_PLANS_WRITTEN_BEHIND);
+}
+
+void LayerPlanBuffer::finishWritingBehind()
+{
+    LAMIRA_ASSERT(behind_writer && "not writing behind");
+    behind_writer->finish();
+    behind_writer.reset();
+    written_behind = false;
 }
 
 void LayerPlanBuffer::push(LayerPlan& layer_plan)
@@ -81,6 +123,7 @@ void LayerPlanBuffer::flush()
     {
         insertTempCommands();
     }
+    LAMIRA_ASSERT(!behind_writer && "the buffer is flushed after writing behind ends");
     while (!buffer.empty())
     {
         LayerPlan* oldest = buffer.front();

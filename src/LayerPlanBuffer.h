@@ -2,10 +2,13 @@
 #define LAYERPLANBUFFER_H
 
 #include <cstddef>
+#include <functional>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "LayerPlan.h"
+#include "OrderedWorker.h"
 #include "Preheat.h"
 #include "WrittenLayerPlans.h"
 #include "settings/types/Temperature.h"
@@ -23,7 +26,9 @@ class GCodeExport;
  * nozzle temperatures (with commands inserted into the held plans to heat and cool ahead of time);
  * once more than buffer_size plans are held the oldest is written and handed to written_plans, which
  * other threads may empty meanwhile. Else used by one thread at a time (the consumer of the layer
- * production).
+ * production). While writing behind, the oldest plans are written on a thread of their own, in
+ * order, while the next ones are processed; the processing never touches the written plans nor the
+ * exporter (but for the first plan of the buffer, before any is written).
  */
 class LayerPlanBuffer
 {
@@ -49,6 +54,15 @@ class LayerPlanBuffer
     /// End of a mesh group: finishes the newest plan's temperatures (unless that was done when it
     /// was handled), then writes and deletes every plan, oldest first.
     void flush();
+
+    /// From here on handle gives the plans to write to a thread of their own; after_write runs on
+    /// that thread after each plan is written.
+    void startWritingBehind(std::function<void()> after_write);
+    /// Returns when every plan handed to the thread is written; handle writes directly again.
+    void finishWritingBehind();
+    /// Whether a plan was given to the writing thread since startWritingBehind: the exporter is
+    /// then that thread's until finishWritingBehind.
+    bool isWritingBehind() const { return behind_writer && written_behind; }
 
     /// The travel from the end of prev_layer to the first travel destination of newest_layer,
     /// added to prev_layer.
@@ -92,9 +106,15 @@ class LayerPlanBuffer
   private:
     GCodeExport& gcode;
     Preheat preheat_config;
-    bool extruder_used_in_buffer[MAX_EXTRUDERS]; //!< given a start temperature once; never cleared
-    std::list<LayerPlan*> buffer;                //!< oldest first; owned
-    bool newest_has_temperatures = false;        //!< insertTempCommands ran since the last push
+    bool extruder_used_in_buffer[MAX_EXTRUDERS];              //!< given a start temperature once; never cleared
+    std::list<LayerPlan*> buffer;                             //!< oldest first; owned
+    bool newest_has_temperatures = false;                     //!< insertTempCommands ran since the last push
+    std::unique_ptr<OrderedWorker<LayerPlan*>> behind_writer; //!< set while writing behind
+    std::function<void()> after_behind_write;
+    bool written_behind = false; //!< a plan was given to behind_writer
+
+    /// Writes the plan and hands it to written_plans.
+    void write(LayerPlan* layer_plan, GCodeExport& exporter);
 
     /// The first extruder plan of a fresh buffer: the exporter's initial temperatures (first mesh
     /// group) or the standby temperature of the extruder it takes over from.

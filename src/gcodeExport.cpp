@@ -179,6 +179,7 @@ void GCodeExport::preSetup()
 
 void GCodeExport::setOutputStream(std::ostream* stream)
 {
+    LAMIRA_ASSERT(!deferred && "the output stream changes only while written directly");
     output_stream = stream;
     provisional_header_begin = -1;
     useFixedNotation(*output_stream);
@@ -308,8 +309,7 @@ void GCodeExport::writeTravel(const coord_t& x, const coord_t& y, const coord_t&
         const coord_t display_width = retracted ? 200 : 100;
         communication->sendLineTo(travel_type, Point(x, y), display_width, layer_height, speed);
     }
-    *output_stream << "G0";
-    writeFXYZE(speed, x, y, z, current_e_value, travel_type);
+    writeFXYZE("G0", speed, x, y, z, current_e_value, travel_type);
 }
 
 void GCodeExport::writeExtrusion(const Point& p, const Velocity& speed, double extrusion_mm3_per_mm,
@@ -379,16 +379,16 @@ void GCodeExport::writeExtrusion(const int x, const int y, const int z, const Ve
         *output_stream << ";FLOW_RATE_COMPENSATED_OFFSET = " << current_e_offset << new_line;
     }
 
-    *output_stream << "G1";
-    writeFXYZE(speed, x, y, z, current_e_value + extrusion_per_mm * length_mm, feature);
+    writeFXYZE("G1", speed, x, y, z, current_e_value + extrusion_per_mm * length_mm, feature);
 }
 
-void GCodeExport::writeFXYZE(const Velocity& speed, const int x, const int y, const int z, const double e,
-                             const PrintFeatureType& feature)
+void GCodeExport::writeFXYZE(const char (&command)[3], const Velocity& speed, const int x, const int y, const int z,
+                             const double e, const PrintFeatureType& feature)
 {
-    // The whole line is put together here and written at once.
+    // The whole line is put together here and written at once: the command, at most two decimals
+    // (F and E), three coordinates and the line end.
     char line[4 * max_decimal_length];
-    char* end = line;
+    char* end = appendText(line, command);
     if (current_speed != speed)
     {
         end = appendText(end, " F");
@@ -427,13 +427,13 @@ void GCodeExport::writeFXYZE(const Velocity& speed, const int x, const int y, co
         *end++ = extruder_states[current_extruder].axis_letter;
         end = formatTrimmedDecimal(end, target, 5);
     }
-    std::ostream& out = *output_stream;
-    out.write(line, end - line);
-    out << new_line;
+    end = std::copy(new_line.begin(), new_line.end(), end);
+    output_stream->write(line, end - line);
 
     current_position = Point3(x, y, z);
     current_e_value = e;
-    estimator.plan(TimeEstimateCalculator::Position(x / 1000.0, y / 1000.0, z / 1000.0, eToMm(e)), speed, feature);
+    estimate({EstimatorCall::Kind::Plan, feature, speed,
+              TimeEstimateCalculator::Position(x / 1000.0, y / 1000.0, z / 1000.0, eToMm(e))});
 }
 
 void GCodeExport::writeLine(const char* line)
@@ -463,6 +463,7 @@ double GCodeExport::getSumTotalPrintTimes()
 
 void GCodeExport::resetTotalPrintTimeAndFilament()
 {
+    LAMIRA_ASSERT(!deferred && "the totals are reset only while written directly");
     for (Duration& time : total_print_times)
     {
         time = 0.0;

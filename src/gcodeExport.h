@@ -2,10 +2,13 @@
 #define GCODEEXPORT_H
 
 #include <deque>
+#include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DeferredTimeEstimate.h"
 #include "ExtruderTrain.h"
 #include "PrintFeature.h"
 #include "settings/EnumSettings.h"
@@ -48,7 +51,8 @@ struct ExtruderWriteState
  * kind of path. Lengths in micrometres, speeds in mm/s, E in mm of filament (mm^3 when volumetric).
  *
  * Not thread-safe: it is used by one thread at a time (the consumer of the layer threader, or the
- * main thread around it).
+ * main thread around it). While the estimate is deferred, a thread of its own feeds the estimator,
+ * keeps the totals and writes the text to the output stream, one layer behind.
  */
 class GCodeExport
 {
@@ -155,6 +159,15 @@ class GCodeExport
     void writeMoveBFB(const int x, const int y, const int z, const Velocity& speed, double extrusion_mm3_per_mm,
                       PrintFeatureType feature);
 
+    /// From here on the text is kept in memory and handed, layer by layer, to a thread that feeds the
+    /// estimator, adds up the totals, writes the layer's time comment and writes the text to the
+    /// output stream, while the calling thread goes on with the next layer. The bytes and the times
+    /// are the same as written directly. Only for an output nobody reads before the job's end.
+    void startDeferredEstimate();
+    /// Returns when everything written is estimated and in the output stream; writes directly again.
+    void finishDeferredEstimate();
+    bool isEstimateDeferred() const { return deferred != nullptr; }
+
     /// The estimator, for inspection.
     const TimeEstimateCalculator& getEstimator() const { return estimator; }
 
@@ -196,6 +209,11 @@ class GCodeExport
     std::vector<Duration> total_print_times; //!< per PrintFeatureType value
     TimeEstimateCalculator estimator;
 
+    std::unique_ptr<DeferredTimeEstimate> deferred; //!< set while the estimate is deferred
+    std::ostream* deferred_output = nullptr;        //!< the output stream while the estimate is deferred
+    std::ostringstream deferred_text;               //!< the text written since the last batch
+    DeferredBatch deferred_batch;                   //!< the estimator calls made since the last batch
+
     bool is_volumetric;
     bool relative_extrusion;
     int layer_nr;
@@ -204,8 +222,19 @@ class GCodeExport
     void writeTravel(const coord_t& x, const coord_t& y, const coord_t& z, const Velocity& speed);
     void writeExtrusion(const int x, const int y, const int z, const Velocity& speed, const double extrusion_mm3_per_mm,
                         const PrintFeatureType& feature, const bool update_extrusion_offset);
-    void writeFXYZE(const Velocity& speed, const int x, const int y, const int z, const double e,
-                    const PrintFeatureType& feature);
+    /// Writes one move line: command ("G0" or "G1") and the words that changed.
+    void writeFXYZE(const char (&command)[3], const Velocity& speed, const int x, const int y, const int z,
+                    const double e, const PrintFeatureType& feature);
+
+    /// Makes call on the estimator now, or records it while the estimate is deferred.
+    void estimate(const EstimatorCall& call);
+    /// Hands the text and calls since the last batch to the deferred estimate's thread.
+    void handInDeferredBatch(bool ends_layer);
+    /// On the deferred estimate's thread: what the direct writing would have done.
+    void applyDeferredBatch(DeferredBatch& batch);
+    /// Adds the layer's estimate to the totals, starts the next one and writes the time comment to out.
+    void addLayerEstimate(std::ostream& out);
+    static void writeTimeCommentTo(std::ostream& out, double time, const std::string& new_line);
 
     /// Axis letters and volumetric E of the dialect.
     void applyFlavorToAxes();

@@ -167,7 +167,7 @@ void GCodeExport::writePrintAcceleration(const Velocity& acceleration)
         out << new_line;
     }
     current_print_acceleration = acceleration;
-    estimator.setAcceleration(acceleration);
+    estimate({EstimatorCall::Kind::Acceleration, PrintFeatureType::NoneType, acceleration, {}});
 }
 
 void GCodeExport::writeTravelAcceleration(const Velocity& acceleration)
@@ -196,7 +196,7 @@ void GCodeExport::writeTravelAcceleration(const Velocity& acceleration)
         writePrintAcceleration(acceleration);
     }
     current_travel_acceleration = acceleration;
-    estimator.setAcceleration(acceleration);
+    estimate({EstimatorCall::Kind::Acceleration, PrintFeatureType::NoneType, acceleration, {}});
 }
 
 void GCodeExport::writeJerk(const Velocity& jerk)
@@ -227,7 +227,7 @@ void GCodeExport::writeJerk(const Velocity& jerk)
     }
     out << new_line;
     current_jerk = jerk;
-    estimator.setMaxXyJerk(jerk);
+    estimate({EstimatorCall::Kind::MaxXyJerk, PrintFeatureType::NoneType, jerk, {}});
 }
 
 void GCodeExport::writeMaxZFeedrate(const Velocity& max_z_feedrate)
@@ -244,7 +244,7 @@ void GCodeExport::writeMaxZFeedrate(const Velocity& max_z_feedrate)
         *output_stream << new_line;
     }
     current_max_z_feedrate = max_z_feedrate;
-    estimator.setMaxZFeedrate(max_z_feedrate);
+    estimate({EstimatorCall::Kind::MaxZFeedrate, PrintFeatureType::NoneType, max_z_feedrate, {}});
 }
 
 double GCodeExport::getCurrentMaxZFeedrate()
@@ -255,7 +255,7 @@ double GCodeExport::getCurrentMaxZFeedrate()
 void GCodeExport::writeDelay(const Duration& time_amount)
 {
     *output_stream << "G4 P" << (time_amount * 1000) << new_line;
-    estimator.addTime(time_amount);
+    estimate({EstimatorCall::Kind::AddTime, PrintFeatureType::NoneType, time_amount, {}});
 }
 
 void GCodeExport::writeExtrusionMode(bool set_relative_extrusion_mode)
@@ -327,10 +327,25 @@ void GCodeExport::writeLayerCountComment(const size_t layer_count)
 
 void GCodeExport::writeTimeComment(const double time)
 {
-    *output_stream << ";TIME_ELAPSED:" << time << new_line;
+    writeTimeCommentTo(*output_stream, time, new_line);
+}
+
+void GCodeExport::writeTimeCommentTo(std::ostream& out, double time, const std::string& new_line)
+{
+    out << ";TIME_ELAPSED:" << time << new_line;
 }
 
 void GCodeExport::updateTotalPrintTime()
+{
+    if (deferred)
+    {
+        handInDeferredBatch(true);
+        return;
+    }
+    addLayerEstimate(*output_stream);
+}
+
+void GCodeExport::addLayerEstimate(std::ostream& out)
 {
     const std::vector<Duration> estimates = estimator.calculate();
     for (size_t n = 0; n < total_print_times.size() && n < estimates.size(); n++)
@@ -338,7 +353,7 @@ void GCodeExport::updateTotalPrintTime()
         total_print_times[n] = total_print_times[n] + estimates[n];
     }
     estimator.reset();
-    writeTimeComment(getSumTotalPrintTimes());
+    writeTimeCommentTo(out, getSumTotalPrintTimes(), new_line);
 }
 
 void GCodeExport::finalize(const char* end_code)

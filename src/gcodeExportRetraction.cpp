@@ -54,9 +54,9 @@ void GCodeExport::resetExtrusionValue()
 
 void GCodeExport::planCurrentPosition(double e, const Velocity& speed, PrintFeatureType feature)
 {
-    estimator.plan(TimeEstimateCalculator::Position(current_position.x / 1000.0, current_position.y / 1000.0,
-                                                    current_position.z / 1000.0, eToMm(e)),
-                   speed, feature);
+    estimate({EstimatorCall::Kind::Plan, feature, speed,
+              TimeEstimateCalculator::Position(current_position.x / 1000.0, current_position.y / 1000.0,
+                                               current_position.z / 1000.0, eToMm(e))});
 }
 
 void GCodeExport::writeEMove(const Velocity& speed, double value)

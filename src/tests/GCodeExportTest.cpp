@@ -780,6 +780,66 @@ TEST_F(GCodeExportTest, CommentsAndTimes)
     EXPECT_EQ(take(), ";two\\nlines\n;TYPE:SUPPORT\n;LAYER:-2\nG4 P2500.000000\n");
 }
 
+// A job's moves, delays, limits and layer ends, written directly and with the estimate deferred to
+// its own thread: the text (including numbers written with the stream's own notation) and every
+// per-feature total must be the same, with text after the last layer end kept too.
+TEST_F(GCodeExportTest, DeferredEstimateWritesTheSameTextAndTimes)
+{
+    addExtruders(1);
+    global().add("machine_gcode_flavor", "Marlin");
+    const auto writeJob = [](GCodeExport& exporter, bool defer)
+    {
+        if (defer)
+        {
+            exporter.startDeferredEstimate();
+        }
+        for (int layer = 0; layer < 40; layer++)
+        {
+            exporter.setZ(200 * (layer + 1));
+            exporter.writeLayerComment(layer);
+            exporter.writePrintAcceleration(layer % 2 == 0 ? 3000 : 500);
+            exporter.writeJerk(layer % 3 == 0 ? 20 : 8);
+            exporter.writeMaxZFeedrate(layer % 4 == 0 ? 5 : 10);
+            exporter.writeTravel(Point(1000 * layer, 0), 150);
+            exporter.writeUnretractionAndPrime();
+            for (int step = 1; step <= 25; step++)
+            {
+                const Point corner(1000 * layer + 3000 * (step % 5), 2000 * (step / 5));
+                exporter.writeExtrusion(corner, 20 + step, 0.05 + 0.001 * step, PrintFeatureType::OuterWall);
+            }
+            exporter.writeRetraction(fiveMillimetreRetraction());
+            exporter.writeTravel(Point(0, 40000), 200);
+            exporter.writeDelay(0.25 * (layer % 3));
+            exporter.updateTotalPrintTime();
+        }
+        exporter.writeTravel(Point(5000, 5000), 120);
+        exporter.writeComment("after the last layer");
+        if (defer)
+        {
+            EXPECT_TRUE(exporter.isEstimateDeferred());
+            exporter.finishDeferredEstimate();
+            EXPECT_FALSE(exporter.isEstimateDeferred());
+        }
+        // Written directly again afterwards.
+        exporter.writeDelay(1.5);
+        exporter.updateTotalPrintTime();
+    };
+    GCodeExport direct;
+    std::ostringstream direct_out;
+    setUpDialect(direct, direct_out, "Marlin");
+    writeJob(direct, false);
+    GCodeExport deferred;
+    std::ostringstream deferred_out;
+    setUpDialect(deferred, deferred_out, "Marlin");
+    writeJob(deferred, true);
+
+    EXPECT_EQ(deferred_out.str(), direct_out.str());
+    EXPECT_EQ(deferred.getTotalPrintTimePerFeature(), direct.getTotalPrintTimePerFeature());
+    EXPECT_GT(direct.getSumTotalPrintTimes(), 0.0);
+    EXPECT_NE(direct_out.str().find("G4 P500.000000\n"), std::string::npos);
+    EXPECT_NE(direct_out.str().find(";after the last layer\n"), std::string::npos);
+}
+
 TEST_F(GCodeExportTest, FinalizeSwitchesTheFanOffUnlessItIsOff)
 {
     const struct

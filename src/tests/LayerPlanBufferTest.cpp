@@ -153,6 +153,60 @@ TEST_F(LayerPlanBufferTest, HoldsFivePlansAndWritesTheOldestAfterFlushingTheFron
     EXPECT_EQ(recorder->flushed_sizes.back(), text.size());
 }
 
+// Writing the oldest plans on a thread of their own (alone, and with the print-time estimate deferred
+// behind it as well) gives the text of direct writing; the callback runs once per written plan, after
+// the plan's connecting travel: at the start of the next layer's line.
+TEST_F(LayerPlanBufferTest, WritingBehindWritesTheSameTextAsDirectWriting)
+{
+    constexpr LayerIndex layer_count = 12;
+    const auto lineStart = [](LayerIndex layer_nr) { return Point(2000 * layer_nr, 0); };
+    {
+        LayerPlanBuffer buffer(gcode);
+        for (LayerIndex layer_nr = 0; layer_nr < layer_count; layer_nr++)
+        {
+            buffer.handle(*lineLayer(layer_nr, lineStart(layer_nr).X), gcode);
+        }
+        buffer.flush();
+    }
+    const std::string direct_text = output.str();
+    ASSERT_NE(direct_text.find(";LAYER:11"), std::string::npos);
+
+    for (const bool defer_estimate : {false, true})
+    {
+        GCodeExport exporter;
+        std::ostringstream out;
+        exporter.preSetup();
+        exporter.setOutputStream(&out);
+        if (defer_estimate)
+        {
+            exporter.startDeferredEstimate();
+        }
+        LayerPlanBuffer buffer(exporter);
+        std::vector<Point> written_positions;
+        buffer.startWritingBehind([&]() { written_positions.push_back(exporter.getPositionXY()); });
+        for (LayerIndex layer_nr = 0; layer_nr < layer_count; layer_nr++)
+        {
+            buffer.handle(*lineLayer(layer_nr, lineStart(layer_nr).X), exporter);
+            // Nothing is handed over while the buffer fills.
+            EXPECT_EQ(buffer.isWritingBehind(), layer_nr >= static_cast<LayerIndex>(LayerPlanBuffer::buffer_size));
+        }
+        buffer.finishWritingBehind();
+        EXPECT_FALSE(buffer.isWritingBehind());
+        buffer.flush();
+        if (defer_estimate)
+        {
+            exporter.finishDeferredEstimate();
+        }
+        EXPECT_EQ(out.str(), direct_text) << (defer_estimate ? "with" : "without") << " the estimate deferred";
+        std::vector<Point> expected;
+        for (LayerIndex layer_nr = 1; layer_nr + LayerPlanBuffer::buffer_size <= layer_count; layer_nr++)
+        {
+            expected.push_back(lineStart(layer_nr));
+        }
+        EXPECT_EQ(written_positions, expected);
+    }
+}
+
 TEST_F(LayerPlanBufferTest, EmptyLayerIsDroppedAndNotCounted)
 {
     LayerPlanBuffer buffer(gcode);
