@@ -29,6 +29,39 @@ using Edges = std::vector<std::pair<uint32_t, uint32_t>>;
 using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
 using LaneMask = int64_t __attribute__((vector_size(4 * sizeof(int64_t))));
 
+/// The entries from start to count of approachLanes one at a time; returns the least of best and
+/// their distances.
+template<typename Value>
+Value approachOneByOne(Value* dist, Value* nearest, const Value* xs, const Value* ys, size_t start, size_t count,
+                       Value joined, Value px, Value py, Value best)
+{
+    for (size_t pos = start; pos < count; pos++)
+    {
+        const Value dx = xs[pos] - px;
+        const Value dy = ys[pos] - py;
+        const Value dist2 = dx * dx + dy * dy;
+        if (dist2 < dist[pos])
+        {
+            dist[pos] = dist2;
+            nearest[pos] = joined;
+        }
+        best = std::min(best, dist[pos]);
+    }
+    return best;
+}
+
+/// The position of the first entry of dist at distance best, which one entry has.
+template<typename Value>
+size_t firstAt(const Value* dist, Value best)
+{
+    size_t first = 0;
+    while (dist[first] != best)
+    {
+        first++;
+    }
+    return first;
+}
+
 /*
  * Brings every entry of dist as near as the point (px, py), if that is nearer, taking number joined
  * into nearest for those, and returns the position of the nearest entry afterwards, the first of
@@ -62,25 +95,8 @@ __attribute__((target_clones("avx2", "default"))) size_t approachLanes(double* d
         std::memcpy(nearest + pos, &new_near, sizeof(Lanes));
         lane_best = reach < lane_best ? reach : lane_best;
     }
-    double best = std::min(std::min(lane_best[0], lane_best[1]), std::min(lane_best[2], lane_best[3]));
-    for (; pos < count; pos++)
-    {
-        const double dx = xs[pos] - px;
-        const double dy = ys[pos] - py;
-        const double dist2 = dx * dx + dy * dy;
-        if (dist2 < dist[pos])
-        {
-            dist[pos] = dist2;
-            nearest[pos] = joined;
-        }
-        best = std::min(best, dist[pos]);
-    }
-    size_t first = 0;
-    while (dist[first] != best)
-    {
-        first++;
-    }
-    return first;
+    const double best = std::min(std::min(lane_best[0], lane_best[1]), std::min(lane_best[2], lane_best[3]));
+    return firstAt(dist, approachOneByOne(dist, nearest, xs, ys, pos, count, joined, px, py, best));
 }
 
 /// approachLanes in 64-bit integers, for coordinates too far apart for doubles to hold their squared
@@ -88,25 +104,8 @@ __attribute__((target_clones("avx2", "default"))) size_t approachLanes(double* d
 size_t approachLanes(coord_t* dist, coord_t* nearest, const coord_t* xs, const coord_t* ys, size_t count,
                      coord_t joined, coord_t px, coord_t py)
 {
-    coord_t best = std::numeric_limits<coord_t>::max();
-    size_t next = 0;
-    for (size_t pos = 0; pos < count; pos++)
-    {
-        const coord_t dx = xs[pos] - px;
-        const coord_t dy = ys[pos] - py;
-        const coord_t dist2 = dx * dx + dy * dy;
-        if (dist2 < dist[pos])
-        {
-            dist[pos] = dist2;
-            nearest[pos] = joined;
-        }
-        if (dist[pos] < best)
-        {
-            best = dist[pos];
-            next = pos;
-        }
-    }
-    return next;
+    const coord_t far = std::numeric_limits<coord_t>::max();
+    return firstAt(dist, approachOneByOne(dist, nearest, xs, ys, 0, count, joined, px, py, far));
 }
 
 /// The points not yet in the tree, in the order they are scanned, each with its squared distance to

@@ -187,6 +187,16 @@ TEST(MinimumSpanningTreeTest, LeastWeightOnRandomSets)
     }
 }
 
+/// Draws points of a square lattice of cells x cells points, spacing apart.
+auto onLattice(coord_t cells, coord_t spacing)
+{
+    return [cells, spacing](std::mt19937& random)
+    {
+        return Point(std::uniform_int_distribution<coord_t>(0, cells - 1)(random) * spacing,
+                     std::uniform_int_distribution<coord_t>(0, cells - 1)(random) * spacing);
+    };
+}
+
 /// How many points of set have other neighbours in tree, or in another order, than in expected.
 size_t differingPoints(const MinimumSpanningTree& tree, const std::unordered_set<Point>& set,
                        const std::unordered_map<Point, std::vector<Point>>& expected)
@@ -210,12 +220,8 @@ size_t differingPoints(const MinimumSpanningTree& tree, const std::unordered_set
 // order. The points are numbered in the order given, with neighbours by number.
 TEST(MinimumSpanningTreeTest, AllPairsScanMatchesThePlainScan)
 {
-    auto lattice = [](std::mt19937& random)
-    { return Point(std::uniform_int_distribution<coord_t>(0, 9)(random) * 100,
-                   std::uniform_int_distribution<coord_t>(0, 9)(random) * 100); };
-    auto narrow = [](std::mt19937& random)
-    { return Point(std::uniform_int_distribution<coord_t>(0, 12)(random),
-                   std::uniform_int_distribution<coord_t>(0, 12)(random)); };
+    const auto lattice = onLattice(10, 100);
+    const auto narrow = onLattice(13, 1);
     auto line = [](std::mt19937& random)
     { return Point(std::uniform_int_distribution<coord_t>(0, 300)(random) * 7, -42); };
     auto spread = [](std::mt19937& random)
@@ -279,12 +285,8 @@ TEST(MinimumSpanningTreeTest, AllPairsScanMatchesThePlainScan)
 TEST(MinimumSpanningTreeTest, GridCandidatesGiveTheTreeOfAllPairs)
 {
     constexpr size_t grid_from = 1025;
-    auto lattice = [](std::mt19937& random)
-    { return Point(std::uniform_int_distribution<coord_t>(0, 59)(random) * 100,
-                   std::uniform_int_distribution<coord_t>(0, 59)(random) * 100); };
-    auto narrow = [](std::mt19937& random)
-    { return Point(std::uniform_int_distribution<coord_t>(0, 40)(random),
-                   std::uniform_int_distribution<coord_t>(0, 40)(random)); };
+    const auto lattice = onLattice(60, 100);
+    const auto narrow = onLattice(41, 1);
     auto far_clusters = [&lattice](std::mt19937& random)
     { return lattice(random) + Point(std::uniform_int_distribution<coord_t>(0, 2)(random) * 1000000, 0); };
     auto line = [](std::mt19937& random)
