@@ -1,6 +1,7 @@
 #include "MinimumSpanningTree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "SpanningTreeCandidates.h"
@@ -18,77 +19,189 @@ int32_t MinimumSpanningTree::Edge::length() const
     return static_cast<int32_t>(dx * dx + dy * dy);
 }
 
-MinimumSpanningTree::MinimumSpanningTree(const std::unordered_set<Point>& vertices) : adjacency(prim(vertices)) {}
-
 namespace
 {
 
-using Adjacency = std::unordered_map<Point, std::vector<MinimumSpanningTree::Edge>>;
+/// The edges as (point that joins, tree point it joins to), in the order they are made.
+using Edges = std::vector<std::pair<uint32_t, uint32_t>>;
 
-/// Up to this many points Prim's algorithm scans every pair, faster than finding candidate edges.
-constexpr size_t all_pairs_limit = 1024;
+/// Four lanes of doubles; the compiler uses vector registers as wide as the processor has.
+using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+using LaneMask = int64_t __attribute__((vector_size(4 * sizeof(int64_t))));
 
-/// Adds the edge between a and b to the lists of both.
-void addEdge(Adjacency& result, const Point& a, const Point& b)
+/// The entries from start to count of approachLanes one at a time; returns the least of best and
+/// their distances.
+template<typename Value>
+Value approachOneByOne(Value* dist, Value* nearest, const Value* xs, const Value* ys, size_t start, size_t count,
+                       Value joined, Value px, Value py, Value best)
 {
-    result[a].emplace_back(a, b);
-    result[b].emplace_back(b, a);
+    for (size_t pos = start; pos < count; pos++)
+    {
+        const Value dx = xs[pos] - px;
+        const Value dy = ys[pos] - py;
+        const Value dist2 = dx * dx + dy * dy;
+        if (dist2 < dist[pos])
+        {
+            dist[pos] = dist2;
+            nearest[pos] = joined;
+        }
+        best = std::min(best, dist[pos]);
+    }
+    return best;
+}
+
+/// The position of the first entry of dist at distance best, which one entry has.
+template<typename Value>
+size_t firstAt(const Value* dist, Value best)
+{
+    size_t first = 0;
+    while (dist[first] != best)
+    {
+        first++;
+    }
+    return first;
 }
 
 /*
- * Prim's algorithm from points[0] over every pair. The points not in the tree are scanned from the
- * last index to the first; the nearest to the tree joins (of equally near ones the first scanned) by
- * an edge to the point of the tree nearest to it that joined first.
+ * Brings every entry of dist as near as the point (px, py), if that is nearer, taking number joined
+ * into nearest for those, and returns the position of the nearest entry afterwards, the first of
+ * equally near ones. Exact as long as the squared distances are integers below 2^53.
  */
-void primOverAllPairs(const std::vector<Point>& points, Adjacency& result)
+__attribute__((target_clones("avx2", "default"))) size_t approachLanes(double* dist, double* nearest,
+                                                                        const double* xs, const double* ys,
+                                                                        size_t count, double joined, double px,
+                                                                        double py)
 {
-    std::vector<coord_t> distance(points.size());
-    std::vector<size_t> nearest(points.size(), 0);
-    std::vector<size_t> candidates;
-    candidates.reserve(points.size() - 1);
-    size_t chosen = 0;
-    coord_t best = std::numeric_limits<coord_t>::max();
-    for (size_t idx = points.size(); idx-- > 1;)
+    const Lanes lane_px = { px, px, px, px };
+    const Lanes lane_py = { py, py, py, py };
+    const Lanes lane_joined = { joined, joined, joined, joined };
+    const double far = std::numeric_limits<double>::infinity();
+    Lanes lane_best = { far, far, far, far };
+    size_t pos = 0;
+    for (; pos + 4 <= count; pos += 4)
     {
-        distance[idx] = lengthSquared(points[idx] - points[0]);
-        candidates.push_back(idx);
-        if (distance[idx] < best)
-        {
-            best = distance[idx];
-            chosen = idx;
-        }
+        Lanes x, y, old, near;
+        std::memcpy(&x, xs + pos, sizeof(Lanes));
+        std::memcpy(&y, ys + pos, sizeof(Lanes));
+        std::memcpy(&old, dist + pos, sizeof(Lanes));
+        std::memcpy(&near, nearest + pos, sizeof(Lanes));
+        const Lanes dx = x - lane_px;
+        const Lanes dy = y - lane_py;
+        const Lanes dist2 = dx * dx + dy * dy;
+        const LaneMask closer = dist2 < old;
+        const Lanes reach = closer ? dist2 : old;
+        const Lanes new_near = closer ? lane_joined : near;
+        std::memcpy(dist + pos, &reach, sizeof(Lanes));
+        std::memcpy(nearest + pos, &new_near, sizeof(Lanes));
+        lane_best = reach < lane_best ? reach : lane_best;
+    }
+    const double best = std::min(std::min(lane_best[0], lane_best[1]), std::min(lane_best[2], lane_best[3]));
+    return firstAt(dist, approachOneByOne(dist, nearest, xs, ys, pos, count, joined, px, py, best));
+}
+
+/// approachLanes in 64-bit integers, for coordinates too far apart for doubles to hold their squared
+/// distances exactly.
+size_t approachLanes(coord_t* dist, coord_t* nearest, const coord_t* xs, const coord_t* ys, size_t count,
+                     coord_t joined, coord_t px, coord_t py)
+{
+    const coord_t far = std::numeric_limits<coord_t>::max();
+    return firstAt(dist, approachOneByOne(dist, nearest, xs, ys, 0, count, joined, px, py, far));
+}
+
+/// The points not yet in the tree, in the order they are scanned, each with its squared distance to
+/// the tree and the tree point that distance is to: arrays side by side, so that a scan streams them.
+/// Value holds coordinates, squared distances and point numbers exactly.
+template<typename Value>
+struct Outside
+{
+    std::vector<Value> x;
+    std::vector<Value> y;
+    std::vector<Value> distance;
+    std::vector<Value> nearest;
+    std::vector<uint32_t> number;
+    size_t count;
+
+    explicit Outside(size_t capacity)
+        : x(capacity), y(capacity), distance(capacity, std::numeric_limits<Value>::max()), nearest(capacity, 0),
+          number(capacity), count(capacity)
+    {
     }
 
-    while (!candidates.empty())
+    /// Removes the entry at pos, keeping the order of the others.
+    void erase(size_t pos)
     {
-        const Point chosen_point = points[chosen];
-        addEdge(result, chosen_point, points[nearest[chosen]]);
-        // Drop the chosen candidate, bring the others closer to the grown tree and find the next one,
-        // keeping the scan order.
-        size_t kept = 0;
-        size_t next = 0;
-        best = std::numeric_limits<coord_t>::max();
-        for (const size_t candidate : candidates)
+        const size_t tail = count - pos - 1;
+        for (std::vector<Value>* values : { &x, &y, &distance, &nearest })
         {
-            if (candidate == chosen)
-            {
-                continue;
-            }
-            const coord_t dist2 = lengthSquared(chosen_point - points[candidate]);
-            if (dist2 < distance[candidate])
-            {
-                distance[candidate] = dist2;
-                nearest[candidate] = chosen;
-            }
-            if (distance[candidate] < best)
-            {
-                best = distance[candidate];
-                next = candidate;
-            }
-            candidates[kept++] = candidate;
+            std::memmove(values->data() + pos, values->data() + pos + 1, tail * sizeof(Value));
         }
-        candidates.resize(kept);
-        chosen = next;
+        std::memmove(number.data() + pos, number.data() + pos + 1, tail * sizeof(uint32_t));
+        count--;
+    }
+
+    /// Brings the entries as near as the point of number joined at (px, py), if that is nearer;
+    /// returns the position of the nearest entry after that, the first of equally near ones.
+    size_t approach(uint32_t joined, Value px, Value py)
+    {
+        return approachLanes(distance.data(), nearest.data(), x.data(), y.data(), count, static_cast<Value>(joined),
+                             px, py);
+    }
+};
+
+/*
+ * Prim's algorithm from points[0] over every pair, coordinates taken relative to origin. The points
+ * not in the tree are scanned from the last index to the first; the nearest to the tree joins (of
+ * equally near ones the first scanned) by an edge to the point of the tree nearest to it that joined
+ * first.
+ */
+template<typename Value>
+void primOverAllPairs(const std::vector<Point>& points, const Point& origin, Edges& edges)
+{
+    const size_t n = points.size();
+    Outside<Value> outside(n - 1);
+    for (size_t pos = 0; pos + 1 < n; pos++)
+    {
+        const size_t idx = n - 1 - pos;
+        outside.x[pos] = static_cast<Value>(points[idx].X - origin.X);
+        outside.y[pos] = static_cast<Value>(points[idx].Y - origin.Y);
+        outside.number[pos] = static_cast<uint32_t>(idx);
+    }
+    size_t chosen = outside.approach(0, static_cast<Value>(points[0].X - origin.X),
+                                     static_cast<Value>(points[0].Y - origin.Y));
+    for (;;)
+    {
+        const uint32_t joined = outside.number[chosen];
+        edges.emplace_back(joined, static_cast<uint32_t>(outside.nearest[chosen]));
+        const Value px = outside.x[chosen];
+        const Value py = outside.y[chosen];
+        outside.erase(chosen);
+        if (outside.count == 0)
+        {
+            return;
+        }
+        chosen = outside.approach(joined, px, py);
+    }
+}
+
+/// primOverAllPairs in doubles where they hold every squared distance exactly (coordinates less than
+/// 2^26 apart: a square below 2^52, a sum of two below 2^53), else in 64-bit integers.
+void primOverAllPairs(const std::vector<Point>& points, Edges& edges)
+{
+    Point min = points[0];
+    Point max = points[0];
+    for (const Point& point : points)
+    {
+        min = Point(std::min(min.X, point.X), std::min(min.Y, point.Y));
+        max = Point(std::max(max.X, point.X), std::max(max.Y, point.Y));
+    }
+    constexpr coord_t exact_span = coord_t(1) << 26;
+    if (max.X - min.X < exact_span && max.Y - min.Y < exact_span)
+    {
+        primOverAllPairs<double>(points, min, edges);
+    }
+    else
+    {
+        primOverAllPairs<coord_t>(points, min, edges);
     }
 }
 
@@ -112,7 +225,7 @@ bool joinsLater(const Reach& a, const Reach& b)
  * in a least tree and is therefore a candidate, and so is every other edge of that length out of the
  * tree: the same point joins by the same edge.
  */
-void primOverCandidates(const std::vector<Point>& points, const SpanningTreeCandidates& candidates, Adjacency& result)
+void primOverCandidates(const std::vector<Point>& points, const SpanningTreeCandidates& candidates, Edges& edges)
 {
     std::vector<coord_t> distance(points.size(), std::numeric_limits<coord_t>::max());
     std::vector<uint32_t> nearest(points.size(), 0);
@@ -145,78 +258,97 @@ void primOverCandidates(const std::vector<Point>& points, const SpanningTreeCand
             std::pop_heap(queue.begin(), queue.end(), joinsLater);
             queue.pop_back();
         } while (joined[next.idx] || distance[next.idx] != next.dist2);
-        addEdge(result, points[next.idx], points[nearest[next.idx]]);
+        edges.emplace_back(next.idx, nearest[next.idx]);
         join(next.idx);
     }
 }
 
-} // namespace
-
-std::unordered_map<Point, std::vector<MinimumSpanningTree::Edge>>
-MinimumSpanningTree::prim(const std::unordered_set<Point>& vertices) const
+/// The edges of the tree over points (pairwise distinct, at least 2) in the order they are made.
+Edges prim(const std::vector<Point>& points, size_t all_pairs_limit)
 {
-    std::unordered_map<Point, std::vector<Edge>> result;
-    if (vertices.empty())
-    {
-        return result;
-    }
-    result.reserve(vertices.size());
-    const std::vector<Point> points(vertices.begin(), vertices.end());
-    result[points[0]];
-    if (points.size() == 1)
-    {
-        return result;
-    }
+    Edges edges;
+    edges.reserve(points.size() - 1);
     if (points.size() > all_pairs_limit)
     {
-        // Looking at a grid cell or point costs about as much as several steps of the scan over all pairs.
+        // Looking at a grid cell or point costs about as much as a dozen steps of the scan over all pairs,
+        // which runs in vector lanes.
         const uint64_t all_pairs_steps = uint64_t(points.size()) * points.size() / 2;
-        const SpanningTreeCandidates candidates(points, all_pairs_steps / 4);
+        const SpanningTreeCandidates candidates(points, all_pairs_steps / 12);
         if (candidates.complete())
         {
-            primOverCandidates(points, candidates, result);
-            return result;
+            primOverCandidates(points, candidates, edges);
+            return edges;
         }
     }
-    primOverAllPairs(points, result);
-    return result;
+    primOverAllPairs(points, edges);
+    return edges;
+}
+
+} // namespace
+
+MinimumSpanningTree::MinimumSpanningTree(const std::unordered_set<Point>& vertices)
+    : MinimumSpanningTree(std::vector<Point>(vertices.begin(), vertices.end()), default_all_pairs_limit)
+{
+}
+
+MinimumSpanningTree MinimumSpanningTree::overDistinct(std::vector<Point> points, size_t all_pairs_limit)
+{
+    return MinimumSpanningTree(std::move(points), all_pairs_limit);
+}
+
+MinimumSpanningTree::MinimumSpanningTree(std::vector<Point>&& distinct_points, size_t all_pairs_limit)
+    : points(std::move(distinct_points))
+{
+    first.assign(points.size() + 1, 0);
+    if (points.size() > 1)
+    {
+        storeEdges(prim(points, all_pairs_limit));
+    }
+}
+
+void MinimumSpanningTree::storeEdges(const std::vector<std::pair<uint32_t, uint32_t>>& edges)
+{
+    for (const auto& edge : edges)
+    {
+        first[edge.first + 1]++;
+        first[edge.second + 1]++;
+    }
+    for (size_t idx = 1; idx < first.size(); idx++)
+    {
+        first[idx] += first[idx - 1];
+    }
+    adjacent.resize(first.back());
+    std::vector<uint32_t> filled(first.begin(), first.end() - 1);
+    for (const auto& edge : edges)
+    {
+        adjacent[filled[edge.first]++] = edge.second;
+        adjacent[filled[edge.second]++] = edge.first;
+    }
 }
 
 std::vector<Point> MinimumSpanningTree::adjacentNodes(Point node) const
 {
-    std::vector<Point> neighbours;
-    const auto found = adjacency.find(node);
-    if (found == adjacency.end())
+    std::vector<Point> result;
+    const auto found = std::find(points.begin(), points.end(), node);
+    if (found != points.end())
     {
-        return neighbours;
+        for (const uint32_t other : neighbours(static_cast<size_t>(found - points.begin())))
+        {
+            result.push_back(points[other]);
+        }
     }
-    for (const Edge& edge : found->second)
-    {
-        neighbours.push_back(edge.start == node ? edge.end : edge.start);
-    }
-    return neighbours;
+    return result;
 }
 
 std::vector<Point> MinimumSpanningTree::leaves() const
 {
     std::vector<Point> result;
-    for (const auto& entry : adjacency)
+    for (size_t idx = 0; idx < points.size(); idx++)
     {
-        if (entry.second.size() < 2)
+        if (neighbours(idx).size() < 2)
         {
-            result.push_back(entry.first);
+            result.push_back(points[idx]);
         }
-    }
-    return result;
-}
-
-std::vector<Point> MinimumSpanningTree::vertices() const
-{
-    std::vector<Point> result;
-    result.reserve(adjacency.size());
-    for (const auto& entry : adjacency)
-    {
-        result.push_back(entry.first);
     }
     return result;
 }

@@ -24,8 +24,14 @@ namespace
 using Node = TreeSupport::Node;
 using NodeSet = TreeSupport::NodeSet;
 using AreaTable = TreeSupport::AreaTable;
+/// A node of a group and the number of its point in the group's spanning tree.
+struct GroupMember
+{
+    Node* node = nullptr;
+    uint32_t number = 0;
+};
 /// The nodes of one group by position.
-using Group = std::unordered_map<Point, Node*>;
+using Group = std::unordered_map<Point, GroupMember>;
 /// Leaves of branches to remove: (layer number, node).
 using PruneQueue = std::deque<std::pair<size_t, Node*>>;
 
@@ -33,6 +39,8 @@ using PruneQueue = std::deque<std::pair<size_t, Node*>>;
 constexpr coord_t rounding_compensation = 100;
 /// The nodes placed per thread: fewer do not pay for waking a thread.
 constexpr size_t jobs_per_thread = 64;
+/// The pairs of points that growing spanning trees in parallel must save to pay for waking threads.
+constexpr uint64_t parallel_tree_pairs = 100000;
 
 /// What every drop of the call shares.
 struct DropContext
@@ -106,7 +114,7 @@ std::vector<Group> groupNodes(const DropContext& context, const NodeSet& nodes, 
             split = true;
         }
         const size_t group_idx = node->reaches_plate || parts.empty() ? 0 : restingPart(parts, node->position) + 1;
-        groups[group_idx][node->position] = node;
+        groups[group_idx][node->position].node = node;
     }
     return groups;
 }
@@ -175,47 +183,106 @@ struct DropPlace
     bool pruned = false;
 };
 
-/// Merges the close neighbours of node into it (a node of two or more neighbours), or collapses an
-/// isolated close pair into one node on the layer below.
-void mergePass(const TreeBranchGeometry& geometry, bool on_model, const Group& group, const MinimumSpanningTree& tree,
-               NodeSet& to_delete, std::vector<DropJob>& jobs)
+/// The spanning tree of one group, with the node of every tree point and the tree points in the order
+/// the group iterates, which the passes keep.
+struct GroupTree
 {
+    MinimumSpanningTree tree;
+    std::vector<Node*> nodes;    //!< per tree point
+    std::vector<uint32_t> order; //!< tree point numbers in group order
+};
+
+/// The spanning tree of group's positions, the points numbered as a set of them iterates; numbers
+/// the members of group.
+GroupTree groupTree(Group& group)
+{
+    std::unordered_set<Point> positions;
     for (const auto& entry : group)
     {
-        Node* node = entry.second;
-        if (to_delete.count(node) > 0)
+        positions.insert(entry.first);
+    }
+    GroupTree result{ MinimumSpanningTree::overDistinct(std::vector<Point>(positions.begin(), positions.end())), {}, {} };
+    result.nodes.resize(result.tree.size());
+    for (uint32_t idx = 0; idx < result.tree.size(); idx++)
+    {
+        GroupMember& member = group.find(result.tree.point(idx))->second;
+        member.number = idx;
+        result.nodes[idx] = member.node;
+    }
+    result.order.reserve(group.size());
+    for (const auto& entry : group)
+    {
+        result.order.push_back(entry.second.number);
+    }
+    return result;
+}
+
+/// The spanning trees of all groups; trees of large groups are grown in parallel.
+std::vector<GroupTree> groupTrees(std::vector<Group>& groups)
+{
+    // Prim's algorithm looks at about n^2 / 2 pairs; in parallel, every group but the largest is saved.
+    uint64_t pairs = 0;
+    uint64_t largest = 0;
+    for (const Group& group : groups)
+    {
+        const uint64_t group_pairs = uint64_t(group.size()) * group.size() / 2;
+        pairs += group_pairs;
+        largest = std::max(largest, group_pairs);
+    }
+    std::vector<GroupTree> trees(groups.size());
+    const int count = static_cast<int>(groups.size());
+#pragma omp parallel for schedule(dynamic, 1) if (pairs - largest >= parallel_tree_pairs)
+    for (int group_idx = 0; group_idx < count; group_idx++)
+    {
+        trees[group_idx] = groupTree(groups[group_idx]);
+    }
+    return trees;
+}
+
+/// Merges the close neighbours of node into it (a node of two or more neighbours), or collapses an
+/// isolated close pair into one node on the layer below.
+void mergePass(const TreeBranchGeometry& geometry, bool on_model, const GroupTree& group, std::vector<char>& deleted,
+               std::vector<DropJob>& jobs)
+{
+    const MinimumSpanningTree& tree = group.tree;
+    for (const uint32_t idx : group.order)
+    {
+        Node* node = group.nodes[idx];
+        if (deleted[idx])
         {
             continue;
         }
-        const std::vector<Point> neighbours = tree.adjacentNodes(entry.first);
-        if (neighbours.size() == 1 && geometry.withinMove2(lengthSquared(neighbours[0] - entry.first)) &&
-            tree.adjacentNodes(neighbours[0]).size() == 1)
+        const Point& position = tree.point(idx);
+        const MinimumSpanningTree::Neighbours neighbours = tree.neighbours(idx);
+        if (neighbours.size() == 1 && geometry.withinMove2(lengthSquared(tree.point(neighbours[0]) - position)) &&
+            tree.neighbours(neighbours[0]).size() == 1)
         {
-            const Point middle((entry.first.X + neighbours[0].X) / 2, (entry.first.Y + neighbours[0].Y) / 2);
-            Node* neighbour = group.at(neighbours[0]);
+            const Point& other = tree.point(neighbours[0]);
+            const Point middle((position.X + other.X) / 2, (position.Y + other.Y) / 2);
+            Node* neighbour = group.nodes[neighbours[0]];
             // The joined branch is as thick as the longer of the two, whichever of them comes first.
             takeLongerBranch(*node, *neighbour);
-            jobs.push_back(DropJob{node, middle, entry.first, on_model, false});
+            jobs.push_back(DropJob{node, middle, position, on_model, false});
             node->absorbed.push_front(neighbour);
-            to_delete.insert(neighbour);
-            to_delete.insert(node);
+            deleted[neighbours[0]] = true;
+            deleted[idx] = true;
             continue;
         }
         if (neighbours.size() < 2)
         {
             continue;
         }
-        for (const Point& neighbour_position : neighbours)
+        for (const uint32_t neighbour_idx : neighbours)
         {
-            if (!geometry.withinMove2(lengthSquared(neighbour_position - entry.first)))
+            if (!geometry.withinMove2(lengthSquared(tree.point(neighbour_idx) - position)))
             {
                 continue;
             }
-            Node* neighbour = group.at(neighbour_position);
+            Node* neighbour = group.nodes[neighbour_idx];
             takeLongerBranch(*node, *neighbour);
             node->absorbed.push_front(neighbour);
             node->absorbed.insert(node->absorbed.end(), neighbour->absorbed.begin(), neighbour->absorbed.end());
-            to_delete.insert(neighbour);
+            deleted[neighbour_idx] = true;
         }
     }
 }
@@ -235,33 +302,35 @@ bool tooDeepInModel(const DropContext& context, const Node& node, size_t layer_n
 
 /// The point a node moves to before it is placed below: towards the sum of its neighbours, by at
 /// most the move distance.
-Point towardsNeighbours(const TreeBranchGeometry& geometry, const Point& position, const std::vector<Point>& neighbours)
+Point towardsNeighbours(const TreeBranchGeometry& geometry, const MinimumSpanningTree& tree, uint32_t idx)
 {
-    if (neighbours.empty() || (neighbours.size() == 1 && geometry.withinMove2(lengthSquared(neighbours[0] - position))))
+    const Point& position = tree.point(idx);
+    const MinimumSpanningTree::Neighbours neighbours = tree.neighbours(idx);
+    if (neighbours.size() == 0 ||
+        (neighbours.size() == 1 && geometry.withinMove2(lengthSquared(tree.point(neighbours[0]) - position))))
     {
         return position;
     }
     Point sum(0, 0);
-    for (const Point& neighbour : neighbours)
+    for (const uint32_t neighbour : neighbours)
     {
-        sum += neighbour - position;
+        sum += tree.point(neighbour) - position;
     }
     return limitedMove(geometry, position, position + sum);
 }
 
 /// Queues every node of the group that was neither merged nor collapsed for dropping.
-void movePass(const TreeBranchGeometry& geometry, bool on_model, const Group& group, const MinimumSpanningTree& tree,
-              const NodeSet& to_delete, std::vector<DropJob>& jobs)
+void movePass(const TreeBranchGeometry& geometry, bool on_model, const GroupTree& group,
+              const std::vector<char>& deleted, std::vector<DropJob>& jobs)
 {
-    for (const auto& entry : group)
+    for (const uint32_t idx : group.order)
     {
-        Node* node = entry.second;
-        if (to_delete.count(node) > 0)
+        if (deleted[idx])
         {
             continue;
         }
-        const Point next = towardsNeighbours(geometry, entry.first, tree.adjacentNodes(entry.first));
-        jobs.push_back(DropJob{node, next, next, on_model, on_model});
+        const Point next = towardsNeighbours(geometry, group.tree, idx);
+        jobs.push_back(DropJob{group.nodes[idx], next, next, on_model, on_model});
     }
 }
 
@@ -364,17 +433,11 @@ void pruneBranches(std::vector<NodeSet>& layer_nodes, PruneQueue& to_prune, Node
 }
 
 /// Appends the drop jobs of one group to jobs: the collapses of its spanning tree, then the moves.
-void addGroupJobs(const TreeBranchGeometry& geometry, const Group& group, bool on_model, std::vector<DropJob>& jobs)
+void addGroupJobs(const TreeBranchGeometry& geometry, const GroupTree& group, bool on_model, std::vector<DropJob>& jobs)
 {
-    std::unordered_set<Point> positions;
-    for (const auto& entry : group)
-    {
-        positions.insert(entry.first);
-    }
-    const MinimumSpanningTree tree(positions);
-    NodeSet to_delete;
-    mergePass(geometry, on_model, group, tree, to_delete, jobs);
-    movePass(geometry, on_model, group, tree, to_delete, jobs);
+    std::vector<char> deleted(group.tree.size(), false);
+    mergePass(geometry, on_model, group, deleted, jobs);
+    movePass(geometry, on_model, group, deleted, jobs);
 }
 
 } // namespace
@@ -407,9 +470,10 @@ void TreeSupport::dropNodes(std::vector<NodeSet>& layer_nodes, const AreaTable& 
         std::vector<Group> groups = groupNodes(context, layer_nodes[layer_nr], layer_nr, to_prune);
         std::vector<DropJob> jobs;
         jobs.reserve(layer_nodes[layer_nr].size());
+        const std::vector<GroupTree> trees = groupTrees(groups);
         for (size_t group_idx = 0; group_idx < groups.size(); group_idx++)
         {
-            addGroupJobs(geometry, groups[group_idx], group_idx > 0, jobs);
+            addGroupJobs(geometry, trees[group_idx], group_idx > 0, jobs);
         }
         prepareGuides(context, inner_guide, jobs, layer_nr);
         applyJobs(*this, layer_nodes, layer_nr, jobs, placeJobs(context, jobs, layer_nr), to_prune);

@@ -127,8 +127,6 @@ template <typename Draw> std::unordered_set<Point> pointSet(size_t count, unsign
     return set;
 }
 
-} // namespace
-
 // One point: no edge, a leaf. Two points: each the other's only neighbour, both leaves. A point
 // given twice is one point. A point outside the tree has no neighbours.
 TEST(MinimumSpanningTreeTest, SmallTrees)
@@ -189,18 +187,106 @@ TEST(MinimumSpanningTreeTest, LeastWeightOnRandomSets)
     }
 }
 
-// Above a thousand points the tree is grown over the candidate edges of a grid. On sets with many equally
+/// Draws points of a square lattice of cells x cells points, spacing apart.
+auto onLattice(coord_t cells, coord_t spacing)
+{
+    return [cells, spacing](std::mt19937& random)
+    {
+        return Point(std::uniform_int_distribution<coord_t>(0, cells - 1)(random) * spacing,
+                     std::uniform_int_distribution<coord_t>(0, cells - 1)(random) * spacing);
+    };
+}
+
+/// How many points of set have other neighbours in tree, or in another order, than in expected.
+size_t differingPoints(const MinimumSpanningTree& tree, const std::unordered_set<Point>& set,
+                       const std::unordered_map<Point, std::vector<Point>>& expected)
+{
+    size_t differing = 0;
+    for (const Point& vertex : set)
+    {
+        const auto found = expected.find(vertex);
+        differing +=
+            tree.adjacentNodes(vertex) == (found == expected.end() ? std::vector<Point>{} : found->second) ? 0 : 1;
+    }
+    return differing;
+}
+
+} // namespace
+
+// The scan over all pairs runs four points at a time in doubles, or in 64-bit integers where doubles
+// cannot hold the squared distances exactly. Sets of every size around the width of four, sets with many
+// equally near points (a lattice, a narrow range, a line) and points metres apart, beyond the exact
+// range of doubles, must give exactly the tree of the plain scan: the same neighbours in the same
+// order. The points are numbered in the order given, with neighbours by number.
+TEST(MinimumSpanningTreeTest, AllPairsScanMatchesThePlainScan)
+{
+    const auto lattice = onLattice(10, 100);
+    const auto narrow = onLattice(13, 1);
+    auto line = [](std::mt19937& random)
+    { return Point(std::uniform_int_distribution<coord_t>(0, 300)(random) * 7, -42); };
+    auto spread = [](std::mt19937& random)
+    { return Point(std::uniform_int_distribution<coord_t>(0, 40)(random) * 50000000,
+                   std::uniform_int_distribution<coord_t>(-3, 3)(random) * 100000000); };
+    // Two clusters 2^28 um apart: the edges between them differ by less than doubles resolve there.
+    auto far_pair = [](std::mt19937& random)
+    { return Point(std::uniform_int_distribution<coord_t>(0, 1)(random) * (coord_t(1) << 28) +
+                       std::uniform_int_distribution<coord_t>(0, 2)(random),
+                   std::uniform_int_distribution<coord_t>(0, 40)(random)); };
+    auto just_exact = [](std::mt19937& random)
+    { return Point(std::uniform_int_distribution<coord_t>(0, 1)(random) * ((coord_t(1) << 26) - 1),
+                   std::uniform_int_distribution<coord_t>(0, 30)(random) * 2000000 - 20000000); };
+    struct Case
+    {
+        const char* name;
+        std::unordered_set<Point> set;
+    };
+    std::vector<Case> cases;
+    for (size_t count = 2; count <= 11; count++)
+    {
+        cases.push_back({ "small lattice", pointSet(count, static_cast<unsigned>(count), lattice) });
+        cases.push_back({ "small spread", pointSet(count, static_cast<unsigned>(count), spread) });
+    }
+    cases.push_back({ "lattice", pointSet(97, 1, lattice) });
+    cases.push_back({ "narrow range", pointSet(150, 2, narrow) });
+    cases.push_back({ "line", pointSet(201, 3, line) });
+    cases.push_back({ "spread beyond doubles", pointSet(243, 4, spread) });
+    cases.push_back({ "spread just within doubles", pointSet(60, 5, just_exact) });
+    for (unsigned seed = 0; seed < 8; seed++)
+    {
+        cases.push_back({ "clusters beyond doubles", pointSet(60, seed, far_pair) });
+    }
+    for (const Case& test_case : cases)
+    {
+        const std::vector<Point> points(test_case.set.begin(), test_case.set.end());
+        const MinimumSpanningTree tree = MinimumSpanningTree::overDistinct(points);
+        ASSERT_EQ(tree.size(), points.size()) << test_case.name;
+        EXPECT_EQ(differingPoints(tree, test_case.set, primOverAllPairs(test_case.set)), 0u)
+            << test_case.name << " of " << points.size();
+        size_t ends = 0;
+        for (size_t idx = 0; idx < tree.size(); idx++)
+        {
+            ASSERT_EQ(tree.point(idx), points[idx]);
+            std::vector<Point> by_number;
+            for (const uint32_t other : tree.neighbours(idx))
+            {
+                by_number.push_back(tree.point(other));
+            }
+            EXPECT_EQ(by_number, tree.adjacentNodes(points[idx])) << test_case.name;
+            ends += tree.neighbours(idx).size();
+        }
+        EXPECT_EQ(ends, 2 * (points.size() - 1)) << test_case.name;
+    }
+}
+
+// Over the candidate edges of a grid (forced here from a thousand points on). On sets with many equally
 // long edges (points of a lattice, a line, coordinates from a narrow range), on far apart clusters
 // and on a dense cluster among sparse points it must give exactly the tree of Prim's algorithm over
 // every pair: the same neighbours of every point, in the same order.
 TEST(MinimumSpanningTreeTest, GridCandidatesGiveTheTreeOfAllPairs)
 {
-    auto lattice = [](std::mt19937& random)
-    { return Point(std::uniform_int_distribution<coord_t>(0, 59)(random) * 100,
-                   std::uniform_int_distribution<coord_t>(0, 59)(random) * 100); };
-    auto narrow = [](std::mt19937& random)
-    { return Point(std::uniform_int_distribution<coord_t>(0, 40)(random),
-                   std::uniform_int_distribution<coord_t>(0, 40)(random)); };
+    constexpr size_t grid_from = 1025;
+    const auto lattice = onLattice(60, 100);
+    const auto narrow = onLattice(41, 1);
     auto far_clusters = [&lattice](std::mt19937& random)
     { return lattice(random) + Point(std::uniform_int_distribution<coord_t>(0, 2)(random) * 1000000, 0); };
     auto line = [](std::mt19937& random)
@@ -232,7 +318,7 @@ TEST(MinimumSpanningTreeTest, GridCandidatesGiveTheTreeOfAllPairs)
         std::unordered_set<Point> set;
     };
     const std::vector<Case> cases{
-        { "lattice just above the all-pairs size", pointSet(1025, 1, lattice) },
+        { "lattice just above the all-pairs size", pointSet(grid_from, 1, lattice) },
         { "full lattice", pointSet(3600, 3, lattice) },
         { "narrow range", pointSet(1100, 4, narrow) },
         { "three far clusters", pointSet(1500, 5, far_clusters) },
@@ -243,18 +329,10 @@ TEST(MinimumSpanningTreeTest, GridCandidatesGiveTheTreeOfAllPairs)
     };
     for (const Case& test_case : cases)
     {
-        const MinimumSpanningTree tree(test_case.set);
-        const std::unordered_map<Point, std::vector<Point>> expected = primOverAllPairs(test_case.set);
+        const MinimumSpanningTree tree = MinimumSpanningTree::overDistinct(
+            std::vector<Point>(test_case.set.begin(), test_case.set.end()), grid_from - 1);
         ASSERT_EQ(tree.vertices().size(), test_case.set.size()) << test_case.name;
-        size_t differing = 0;
-        for (const Point& vertex : test_case.set)
-        {
-            const auto found = expected.find(vertex);
-            differing += tree.adjacentNodes(vertex) == (found == expected.end() ? std::vector<Point>{} : found->second)
-                             ? 0
-                             : 1;
-        }
-        EXPECT_EQ(differing, 0u) << test_case.name;
+        EXPECT_EQ(differingPoints(tree, test_case.set, primOverAllPairs(test_case.set)), 0u) << test_case.name;
     }
 }
 
