@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Area-support benchmark: whole slices of generated models with and without area support.
+"""Support benchmark: whole slices of generated models without support, with area support and with
+tree support.
 
 Models:
 - "figure 89k" and "figure 52k": star-shaped figures of about 89 and 52 thousand triangles, a body with
@@ -9,7 +10,8 @@ Models:
   cube that stands on it (every island is an overhang point that gets a tower).
 Each is sliced with the sample printer at the settings of the support speed figures (0.2 mm layers, 2
 walls, 3 top and bottom layers, 20 % lines, no adhesion), once on one thread (-m1) and once on all
-threads, under /usr/bin/time -v. Prints wall time, CPU time and peak memory per run, the engine's own
+threads, under /usr/bin/time -v, without support ("off"), with area support ("area") and, for the
+figures, with tree support ("tree"). Prints wall time, CPU time and peak memory per run, the engine's own
 stage times ("-v") and whether the G-code of one thread and of all threads is byte-identical.
 
 Usage: bench/support_bench.py [--quick] [BUILD_DIR]   (default build/; --quick: figure 52k and islands 900)
@@ -26,7 +28,8 @@ from tree_support_bench import box
 SETTINGS = ["-s", "layer_height=0.2", "-s", "layer_height_0=0.2", "-s", "wall_line_count=2", "-s", "top_layers=3",
             "-s", "bottom_layers=3", "-s", "infill_line_distance=2", "-s", "infill_pattern=lines", "-s",
             "adhesion_type=none"]
-SUPPORT = ["-s", "support_enable=true"]
+SUPPORT = {"off": [], "area": ["-s", "support_enable=true"],
+           "tree": ["-s", "support_enable=true", "-s", "support_tree_enable=true"]}
 
 # Limbs of the figure: direction (x, y, z) and how far it reaches beyond the body (relative).
 LIMBS = [((0.55, 0.45, -0.7), 1.3), ((-0.55, 0.45, -0.7), 1.3), ((0.55, -0.45, -0.7), 1.3),
@@ -80,14 +83,13 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for name, make in models:
             model, triangle_count = full_slice_bench.write_model(work, name, make)
-            for support in (False, True):
+            for support_label in ("off", "area", "tree") if name.startswith("figure") else ("off", "area"):
                 outputs = []
                 for label, threads in (("1", ["-m1"]), ("all", [])):
                     output = os.path.join(work, "out_%s.gcode" % label)
                     result = full_slice_bench.run(engine, model, output, threads, False,
-                                                  SETTINGS + (SUPPORT if support else []))
+                                                  SETTINGS + SUPPORT[support_label])
                     outputs.append(output)
-                    support_label = "on" if support else "off"
                     rows.append([name, triangle_count, result["layers"], support_label, label, result["wall"],
                                  result["cpu"], result["peak_mib"], ""])
                     stage_rows.append((name, support_label, label, result["stages"]))
