@@ -234,7 +234,8 @@ class GCodeExport
     void applyDeferredBatch(DeferredBatch& batch);
     /// Adds the layer's estimate to the totals, starts the next one and writes the time comment to out.
     void addLayerEstimate(std::ostream& out);
-    static void writeTimeCommentTo(std::ostream& out, double time, const std::string& new_line);
+    /// The time comment, to out (the output stream, or the real one behind the deferred estimate).
+    void writeTimeCommentTo(std::ostream& out, double time) const;
 
     /// Axis letters and volumetric E of the dialect.
     void applyFlavorToAxes();

@@ -327,10 +327,10 @@ void GCodeExport::writeLayerCountComment(const size_t layer_count)
 
 void GCodeExport::writeTimeComment(const double time)
 {
-    writeTimeCommentTo(*output_stream, time, new_line);
+    writeTimeCommentTo(*output_stream, time);
 }
 
-void GCodeExport::writeTimeCommentTo(std::ostream& out, double time, const std::string& new_line)
+void GCodeExport::writeTimeCommentTo(std::ostream& out, double time) const
 {
     out << ";TIME_ELAPSED:" << time << new_line;
 }
@@ -353,7 +353,7 @@ void GCodeExport::addLayerEstimate(std::ostream& out)
         total_print_times[n] = total_print_times[n] + estimates[n];
     }
     estimator.reset();
-    writeTimeCommentTo(out, getSumTotalPrintTimes(), new_line);
+    writeTimeCommentTo(out, getSumTotalPrintTimes());
 }
 
 void GCodeExport::finalize(const char* end_code)
