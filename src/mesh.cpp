@@ -100,14 +100,19 @@ void Mesh::linkRemainingEdges()
     }
 }
 
+bool Mesh::usesEdgeEnd(uint32_t face_idx, int32_t idx1, int32_t not_face_idx) const
+{
+    const MeshFace& face = faces[face_idx];
+    return static_cast<int32_t>(face_idx) != not_face_idx &&
+           (face.vertex_index[0] == idx1 || face.vertex_index[1] == idx1 || face.vertex_index[2] == idx1);
+}
+
 int32_t Mesh::onlyFaceAcross(int32_t idx0, int32_t idx1, int32_t not_face_idx) const
 {
     int32_t only = -1;
     for (const uint32_t face_idx : vertices[static_cast<size_t>(idx0)].connected_faces)
     {
-        const MeshFace& face = faces[face_idx];
-        if (static_cast<int32_t>(face_idx) == not_face_idx ||
-            (face.vertex_index[0] != idx1 && face.vertex_index[1] != idx1 && face.vertex_index[2] != idx1))
+        if (!usesEdgeEnd(face_idx, idx1, not_face_idx))
         {
             continue;
         }
@@ -153,40 +158,23 @@ void Mesh::reportDisconnectedFace(int face_idx) const
 
 int Mesh::getFaceIdxWithPoints(int idx0, int idx1, int notFaceIdx, int notFaceVertexIdx) const
 {
-    const std::vector<uint32_t>& faces_at_idx0 = vertices[static_cast<size_t>(idx0)].connected_faces;
-    const auto shares_the_edge = [&](uint32_t face_idx)
+    // finish() links the edges with exactly one face across without this: the candidates are collected at once.
+    std::vector<int> candidates;
+    for (const uint32_t face_idx : vertices[static_cast<size_t>(idx0)].connected_faces)
     {
-        const MeshFace& face = faces[face_idx];
-        return static_cast<int>(face_idx) != notFaceIdx &&
-               (face.vertex_index[0] == idx1 || face.vertex_index[1] == idx1 || face.vertex_index[2] == idx1);
-    };
-    // Nearly every edge has one other face: that case is settled without collecting the candidates.
-    size_t candidate_count = 0;
-    int first_candidate = -1;
-    for (const uint32_t face_idx : faces_at_idx0)
-    {
-        if (shares_the_edge(face_idx))
+        if (usesEdgeEnd(face_idx, idx1, notFaceIdx))
         {
-            candidate_count++;
-            first_candidate = first_candidate < 0 ? static_cast<int>(face_idx) : first_candidate;
+            candidates.push_back(static_cast<int>(face_idx));
         }
     }
-    if (candidate_count == 0)
+    if (candidates.empty())
     {
         reportDisconnectedFace(notFaceIdx);
         return -1;
     }
-    if (candidate_count == 1)
+    if (candidates.size() == 1)
     {
-        return first_candidate;
-    }
-    std::vector<int> candidates;
-    for (const uint32_t face_idx : faces_at_idx0)
-    {
-        if (shares_the_edge(face_idx))
-        {
-            candidates.push_back(static_cast<int>(face_idx));
-        }
+        return candidates[0];
     }
     if (candidates.size() % 2 == 0)
     {

@@ -89,6 +89,10 @@ class Mesh
   private:
     void reportDisconnectedFace(int face_idx) const;
 
+    /// Whether face face_idx, a face at the edge's first end, is not not_face_idx and uses idx1, the
+    /// edge's other end.
+    bool usesEdgeEnd(uint32_t face_idx, int32_t idx1, int32_t not_face_idx) const;
+
     /// The face other than not_face_idx using the edge idx0-idx1 when there is exactly one; else -1.
     int32_t onlyFaceAcross(int32_t idx0, int32_t idx1, int32_t not_face_idx) const;
 

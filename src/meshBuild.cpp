@@ -70,10 +70,14 @@ class MeshBuilder
 
     uint32_t vertexOf(size_t corner) const { return vertex_number[first_corner[corner]]; }
 
-    bool kept(size_t face_nr) const
+    /// Sets the vertices of the face's corners; true when they are three different ones (the face is kept).
+    bool keptFace(size_t face_nr, uint32_t (&vertex)[3]) const
     {
-        const uint32_t i0 = vertexOf(face_nr * 3), i1 = vertexOf(face_nr * 3 + 1), i2 = vertexOf(face_nr * 3 + 2);
-        return i0 != i1 && i1 != i2 && i0 != i2;
+        for (size_t corner = 0; corner < 3; corner++)
+        {
+            vertex[corner] = vertexOf(face_nr * 3 + corner);
+        }
+        return vertex[0] != vertex[1] && vertex[1] != vertex[2] && vertex[0] != vertex[2];
     }
 
     void mergeCorners(size_t team)
@@ -147,7 +151,8 @@ class MeshBuilder
 #pragma omp for schedule(static) nowait
         for (size_t face_nr = 0; face_nr < face_count; face_nr++)
         {
-            count += kept(face_nr) ? 1 : 0;
+            uint32_t vertex[3];
+            count += keptFace(face_nr, vertex) ? 1 : 0;
         }
 #pragma omp atomic
         kept_face_count += count;
@@ -165,21 +170,21 @@ class MeshBuilder
         uint32_t face_idx = 0;
         for (size_t face_nr = 0; face_nr < face_count; face_nr++)
         {
-            if (!kept(face_nr))
+            uint32_t vertex[3];
+            if (!keptFace(face_nr, vertex))
             {
                 continue;
             }
             MeshFace& face = mesh.faces[face_idx];
             for (size_t corner = 0; corner < 3; corner++)
             {
-                const uint32_t vertex = vertexOf(face_nr * 3 + corner);
                 if (face_nr >= face_begin && face_nr < face_end)
                 {
-                    face.vertex_index[corner] = static_cast<int32_t>(vertex);
+                    face.vertex_index[corner] = static_cast<int32_t>(vertex[corner]);
                 }
-                if (vertex >= vertex_begin && vertex < vertex_end)
+                if (vertex[corner] >= vertex_begin && vertex[corner] < vertex_end)
                 {
-                    mesh.vertices[vertex].connected_faces.push_back(face_idx);
+                    mesh.vertices[vertex[corner]].connected_faces.push_back(face_idx);
                 }
             }
             face_idx++;
