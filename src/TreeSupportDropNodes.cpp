@@ -119,13 +119,20 @@ std::vector<Group> groupNodes(const DropContext& context, const NodeSet& nodes, 
     return groups;
 }
 
+/// The radius step of the node that node drops to on the layer below.
+size_t belowStep(const DropContext& context, const Node& node)
+{
+    const TreeBranchGeometry& geometry = context.geometry;
+    return geometry.radiusStep(geometry.nodeRadius(node.tip_distance + 1), context.step_count);
+}
+
 /// Where a node dropped towards next ends up on the layer below: out of the avoidance area of its radius
 /// for a branch to the plate, else steered along the inner guide. Sets reaches_plate.
 Point placeBelow(const DropContext& context, const Node& node, size_t layer_nr, bool on_model, Point next,
                  const Point& guide_from, bool& reaches_plate)
 {
     const TreeBranchGeometry& geometry = context.geometry;
-    const size_t step = geometry.radiusStep(geometry.nodeRadius(node.tip_distance + 1), context.step_count);
+    const size_t step = belowStep(context, node);
     LAMIRA_ASSERT(layer_nr - 1 < context.avoidance[step].size() && "a node is dropped below its radius's areas");
     const Polygons& avoidance_below = context.avoidance[step][layer_nr - 1];
     if (!on_model)
@@ -360,8 +367,7 @@ void prepareGuides(const DropContext& context, TreeInnerGuides& inner_guide, con
         {
             continue;
         }
-        const TreeBranchGeometry& geometry = context.geometry;
-        const size_t step = geometry.radiusStep(geometry.nodeRadius(job.node->tip_distance + 1), context.step_count);
+        const size_t step = belowStep(context, *job.node);
         if (inner_guide.available(step, layer_nr - 1))
         {
             steps.push_back(step);

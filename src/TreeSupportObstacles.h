@@ -32,8 +32,6 @@ class TreeObstacles
     /// layer's obstacles with Polygons::offset (round joins).
     Polygons collision(size_t step, size_t layer_nr) const;
 
-    size_t layerCount() const { return united.size(); }
-
   private:
     /// How far the collision areas of radius step step reach beyond the obstacles.
     int distance(size_t step) const;

@@ -64,6 +64,19 @@ bool samePaths(const std::vector<Polygons>& a, const std::vector<Polygons>& b)
                       [](const Polygons& x, const Polygons& y) { return x.paths == y.paths; });
 }
 
+/// Restores the OpenMP thread count at the end of its scope, also when an assertion leaves the test early.
+class KeepThreadCount
+{
+  public:
+    KeepThreadCount() : previous(omp_get_max_threads()) {}
+    ~KeepThreadCount() { omp_set_num_threads(previous); }
+    KeepThreadCount(const KeepThreadCount&) = delete;
+    KeepThreadCount& operator=(const KeepThreadCount&) = delete;
+
+  private:
+    const int previous;
+};
+
 } // namespace
 
 class TreeSupportTest : public SupportFixture
@@ -362,7 +375,7 @@ TEST_F(TreeSupportTest, ManyCirclesUniteLikeOneUnion)
 {
     const size_t mesh = addMesh(3);
     addSquare(mesh, o - 50000, o - 50000, 1000, 0, 2); // far away
-    const int previous = omp_get_max_threads();
+    const KeepThreadCount keep_thread_count;
     std::vector<Polygons> roofs;
     Polygons circles;
     for (const int threads : {1, 4})
@@ -401,7 +414,6 @@ TEST_F(TreeSupportTest, ManyCirclesUniteLikeOneUnion)
         EXPECT_TRUE(layer(2).support_roof.empty());
         roofs.push_back(layer(1).support_roof);
     }
-    omp_set_num_threads(previous);
     const Polygons reference = circles.unionPolygons();
     ASSERT_EQ(reference.size(), 2u);
     EXPECT_EQ(roofs[0].size(), 2u);
@@ -554,7 +566,7 @@ TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
         std::vector<std::vector<std::pair<size_t, Point>>> contacts; //!< per layer (creation number, position)
         std::vector<Polygons> support, roof;
     };
-    const int previous = omp_get_max_threads();
+    const KeepThreadCount keep_thread_count;
     std::vector<Result> results;
     for (const int threads : {1, 4})
     {
@@ -592,7 +604,6 @@ TEST_F(TreeSupportTest, SameAreasAndSupportOnEveryThreadCount)
             result.roof.push_back(layer(layer_nr).support_roof);
         }
     }
-    omp_set_num_threads(previous);
     const Result& one = results[0];
     const Result& four = results[1];
     ASSERT_GE(one.avoidance.size(), 3u) << "several radius steps";
