@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "SpanningTreeCandidates.h"
+#include "utils/AABB.h"
 #include "utils/assertion.h"
 
 namespace lamira
@@ -187,21 +188,19 @@ void primOverAllPairs(const std::vector<Point>& points, const Point& origin, Edg
 /// 2^26 apart: a square below 2^52, a sum of two below 2^53), else in 64-bit integers.
 void primOverAllPairs(const std::vector<Point>& points, Edges& edges)
 {
-    Point min = points[0];
-    Point max = points[0];
+    AABB box;
     for (const Point& point : points)
     {
-        min = Point(std::min(min.X, point.X), std::min(min.Y, point.Y));
-        max = Point(std::max(max.X, point.X), std::max(max.Y, point.Y));
+        box.include(point);
     }
     constexpr coord_t exact_span = coord_t(1) << 26;
-    if (max.X - min.X < exact_span && max.Y - min.Y < exact_span)
+    if (box.max.X - box.min.X < exact_span && box.max.Y - box.min.Y < exact_span)
     {
-        primOverAllPairs<double>(points, min, edges);
+        primOverAllPairs<double>(points, box.min, edges);
     }
     else
     {
-        primOverAllPairs<coord_t>(points, min, edges);
+        primOverAllPairs<coord_t>(points, box.min, edges);
     }
 }
 

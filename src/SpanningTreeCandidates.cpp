@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "utils/AABB.h"
 #include "utils/UniformGridShape.h"
 #include "utils/assertion.h"
 
@@ -267,15 +268,13 @@ SpanningTreeCandidates::SpanningTreeCandidates(const std::vector<Point>& points,
 {
     LAMIRA_ASSERT(points.size() >= 2 && points.size() < std::numeric_limits<uint32_t>::max() &&
                   "candidate edges need at least two points");
-    Point min = points[0];
-    Point max = points[0];
+    AABB box;
     for (const Point& point : points)
     {
-        min = Point(std::min(min.X, point.X), std::min(min.Y, point.Y));
-        max = Point(std::max(max.X, point.X), std::max(max.Y, point.Y));
+        box.include(point);
     }
-    const PointBuckets buckets(points, min, max);
-    const coord_t diagonal2 = lengthSquared(max - min);
+    const PointBuckets buckets(points, box.min, box.max);
+    const coord_t diagonal2 = lengthSquared(box.max - box.min);
     std::vector<std::pair<uint32_t, uint32_t>> edges;
     uint64_t work = 0;
     for (coord_t radius = first_radius_cells * buckets.grid.cell_size;; radius *= 2)
