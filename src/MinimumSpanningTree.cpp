@@ -307,22 +307,11 @@ MinimumSpanningTree::MinimumSpanningTree(std::vector<Point>&& distinct_points, s
 
 void MinimumSpanningTree::storeEdges(const std::vector<std::pair<uint32_t, uint32_t>>& edges)
 {
-    for (const auto& edge : edges)
-    {
-        first[edge.first + 1]++;
-        first[edge.second + 1]++;
-    }
-    for (size_t idx = 1; idx < first.size(); idx++)
-    {
-        first[idx] += first[idx - 1];
-    }
-    adjacent.resize(first.back());
-    std::vector<uint32_t> filled(first.begin(), first.end() - 1);
-    for (const auto& edge : edges)
-    {
-        adjacent[filled[edge.first]++] = edge.second;
-        adjacent[filled[edge.second]++] = edge.first;
-    }
+    // Ends 2i and 2i + 1 are the two ends of edge i, so every point lists its edges in the order they were made.
+    groupByKey(
+        2 * edges.size(), points.size(),
+        [&](size_t end) { return end % 2 == 0 ? edges[end / 2].first : edges[end / 2].second; },
+        [&](size_t end) { return end % 2 == 0 ? edges[end / 2].second : edges[end / 2].first; }, first, adjacent);
 }
 
 std::vector<Point> MinimumSpanningTree::adjacentNodes(Point node) const
