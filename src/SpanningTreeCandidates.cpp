@@ -96,7 +96,8 @@ class ConeSearch
 
     ConeSearch(const std::vector<Point>& points, const PointBuckets& buckets, coord_t radius)
         : points(points), buckets(buckets), radius2(radius * radius),
-          last_ring((radius + buckets.grid.cell_size - 1) / buckets.grid.cell_size)
+          last_ring(std::min((radius + buckets.grid.cell_size - 1) / buckets.grid.cell_size,
+                             std::max(buckets.grid.columns, buckets.grid.rows)))
     {
     }
 
@@ -111,8 +112,7 @@ class ConeSearch
         const UniformGridShape& grid = buckets.grid;
         const coord_t column = grid.column(points[idx].X);
         const coord_t row = grid.row(points[idx].Y);
-        const coord_t rings = std::min(last_ring, std::max(grid.columns, grid.rows));
-        for (coord_t ring = 0; ring <= rings; ring++)
+        for (coord_t ring = 0; ring <= last_ring; ring++)
         {
             visitRing(idx, column, row, ring);
             // Every point within ring cells has been seen.
@@ -132,7 +132,7 @@ class ConeSearch
     const std::vector<Point>& points;
     const PointBuckets& buckets;
     const coord_t radius2;
-    const coord_t last_ring; //!< the ring of cells that reaches the radius
+    const coord_t last_ring; //!< the ring of cells that reaches the radius, or the whole grid
     std::array<coord_t, cone_count> best;
     std::array<std::vector<uint32_t>, cone_count> nearest_of_cone;
 
