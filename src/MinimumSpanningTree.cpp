@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "SpanningTreeCandidates.h"
+#include "utils/AABB.h"
 #include "utils/assertion.h"
 
 namespace lamira
@@ -187,21 +188,19 @@ void primOverAllPairs(const std::vector<Point>& points, const Point& origin, Edg
 /// 2^26 apart: a square below 2^52, a sum of two below 2^53), else in 64-bit integers.
 void primOverAllPairs(const std::vector<Point>& points, Edges& edges)
 {
-    Point min = points[0];
-    Point max = points[0];
+    AABB box;
     for (const Point& point : points)
     {
-        min = Point(std::min(min.X, point.X), std::min(min.Y, point.Y));
-        max = Point(std::max(max.X, point.X), std::max(max.Y, point.Y));
+        box.include(point);
     }
     constexpr coord_t exact_span = coord_t(1) << 26;
-    if (max.X - min.X < exact_span && max.Y - min.Y < exact_span)
+    if (box.max.X - box.min.X < exact_span && box.max.Y - box.min.Y < exact_span)
     {
-        primOverAllPairs<double>(points, min, edges);
+        primOverAllPairs<double>(points, box.min, edges);
     }
     else
     {
-        primOverAllPairs<coord_t>(points, min, edges);
+        primOverAllPairs<coord_t>(points, box.min, edges);
     }
 }
 
@@ -308,22 +307,11 @@ MinimumSpanningTree::MinimumSpanningTree(std::vector<Point>&& distinct_points, s
 
 void MinimumSpanningTree::storeEdges(const std::vector<std::pair<uint32_t, uint32_t>>& edges)
 {
-    for (const auto& edge : edges)
-    {
-        first[edge.first + 1]++;
-        first[edge.second + 1]++;
-    }
-    for (size_t idx = 1; idx < first.size(); idx++)
-    {
-        first[idx] += first[idx - 1];
-    }
-    adjacent.resize(first.back());
-    std::vector<uint32_t> filled(first.begin(), first.end() - 1);
-    for (const auto& edge : edges)
-    {
-        adjacent[filled[edge.first]++] = edge.second;
-        adjacent[filled[edge.second]++] = edge.first;
-    }
+    // Ends 2i and 2i + 1 are the two ends of edge i, so every point lists its edges in the order they were made.
+    groupByKey(
+        2 * edges.size(), points.size(),
+        [&](size_t end) { return end % 2 == 0 ? edges[end / 2].first : edges[end / 2].second; },
+        [&](size_t end) { return end % 2 == 0 ? edges[end / 2].second : edges[end / 2].first; }, first, adjacent);
 }
 
 std::vector<Point> MinimumSpanningTree::adjacentNodes(Point node) const

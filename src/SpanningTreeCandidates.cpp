@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "utils/AABB.h"
 #include "utils/UniformGridShape.h"
 #include "utils/assertion.h"
 
@@ -65,26 +66,6 @@ UniformGridShape clusteredGrid(const std::vector<Point>& points, const Point& mi
     return UniformGridShape(min, max, points.size() * crowding);
 }
 
-/// Groups value(i) of items 0 to item_count - 1 by key(i) (below key_count), in item order within a
-/// key: items holds the groups in key order, first per key where its group starts, one more at the end.
-template<typename Key, typename Value>
-void groupByKey(size_t item_count, size_t key_count, const Key& key, const Value& value,
-                std::vector<uint32_t>& first, std::vector<uint32_t>& items)
-{
-    first.assign(key_count + 1, 0);
-    for (size_t item = 0; item < item_count; item++)
-    {
-        first[key(item) + 1]++;
-    }
-    std::partial_sum(first.begin(), first.end(), first.begin());
-    items.resize(item_count);
-    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
-    for (size_t item = 0; item < item_count; item++)
-    {
-        items[fill[key(item)]++] = value(item);
-    }
-}
-
 /// The points bucketed by grid cell, row by row.
 struct PointBuckets
 {
@@ -115,7 +96,8 @@ class ConeSearch
 
     ConeSearch(const std::vector<Point>& points, const PointBuckets& buckets, coord_t radius)
         : points(points), buckets(buckets), radius2(radius * radius),
-          last_ring((radius + buckets.grid.cell_size - 1) / buckets.grid.cell_size)
+          last_ring(std::min((radius + buckets.grid.cell_size - 1) / buckets.grid.cell_size,
+                             std::max(buckets.grid.columns, buckets.grid.rows)))
     {
     }
 
@@ -130,8 +112,7 @@ class ConeSearch
         const UniformGridShape& grid = buckets.grid;
         const coord_t column = grid.column(points[idx].X);
         const coord_t row = grid.row(points[idx].Y);
-        const coord_t rings = std::min(last_ring, std::max(grid.columns, grid.rows));
-        for (coord_t ring = 0; ring <= rings; ring++)
+        for (coord_t ring = 0; ring <= last_ring; ring++)
         {
             visitRing(idx, column, row, ring);
             // Every point within ring cells has been seen.
@@ -151,7 +132,7 @@ class ConeSearch
     const std::vector<Point>& points;
     const PointBuckets& buckets;
     const coord_t radius2;
-    const coord_t last_ring; //!< the ring of cells that reaches the radius
+    const coord_t last_ring; //!< the ring of cells that reaches the radius, or the whole grid
     std::array<coord_t, cone_count> best;
     std::array<std::vector<uint32_t>, cone_count> nearest_of_cone;
 
@@ -267,15 +248,13 @@ SpanningTreeCandidates::SpanningTreeCandidates(const std::vector<Point>& points,
 {
     LAMIRA_ASSERT(points.size() >= 2 && points.size() < std::numeric_limits<uint32_t>::max() &&
                   "candidate edges need at least two points");
-    Point min = points[0];
-    Point max = points[0];
+    AABB box;
     for (const Point& point : points)
     {
-        min = Point(std::min(min.X, point.X), std::min(min.Y, point.Y));
-        max = Point(std::max(max.X, point.X), std::max(max.Y, point.Y));
+        box.include(point);
     }
-    const PointBuckets buckets(points, min, max);
-    const coord_t diagonal2 = lengthSquared(max - min);
+    const PointBuckets buckets(points, box.min, box.max);
+    const coord_t diagonal2 = lengthSquared(box.max - box.min);
     std::vector<std::pair<uint32_t, uint32_t>> edges;
     uint64_t work = 0;
     for (coord_t radius = first_radius_cells * buckets.grid.cell_size;; radius *= 2)

@@ -197,6 +197,13 @@ auto onLattice(coord_t cells, coord_t spacing)
     };
 }
 
+/// A named set of points, a row of a table of cases.
+struct PointSetCase
+{
+    const char* name;
+    std::unordered_set<Point> set;
+};
+
 /// How many points of set have other neighbours in tree, or in another order, than in expected.
 size_t differingPoints(const MinimumSpanningTree& tree, const std::unordered_set<Point>& set,
                        const std::unordered_map<Point, std::vector<Point>>& expected)
@@ -235,12 +242,7 @@ TEST(MinimumSpanningTreeTest, AllPairsScanMatchesThePlainScan)
     auto just_exact = [](std::mt19937& random)
     { return Point(std::uniform_int_distribution<coord_t>(0, 1)(random) * ((coord_t(1) << 26) - 1),
                    std::uniform_int_distribution<coord_t>(0, 30)(random) * 2000000 - 20000000); };
-    struct Case
-    {
-        const char* name;
-        std::unordered_set<Point> set;
-    };
-    std::vector<Case> cases;
+    std::vector<PointSetCase> cases;
     for (size_t count = 2; count <= 11; count++)
     {
         cases.push_back({ "small lattice", pointSet(count, static_cast<unsigned>(count), lattice) });
@@ -255,7 +257,7 @@ TEST(MinimumSpanningTreeTest, AllPairsScanMatchesThePlainScan)
     {
         cases.push_back({ "clusters beyond doubles", pointSet(60, seed, far_pair) });
     }
-    for (const Case& test_case : cases)
+    for (const PointSetCase& test_case : cases)
     {
         const std::vector<Point> points(test_case.set.begin(), test_case.set.end());
         const MinimumSpanningTree tree = MinimumSpanningTree::overDistinct(points);
@@ -312,12 +314,7 @@ TEST(MinimumSpanningTreeTest, GridCandidatesGiveTheTreeOfAllPairs)
         return Point(static_cast<coord_t>(std::lround(80000 * std::cos(angle) / 100)) * 100,
                      static_cast<coord_t>(std::lround(80000 * std::sin(angle) / 100)) * 100);
     };
-    struct Case
-    {
-        const char* name;
-        std::unordered_set<Point> set;
-    };
-    const std::vector<Case> cases{
+    const std::vector<PointSetCase> cases{
         { "lattice just above the all-pairs size", pointSet(grid_from, 1, lattice) },
         { "full lattice", pointSet(3600, 3, lattice) },
         { "narrow range", pointSet(1100, 4, narrow) },
@@ -327,7 +324,7 @@ TEST(MinimumSpanningTreeTest, GridCandidatesGiveTheTreeOfAllPairs)
         { "crowd among sparse points", pointSet(1100, 8, crowd) },
         { "ring", pointSet(1100, 9, ring) },
     };
-    for (const Case& test_case : cases)
+    for (const PointSetCase& test_case : cases)
     {
         const MinimumSpanningTree tree = MinimumSpanningTree::overDistinct(
             std::vector<Point>(test_case.set.begin(), test_case.set.end()), grid_from - 1);
