@@ -2,8 +2,6 @@
 // bottoms cut out of it, and the split into support infill parts.
 #include "support.h"
 
-#include <optional>
-
 #include "currentScene.h"
 #include "machineBorder.h"
 #include "parallelWork.h"
@@ -55,7 +53,7 @@ void addSupportOfEveryMesh(SliceDataStorage& storage, unsigned int layer_count,
     const Settings& group = meshGroupSettings();
     bool drop_down_support_mesh_done = false;
     bool placed_support_mesh_done = false;
-    std::optional<SupportLayerOutlines> outlines; // computed for the first mesh that needs them
+    std::vector<AreaSupport::MeshSupportRequest> requests;
     for (unsigned int mesh_idx = 0; mesh_idx < storage.meshes.size(); mesh_idx++)
     {
         const Settings& settings = storage.meshes[mesh_idx].settings;
@@ -63,9 +61,7 @@ void addSupportOfEveryMesh(SliceDataStorage& storage, unsigned int layer_count,
         {
             continue;
         }
-        const Settings* infill_settings = &settings;
-        const Settings* roof_settings = &settings;
-        const Settings* bottom_settings = &settings;
+        AreaSupport::MeshSupportRequest request{mesh_idx, &settings, &settings, &settings};
         if (settings.get<bool>("support_mesh"))
         {
             bool& done =
@@ -75,24 +71,32 @@ void addSupportOfEveryMesh(SliceDataStorage& storage, unsigned int layer_count,
                 continue;
             }
             done = true;
-            infill_settings = &group.get<ExtruderTrain&>("support_infill_extruder_nr").settings;
-            roof_settings = &group.get<ExtruderTrain&>("support_roof_extruder_nr").settings;
-            bottom_settings = &group.get<ExtruderTrain&>("support_bottom_extruder_nr").settings;
+            request.infill_settings = &group.get<ExtruderTrain&>("support_infill_extruder_nr").settings;
+            request.roof_settings = &group.get<ExtruderTrain&>("support_roof_extruder_nr").settings;
+            request.bottom_settings = &group.get<ExtruderTrain&>("support_bottom_extruder_nr").settings;
         }
-        if (!AreaSupport::hasAreaSupport(settings))
+        if (AreaSupport::hasAreaSupport(settings))
         {
-            continue; // no area support of its own
+            requests.push_back(request);
         }
-        if (!outlines)
-        {
-            outlines.emplace(storage);
-        }
-        std::vector<Polygons> mesh_support_areas(layer_count);
-        AreaSupport::generateSupportAreasForMesh(storage, *outlines, *infill_settings, *roof_settings,
-                                                 *bottom_settings, mesh_idx, layer_count, mesh_support_areas);
+    }
+    if (requests.empty())
+    {
+        return;
+    }
+    const SupportLayerOutlines outlines(storage);
+    std::vector<std::vector<Polygons>> mesh_support_areas(requests.size(), std::vector<Polygons>(layer_count));
+    std::vector<std::vector<Polygons>*> areas;
+    for (std::vector<Polygons>& mesh_areas : mesh_support_areas)
+    {
+        areas.push_back(&mesh_areas);
+    }
+    AreaSupport::generateSupportAreasForMeshes(storage, outlines, requests, layer_count, areas);
+    for (const std::vector<Polygons>& mesh_areas : mesh_support_areas)
+    {
         for (unsigned int layer_idx = 0; layer_idx < layer_count; layer_idx++)
         {
-            global_support_areas[layer_idx].add(mesh_support_areas[layer_idx]);
+            global_support_areas[layer_idx].add(mesh_areas[layer_idx]);
         }
     }
 }

@@ -76,6 +76,23 @@ class AreaSupport
     /// support (its branches alone hold it up).
     static bool hasAreaSupport(const Settings& mesh_settings);
 
+    /// A mesh whose support generateSupportAreasForMeshes computes, with the settings its support
+    /// uses: the mesh's own, or for a support mesh the support extruder trains'.
+    struct MeshSupportRequest
+    {
+        unsigned int mesh_idx;
+        const Settings* infill_settings;
+        const Settings* roof_settings;
+        const Settings* bottom_settings;
+    };
+
+    /// generateSupportAreasForMesh for every request, into the layer list of the same index (each
+    /// with layer_count empty entries in); the meshes' walks down run at the same time.
+    static void generateSupportAreasForMeshes(SliceDataStorage& storage, const SupportLayerOutlines& outlines,
+                                              const std::vector<MeshSupportRequest>& requests,
+                                              unsigned int layer_count,
+                                              const std::vector<std::vector<Polygons>*>& support_areas);
+
     /// generateSupportAreasForMesh with the model's outlines per layer computed beforehand.
     static void generateSupportAreasForMesh(SliceDataStorage& storage, const SupportLayerOutlines& outlines,
                                             const Settings& infill_settings, const Settings& roof_settings,

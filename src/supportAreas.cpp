@@ -1,7 +1,10 @@
 // The support areas of one mesh: grown down from its overhangs, kept at distance from the model.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
+
+#include <omp.h>
 
 #include "MeshGroup.h"
 #include "currentScene.h"
@@ -264,6 +267,131 @@ void raiseMaxFilledLayer(SupportStorage& support, const std::vector<Polygons>& s
     }
 }
 
+/// One mesh's area support between its three steps: made with its new support per layer by
+/// prepareMeshSupport, walked down by walkDown, finished by finishMeshSupport.
+struct MeshSupportWork
+{
+    SliceMeshStorage* mesh;
+    const Settings* infill_settings;
+    MeshSupportSettings config;
+    std::optional<AreaSupport::TowerSettings> tower_settings; //!< with wall struts and towers
+    AreaSupport::JoinSettings join_settings;
+    int thread_count;      //!< for the mesh's loops over layers
+    int top_support_layer; //!< the highest layer that can hold support of the mesh
+    std::vector<Polygons> new_support;
+};
+
+/// The work of a mesh that gets area support, with its new support per layer computed; nothing for
+/// a mesh without.
+std::optional<MeshSupportWork> prepareMeshSupport(SliceDataStorage& storage,
+                                                  const AreaSupport::MeshSupportRequest& request,
+                                                  unsigned int layer_count)
+{
+    SliceMeshStorage& mesh = storage.meshes[request.mesh_idx];
+    if (!AreaSupport::hasAreaSupport(mesh.settings))
+    {
+        return std::nullopt;
+    }
+    MeshSupportSettings config(mesh.settings, *request.infill_settings, *request.roof_settings,
+                               *request.bottom_settings);
+    if ((config.support_type == ESupportType::None && !config.is_support_mesh) ||
+        layer_count < config.layer_z_distance_top + 1)
+    {
+        return std::nullopt;
+    }
+    if (config.use_towers && mesh.overhang_points.size() < layer_count)
+    {
+        mesh.overhang_points.resize(layer_count);
+    }
+    const bool struts_and_towers = !config.is_support_mesh && config.use_towers;
+    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
+    const int top_support_layer = static_cast<int>(layer_count - config.layer_z_distance_top) - 1;
+    std::optional<AreaSupport::TowerSettings> tower_settings;
+    if (struts_and_towers)
+    {
+        tower_settings.emplace(*request.infill_settings);
+    }
+    std::vector<Polygons> new_support =
+        newSupportPerLayer(mesh, config, tower_settings, top_support_layer, thread_count);
+    return MeshSupportWork{&mesh,
+                           request.infill_settings,
+                           std::move(config),
+                           std::move(tower_settings),
+                           AreaSupport::JoinSettings(storage),
+                           thread_count,
+                           top_support_layer,
+                           std::move(new_support)};
+}
+
+/// Walking down, each layer's support is joined with the support of the layer above: only this and
+/// the towers, which grow from layer to layer, are done in order. report_layer is called after
+/// each layer.
+template<typename ReportLayer>
+void walkDown(const SliceDataStorage& storage, MeshSupportWork& work, unsigned int layer_count,
+              std::vector<Polygons>& support_areas, const ReportLayer& report_layer)
+{
+    const MeshSupportSettings& config = work.config;
+    const std::vector<SupportLayer>& support_layers = storage.support.supportLayers;
+    std::vector<Polygons> tower_roofs;
+    const Polygons nothing_above;
+    for (int layer_idx = work.top_support_layer; layer_idx >= 0; layer_idx--)
+    {
+        Polygons layer_this = std::move(work.new_support[layer_idx]);
+        if (work.tower_settings)
+        {
+            AreaSupport::handleTowers(*work.tower_settings, layer_this, tower_roofs, work.mesh->overhang_points,
+                                      layer_idx, layer_count);
+        }
+        if (static_cast<unsigned int>(layer_idx) + 1 < layer_count)
+        {
+            const Polygons* layer_above = &support_areas[layer_idx + 1];
+            if (config.is_support_mesh && !config.drop_down)
+            {
+                // A support mesh without drop-down is support on its own layers only.
+                layer_this = layer_this.unionPolygons(support_layers[layer_idx].support_mesh);
+                layer_above = &nothing_above;
+            }
+            layer_this = AreaSupport::join(work.join_settings, *layer_above, layer_this, config.max_line_width);
+        }
+        if (config.use_towers)
+        {
+            AreaSupport::detectTowerRoofs(storage, layer_this, support_areas, config.max_tower_supported_diameter,
+                                          layer_idx, static_cast<int>(config.layer_z_distance_bottom), layer_count,
+                                          tower_roofs);
+        }
+        if (config.drop_down && !support_layers[layer_idx].support_mesh_drop_down.empty())
+        {
+            layer_this = layer_this.unionPolygons(support_layers[layer_idx].support_mesh_drop_down);
+        }
+        support_areas[layer_idx] = std::move(layer_this);
+        report_layer();
+    }
+    work.new_support = std::vector<Polygons>();
+}
+
+/// The steps after the walk down: the support kept off the model (and on the build plate), and the
+/// storage's highest support layer raised to it.
+void finishMeshSupport(SliceDataStorage& storage, const SupportLayerOutlines& outlines, const MeshSupportWork& work,
+                       unsigned int layer_count, std::vector<Polygons>& support_areas)
+{
+    const MeshSupportSettings& config = work.config;
+    const std::vector<Polygons> xy_disallowed =
+        xyDisallowedAreas(outlines, *work.mesh, config, layer_count, work.thread_count);
+    keepSupportOffTheModel(outlines, config, xy_disallowed, work.top_support_layer, work.thread_count,
+                           support_areas);
+    if (config.support_type == ESupportType::PlatformOnly)
+    {
+        keepSupportOnBuildPlate(storage, *work.infill_settings, config.layer_height, support_areas);
+    }
+    if (config.layer_z_distance_top > 1)
+    {
+        removeModelBelowOverhangs(storage, outlines, config.layer_z_distance_top, layer_count, work.thread_count,
+                                  support_areas);
+    }
+    raiseMaxFilledLayer(storage.support, support_areas);
+    storage.support.generated = true;
+}
+
 } // namespace
 
 bool AreaSupport::hasAreaSupport(const Settings& mesh_settings)
@@ -289,85 +417,47 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
                                               const Settings& bottom_settings, unsigned int mesh_idx,
                                               unsigned int layer_count, std::vector<Polygons>& support_areas)
 {
-    SliceMeshStorage& mesh = storage.meshes[mesh_idx];
-    if (!hasAreaSupport(mesh.settings))
-    {
-        return;
-    }
-    const MeshSupportSettings config(mesh.settings, infill_settings, roof_settings, bottom_settings);
-    if (config.support_type == ESupportType::None && !config.is_support_mesh)
-    {
-        return;
-    }
-    if (layer_count < config.layer_z_distance_top + 1)
-    {
-        return;
-    }
-    const int thread_count = ParallelWork::threadCount(ParallelWork::outlineWork(storage));
-    if (config.use_towers && mesh.overhang_points.size() < layer_count)
-    {
-        mesh.overhang_points.resize(layer_count);
-    }
+    const std::vector<MeshSupportRequest> requests{{mesh_idx, &infill_settings, &roof_settings, &bottom_settings}};
+    std::vector<std::vector<Polygons>*> areas{&support_areas};
+    generateSupportAreasForMeshes(storage, outlines, requests, layer_count, areas);
+}
 
-    const std::vector<SupportLayer>& support_layers = storage.support.supportLayers;
-    const int top_support_layer = static_cast<int>(layer_count - config.layer_z_distance_top) - 1;
+void AreaSupport::generateSupportAreasForMeshes(SliceDataStorage& storage, const SupportLayerOutlines& outlines,
+                                                const std::vector<MeshSupportRequest>& requests,
+                                                unsigned int layer_count,
+                                                const std::vector<std::vector<Polygons>*>& support_areas)
+{
+    std::vector<MeshSupportWork> works;
+    std::vector<std::vector<Polygons>*> work_areas;
+    for (size_t request_idx = 0; request_idx < requests.size(); request_idx++)
+    {
+        std::optional<MeshSupportWork> work = prepareMeshSupport(storage, requests[request_idx], layer_count);
+        if (work)
+        {
+            works.push_back(std::move(*work));
+            work_areas.push_back(support_areas[request_idx]);
+        }
+    }
+    // Each mesh's walk down goes layer by layer, but the walks of different meshes need nothing of
+    // each other, so they run at the same time.
+    const int work_count = static_cast<int>(works.size());
+    const int walk_threads = std::max(1, std::min(work_count, omp_get_max_threads()));
     const int progress_total = static_cast<int>(storage.meshes.size() * layer_count);
-    const bool struts_and_towers = !config.is_support_mesh && config.use_towers;
-    const std::optional<TowerSettings> tower_settings =
-        struts_and_towers ? std::optional<TowerSettings>(std::in_place, infill_settings) : std::nullopt;
-    std::vector<Polygons> new_support =
-        newSupportPerLayer(mesh, config, tower_settings, top_support_layer, thread_count);
-
-    // Walking down, each layer's support is joined with the support of the layer above: only this
-    // and the towers, which grow from layer to layer, are done in order.
-    std::vector<Polygons> tower_roofs;
-    const Polygons nothing_above;
-    const JoinSettings join_settings(storage);
-    for (int layer_idx = top_support_layer; layer_idx >= 0; layer_idx--)
+    std::atomic<int> walked_layers(0);
+    const auto report_layer = [&] {
+        const int walked = ++walked_layers;
+#pragma omp critical(progress)
+        Progress::messageProgress(Progress::Stage::SUPPORT, walked, progress_total);
+    };
+#pragma omp parallel for schedule(dynamic, 1) num_threads(walk_threads)
+    for (int work_idx = 0; work_idx < work_count; work_idx++)
     {
-        Polygons layer_this = std::move(new_support[layer_idx]);
-        if (struts_and_towers)
-        {
-            handleTowers(*tower_settings, layer_this, tower_roofs, mesh.overhang_points, layer_idx, layer_count);
-        }
-        if (static_cast<unsigned int>(layer_idx) + 1 < layer_count)
-        {
-            const Polygons* layer_above = &support_areas[layer_idx + 1];
-            if (config.is_support_mesh && !config.drop_down)
-            {
-                // A support mesh without drop-down is support on its own layers only.
-                layer_this = layer_this.unionPolygons(support_layers[layer_idx].support_mesh);
-                layer_above = &nothing_above;
-            }
-            layer_this = join(join_settings, *layer_above, layer_this, config.max_line_width);
-        }
-        if (config.use_towers)
-        {
-            detectTowerRoofs(storage, layer_this, support_areas, config.max_tower_supported_diameter, layer_idx,
-                             static_cast<int>(config.layer_z_distance_bottom), layer_count, tower_roofs);
-        }
-        if (config.drop_down && !support_layers[layer_idx].support_mesh_drop_down.empty())
-        {
-            layer_this = layer_this.unionPolygons(support_layers[layer_idx].support_mesh_drop_down);
-        }
-        support_areas[layer_idx] = std::move(layer_this);
-        Progress::messageProgress(Progress::Stage::SUPPORT, static_cast<int>((mesh_idx + 1) * layer_count) - layer_idx,
-                                  progress_total);
+        walkDown(storage, works[work_idx], layer_count, *work_areas[work_idx], report_layer);
     }
-
-    const std::vector<Polygons> xy_disallowed = xyDisallowedAreas(outlines, mesh, config, layer_count, thread_count);
-    keepSupportOffTheModel(outlines, config, xy_disallowed, top_support_layer, thread_count, support_areas);
-    if (config.support_type == ESupportType::PlatformOnly)
+    for (int work_idx = 0; work_idx < work_count; work_idx++)
     {
-        keepSupportOnBuildPlate(storage, infill_settings, config.layer_height, support_areas);
+        finishMeshSupport(storage, outlines, works[work_idx], layer_count, *work_areas[work_idx]);
     }
-    if (config.layer_z_distance_top > 1)
-    {
-        removeModelBelowOverhangs(storage, outlines, config.layer_z_distance_top, layer_count, thread_count,
-                                  support_areas);
-    }
-    raiseMaxFilledLayer(storage.support, support_areas);
-    storage.support.generated = true;
 }
 
 } // namespace lamira

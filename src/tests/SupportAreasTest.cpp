@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <string>
 #include <vector>
 
 #include "support.h"
+#include "supportLayerOutlines.h"
 #include "tests/LoopsOnEveryThread.h"
 #include "tests/SupportFixture.h"
 
@@ -262,6 +265,66 @@ TEST_F(SupportAreasTest, OneLayerGetsNoSupport)
     compute(mesh_idx);
     EXPECT_TRUE(support[0].empty());
     EXPECT_FALSE(storage->support.generated);
+}
+
+// The meshes' walks down run at the same time: each mesh gets exactly the support it gets when it
+// is computed alone, in its own list (also after a mesh that gets none), on one thread and on four.
+TEST_F(SupportAreasTest, SeveralMeshesGetWhatEachGetsAlone)
+{
+    const LoopsOnEveryThread every_thread;
+    set("support_join_distance", "2");
+    set("support_use_towers", "true");
+    const size_t table = addTable();
+    const size_t unsupported = addTable();
+    meshSettings(unsupported).add("support_enable", "false");
+    const size_t pillars = addMesh(15);
+    meshSettings(pillars).add("support_top_distance", "0.4");
+    addArea(pillars, 0, 14, rectangle(o + 40000, o, o + 44000, o + 4000));
+    addArea(pillars, 8, 14, rectangle(o + 47000, o, o + 48000, o + 1000)); // small enough for a tower
+    addArea(pillars, 12, 14, rectangle(o + 40000, o - 6000, o + 52000, o + 6000));
+
+    std::vector<std::vector<Polygons>> alone;
+    int32_t alone_max_filled = -1;
+    for (const size_t mesh_idx : {table, unsupported, pillars})
+    {
+        compute(mesh_idx);
+        alone.push_back(support);
+        alone_max_filled = std::max(alone_max_filled, storage->support.max_filled_layer_nr);
+    }
+    ASSERT_FALSE(alone[0][5].empty());
+    ASSERT_TRUE(alone[1][5].empty());
+    ASSERT_FALSE(alone[2][8].empty());
+
+    const int previous_threads = omp_get_max_threads();
+    for (const int threads : {1, 4})
+    {
+        omp_set_num_threads(threads);
+        SliceDataStorage& store = makeStorage();
+        for (SliceMeshStorage& mesh : store.meshes)
+        {
+            AreaSupport::generateOverhangAreasForMesh(store, mesh);
+        }
+        std::vector<AreaSupport::MeshSupportRequest> requests;
+        std::vector<std::vector<Polygons>> together(3, std::vector<Polygons>(layer_count));
+        std::vector<std::vector<Polygons>*> areas;
+        for (const size_t mesh_idx : {table, unsupported, pillars})
+        {
+            const Settings& settings = meshSettings(mesh_idx);
+            requests.push_back({static_cast<unsigned int>(mesh_idx), &settings, &settings, &settings});
+            areas.push_back(&together[mesh_idx]);
+        }
+        AreaSupport::generateSupportAreasForMeshes(store, SupportLayerOutlines(store), requests, layer_count, areas);
+        for (size_t mesh_idx = 0; mesh_idx < 3; mesh_idx++)
+        {
+            for (unsigned int layer_nr = 0; layer_nr < layer_count; layer_nr++)
+            {
+                EXPECT_EQ(together[mesh_idx][layer_nr].paths, alone[mesh_idx][layer_nr].paths)
+                    << threads << " threads, mesh " << mesh_idx << " layer " << layer_nr;
+            }
+        }
+        EXPECT_EQ(store.support.max_filled_layer_nr, alone_max_filled) << threads;
+    }
+    omp_set_num_threads(previous_threads);
 }
 
 /// Keeping support off the model below it.
