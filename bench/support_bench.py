@@ -6,12 +6,13 @@ Models:
 - "figure 89k" and "figure 52k": star-shaped figures of about 89 and 52 thousand triangles, a body with
   limbs, a head and a tail that stick out sideways and downwards (overhangs under every limb), the
   size of the figurines people print with support;
+- "plate of 2": two figures 89k side by side, each a mesh of its own (a plate of several models);
 - "islands N": N tiny cubes of 0.8 mm floating in a square grid 3 mm above the plate, beside one
   cube that stands on it (every island is an overhang point that gets a tower).
 Each is sliced with the sample printer at the settings of the support speed figures (0.2 mm layers, 2
 walls, 3 top and bottom layers, 20 % lines, no adhesion), once on one thread (-m1) and once on all
 threads, under /usr/bin/time -v, without support ("off"), with area support ("area") and, for the
-figures, with tree support ("tree"). Prints wall time, CPU time and peak memory per run, the engine's own
+single figures, with tree support ("tree"). Prints wall time, CPU time and peak memory per run, the engine's own
 stage times ("-v") and whether the G-code of one thread and of all threads is byte-identical.
 
 Usage: bench/support_bench.py [--quick] [BUILD_DIR]   (default build/; --quick: figure 52k and islands 900)
@@ -58,6 +59,20 @@ def figure(resolution, radius=22.0):
     return grid_triangles(resolution + 1, resolution, point, wrap_rows=False)
 
 
+def moved(triangles, dx, dy):
+    """The triangles moved by (dx, dy) and up onto the plate."""
+    floor = min(point[2] for triangle in triangles for point in triangle)
+    return [tuple((x + dx, y + dy, z - floor) for x, y, z in triangle) for triangle in triangles]
+
+
+def plate_of_two(work):
+    """Two figures 89k 98 mm apart, written as two models; the settings that load the first and leave
+    both where they stand, and the second's path and the triangle count of both."""
+    first, count = full_slice_bench.write_model(work, "plate figure 1", lambda: moved(figure(211, 30.0), 0, -49))
+    second, _ = full_slice_bench.write_model(work, "plate figure 2", lambda: moved(figure(211, 30.0), 0, 49))
+    return ["-s", "center_object=false", "-l", first], second, 2 * count
+
+
 def cube(x0, y0, z0, size):
     return box(x0, y0, z0, x0 + size, y0 + size, z0 + size)
 
@@ -81,14 +96,16 @@ def main():
     rows = []
     stage_rows = []
     with tempfile.TemporaryDirectory() as work:
-        for name, make in models:
-            model, triangle_count = full_slice_bench.write_model(work, name, make)
+        jobs = [(name, [], *full_slice_bench.write_model(work, name, make)) for name, make in models]
+        if not quick:
+            jobs.insert(1, ("plate of 2", *plate_of_two(work)))
+        for name, first_model, model, triangle_count in jobs:
             for support_label in ("off", "area", "tree") if name.startswith("figure") else ("off", "area"):
                 outputs = []
                 for label, threads in (("1", ["-m1"]), ("all", [])):
                     output = os.path.join(work, "out_%s.gcode" % label)
                     result = full_slice_bench.run(engine, model, output, threads, False,
-                                                  SETTINGS + SUPPORT[support_label])
+                                                  SETTINGS + SUPPORT[support_label] + first_model)
                     outputs.append(output)
                     rows.append([name, triangle_count, result["layers"], support_label, label, result["wall"],
                                  result["cpu"], result["peak_mib"], ""])

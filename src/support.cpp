@@ -92,12 +92,13 @@ void addSupportOfEveryMesh(SliceDataStorage& storage, unsigned int layer_count,
         areas.push_back(&mesh_areas);
     }
     AreaSupport::generateSupportAreasForMeshes(storage, outlines, requests, layer_count, areas);
-    for (const std::vector<Polygons>& mesh_areas : mesh_support_areas)
+    for (std::vector<Polygons>& mesh_areas : mesh_support_areas)
     {
         for (unsigned int layer_idx = 0; layer_idx < layer_count; layer_idx++)
         {
             global_support_areas[layer_idx].add(mesh_areas[layer_idx]);
         }
+        mesh_areas = std::vector<Polygons>();
     }
 }
 
