@@ -85,13 +85,8 @@ void addSupportOfEveryMesh(SliceDataStorage& storage, unsigned int layer_count,
         return;
     }
     const SupportLayerOutlines outlines(storage);
-    std::vector<std::vector<Polygons>> mesh_support_areas(requests.size(), std::vector<Polygons>(layer_count));
-    std::vector<std::vector<Polygons>*> areas;
-    for (std::vector<Polygons>& mesh_areas : mesh_support_areas)
-    {
-        areas.push_back(&mesh_areas);
-    }
-    AreaSupport::generateSupportAreasForMeshes(storage, outlines, requests, layer_count, areas);
+    std::vector<std::vector<Polygons>> mesh_support_areas =
+        AreaSupport::generateSupportAreasForMeshes(storage, outlines, requests, layer_count);
     for (std::vector<Polygons>& mesh_areas : mesh_support_areas)
     {
         for (unsigned int layer_idx = 0; layer_idx < layer_count; layer_idx++)

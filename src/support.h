@@ -86,12 +86,11 @@ class AreaSupport
         const Settings* bottom_settings;
     };
 
-    /// generateSupportAreasForMesh for every request, into the layer list of the same index (each
-    /// with layer_count empty entries in); the meshes' walks down run at the same time.
-    static void generateSupportAreasForMeshes(SliceDataStorage& storage, const SupportLayerOutlines& outlines,
-                                              const std::vector<MeshSupportRequest>& requests,
-                                              unsigned int layer_count,
-                                              const std::vector<std::vector<Polygons>*>& support_areas);
+    /// generateSupportAreasForMesh for every request: the support of each per layer (layer_count
+    /// layers), in the order of the requests. The meshes' walks down run at the same time.
+    static std::vector<std::vector<Polygons>> generateSupportAreasForMeshes(
+        SliceDataStorage& storage, const SupportLayerOutlines& outlines,
+        const std::vector<MeshSupportRequest>& requests, unsigned int layer_count);
 
     /// generateSupportAreasForMesh with the model's outlines per layer computed beforehand.
     static void generateSupportAreasForMesh(SliceDataStorage& storage, const SupportLayerOutlines& outlines,

@@ -418,15 +418,14 @@ void AreaSupport::generateSupportAreasForMesh(SliceDataStorage& storage, const S
                                               unsigned int layer_count, std::vector<Polygons>& support_areas)
 {
     const std::vector<MeshSupportRequest> requests{{mesh_idx, &infill_settings, &roof_settings, &bottom_settings}};
-    std::vector<std::vector<Polygons>*> areas{&support_areas};
-    generateSupportAreasForMeshes(storage, outlines, requests, layer_count, areas);
+    support_areas = std::move(generateSupportAreasForMeshes(storage, outlines, requests, layer_count).front());
 }
 
-void AreaSupport::generateSupportAreasForMeshes(SliceDataStorage& storage, const SupportLayerOutlines& outlines,
-                                                const std::vector<MeshSupportRequest>& requests,
-                                                unsigned int layer_count,
-                                                const std::vector<std::vector<Polygons>*>& support_areas)
+std::vector<std::vector<Polygons>>
+AreaSupport::generateSupportAreasForMeshes(SliceDataStorage& storage, const SupportLayerOutlines& outlines,
+                                           const std::vector<MeshSupportRequest>& requests, unsigned int layer_count)
 {
+    std::vector<std::vector<Polygons>> support_areas(requests.size(), std::vector<Polygons>(layer_count));
     std::vector<MeshSupportWork> works;
     std::vector<std::vector<Polygons>*> work_areas;
     for (size_t request_idx = 0; request_idx < requests.size(); request_idx++)
@@ -435,7 +434,7 @@ void AreaSupport::generateSupportAreasForMeshes(SliceDataStorage& storage, const
         if (work)
         {
             works.push_back(std::move(*work));
-            work_areas.push_back(support_areas[request_idx]);
+            work_areas.push_back(&support_areas[request_idx]);
         }
     }
     // Each mesh's walk down goes layer by layer, but the walks of different meshes need nothing of
@@ -458,6 +457,7 @@ void AreaSupport::generateSupportAreasForMeshes(SliceDataStorage& storage, const
     {
         finishMeshSupport(storage, outlines, works[work_idx], layer_count, *work_areas[work_idx]);
     }
+    return support_areas;
 }
 
 } // namespace lamira

@@ -305,15 +305,13 @@ TEST_F(SupportAreasTest, SeveralMeshesGetWhatEachGetsAlone)
             AreaSupport::generateOverhangAreasForMesh(store, mesh);
         }
         std::vector<AreaSupport::MeshSupportRequest> requests;
-        std::vector<std::vector<Polygons>> together(3, std::vector<Polygons>(layer_count));
-        std::vector<std::vector<Polygons>*> areas;
         for (const size_t mesh_idx : {table, unsupported, pillars})
         {
             const Settings& settings = meshSettings(mesh_idx);
             requests.push_back({static_cast<unsigned int>(mesh_idx), &settings, &settings, &settings});
-            areas.push_back(&together[mesh_idx]);
         }
-        AreaSupport::generateSupportAreasForMeshes(store, SupportLayerOutlines(store), requests, layer_count, areas);
+        const std::vector<std::vector<Polygons>> together =
+            AreaSupport::generateSupportAreasForMeshes(store, SupportLayerOutlines(store), requests, layer_count);
         for (size_t mesh_idx = 0; mesh_idx < 3; mesh_idx++)
         {
             for (unsigned int layer_nr = 0; layer_nr < layer_count; layer_nr++)
