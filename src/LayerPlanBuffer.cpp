@@ -126,10 +126,8 @@ void LayerPlanBuffer::flush()
     LAMIRA_ASSERT(!behind_writer && "the buffer is flushed after writing behind ends");
     while (!buffer.empty())
     {
-        LayerPlan* oldest = buffer.front();
-        oldest->writeGCode(gcode);
+        write(buffer.front(), gcode);
         flushGCodeOfFrontEnd();
-        written_plans.add(oldest);
         buffer.pop_front();
     }
     // No producer deletes plans any more: the ones left are deleted on all threads.
