@@ -64,15 +64,14 @@ static constexpr size_t MAX_PLANS_WRITTEN_BEHIND = 1;
 void LayerPlanBuffer::startWritingBehind(std::function<void()> after_write)
 {
     LAMIRA_ASSERT(!behind_writer && "writing behind already");
-    after_behind_write = std::move(after_write);
     written_behind = false;
     behind_writer = std::make_unique<OrderedWorker<LayerPlan*>>(
-        [this](LayerPlan*& layer_plan)
+        [this, after_write = std::move(after_write)](LayerPlan*& layer_plan)
         {
             write(layer_plan, gcode);
-            if (after_behind_write)
+            if (after_write)
             {
-                after_behind_write();
+                after_write();
             }
         },
         MAX_PLANS_WRITTEN_BEHIND);
