@@ -64,15 +64,14 @@ static constexpr size_t MAX_PLANS_WRITTEN_BEHIND = 1;
 void LayerPlanBuffer::startWritingBehind(std::function<void()> after_write)
 {
     LAMIRA_ASSERT(!behind_writer && "writing behind already");
-    after_behind_write = std::move(after_write);
     written_behind = false;
     behind_writer = std::make_unique<OrderedWorker<LayerPlan*>>(
-        [this](LayerPlan*& layer_plan)
+        [this, after_write = std::move(after_write)](LayerPlan*& layer_plan)
         {
             write(layer_plan, gcode);
-            if (after_behind_write)
+            if (after_write)
             {
-                after_behind_write();
+                after_write();
             }
         },
         MAX_PLANS_WRITTEN_BEHIND);
@@ -126,10 +125,8 @@ void LayerPlanBuffer::flush()
     LAMIRA_ASSERT(!behind_writer && "the buffer is flushed after writing behind ends");
     while (!buffer.empty())
     {
-        LayerPlan* oldest = buffer.front();
-        oldest->writeGCode(gcode);
+        write(buffer.front(), gcode);
         flushGCodeOfFrontEnd();
-        written_plans.add(oldest);
         buffer.pop_front();
     }
     // No producer deletes plans any more: the ones left are deleted on all threads.

@@ -110,7 +110,6 @@ class LayerPlanBuffer
     std::list<LayerPlan*> buffer;                             //!< oldest first; owned
     bool newest_has_temperatures = false;                     //!< insertTempCommands ran since the last push
     std::unique_ptr<OrderedWorker<LayerPlan*>> behind_writer; //!< set while writing behind
-    std::function<void()> after_behind_write;
     bool written_behind = false; //!< a plan was given to behind_writer
 
     /// Writes the plan and hands it to written_plans.

@@ -432,8 +432,7 @@ void GCodeExport::writeFXYZE(const char (&command)[3], const Velocity& speed, co
 
     current_position = Point3(x, y, z);
     current_e_value = e;
-    estimate({EstimatorCall::Kind::Plan, feature, speed,
-              TimeEstimateCalculator::Position(x / 1000.0, y / 1000.0, z / 1000.0, eToMm(e))});
+    planCurrentPosition(e, speed, feature);
 }
 
 void GCodeExport::writeLine(const char* line)
