@@ -68,8 +68,9 @@ std::vector<StlCorner> readStlAscii(const std::string& bytes)
         const size_t size = bytes.size();
         const size_t parts_total = static_cast<size_t>(part_count);
         const size_t begin = lineStartFrom(bytes, size * static_cast<size_t>(part) / parts_total);
+        // lineStartFrom never goes back: end is at or after begin.
         const size_t end = lineStartFrom(bytes, size * static_cast<size_t>(part + 1) / parts_total);
-        readAsciiCorners(bytes, begin, std::max(begin, end), parts[static_cast<size_t>(part)]);
+        readAsciiCorners(bytes, begin, end, parts[static_cast<size_t>(part)]);
     }
     if (parts.size() == 1)
     {

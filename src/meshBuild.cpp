@@ -139,8 +139,7 @@ class MeshBuilder
         for (size_t vertex = 0; vertex < vertex_corners.size(); vertex++)
         {
             const Point3& position = corners[vertex_corners[vertex]];
-            mesh.vertices[vertex].position = position;
-            mesh.vertices[vertex].connected_faces.reserve(8);
+            mesh.vertices[vertex] = MeshVertex(position);
             box.include(position);
         }
     }

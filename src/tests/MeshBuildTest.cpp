@@ -8,7 +8,6 @@
 #include "StlReader.h"
 #include "mesh.h"
 #include "tests/LoopsOnEveryThread.h"
-#include "tests/TextSearch.h"
 
 namespace lamira
 {
