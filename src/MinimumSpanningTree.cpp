@@ -7,6 +7,7 @@
 #include "SpanningTreeCandidates.h"
 #include "utils/AABB.h"
 #include "utils/assertion.h"
+#include "utils/groupByKey.h"
 
 namespace lamira
 {
