@@ -7,6 +7,7 @@
 #include "SpanningTreeCandidates.h"
 #include "utils/AABB.h"
 #include "utils/assertion.h"
+#include "utils/groupByKey.h"
 
 namespace lamira
 {
@@ -298,11 +299,7 @@ MinimumSpanningTree MinimumSpanningTree::overDistinct(std::vector<Point> points,
 MinimumSpanningTree::MinimumSpanningTree(std::vector<Point>&& distinct_points, size_t all_pairs_limit)
     : points(std::move(distinct_points))
 {
-    first.assign(points.size() + 1, 0);
-    if (points.size() > 1)
-    {
-        storeEdges(prim(points, all_pairs_limit));
-    }
+    storeEdges(points.size() > 1 ? prim(points, all_pairs_limit) : Edges{});
 }
 
 void MinimumSpanningTree::storeEdges(const std::vector<std::pair<uint32_t, uint32_t>>& edges)

@@ -23,7 +23,7 @@ namespace lamira
 class MinimumSpanningTree
 {
   public:
-    /// One edge, stored once in the list of each end point with that end point as start.
+    /// An edge between two points, for its squared length; the tree itself keeps point numbers.
     struct Edge
     {
         Point start;

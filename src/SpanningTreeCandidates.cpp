@@ -8,6 +8,7 @@
 #include "utils/AABB.h"
 #include "utils/UniformGridShape.h"
 #include "utils/assertion.h"
+#include "utils/groupByKey.h"
 
 namespace lamira
 {
