@@ -73,8 +73,8 @@ class TreeSupport
     /// dropped to; the inner guide (avoidance minus collision) of the same entries, made when dropping
     /// asks for them, only when support may rest on the model (else none). Every entry equals the one of
     /// the full tables, except that avoidance and inner guide of step 0 are empty from the highest
-    /// overhang of a tree support mesh up, where no node lies. inner_guide reads avoidance, which has to
-    /// outlive it unchanged.
+    /// overhang of a tree support mesh up, where no node lies. inner_guide reads avoidance and
+    /// collision[0], which have to outlive it unchanged.
     void branchAreas(const SliceDataStorage& storage, AreaTable& collision, AreaTable& avoidance,
                      TreeInnerGuides& inner_guide) const;
 

@@ -293,7 +293,7 @@ void TreeSupport::branchAreas(const SliceDataStorage& storage, AreaTable& collis
     avoidance[0].resize(layer_count);
     if (with_inner_guide)
     {
-        inner_guide = TreeInnerGuides(std::move(obstacles), avoidance);
+        inner_guide = TreeInnerGuides(std::move(obstacles), avoidance, collision[0]);
     }
 }
 

@@ -208,7 +208,7 @@ GroupTree groupTree(Group& group)
     {
         positions.insert(entry.first);
     }
-    GroupTree result{ MinimumSpanningTree::overDistinct(std::vector<Point>(positions.begin(), positions.end())), {}, {} };
+    GroupTree result{ MinimumSpanningTree(positions), {}, {} };
     result.nodes.resize(result.tree.size());
     for (uint32_t idx = 0; idx < result.tree.size(); idx++)
     {

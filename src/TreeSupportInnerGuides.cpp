@@ -18,8 +18,10 @@ constexpr size_t layers_per_request = 8;
 
 } // namespace
 
-TreeInnerGuides::TreeInnerGuides(TreeObstacles obstacles, const std::vector<std::vector<Polygons>>& avoidance)
-    : obstacles(std::move(obstacles)), avoidance(&avoidance), guides(avoidance.size()), made(avoidance.size())
+TreeInnerGuides::TreeInnerGuides(TreeObstacles obstacles, const std::vector<std::vector<Polygons>>& avoidance,
+                                 const std::vector<Polygons>& collision_step_0)
+    : obstacles(std::move(obstacles)), avoidance(&avoidance), collision_step_0(&collision_step_0),
+      guides(avoidance.size()), made(avoidance.size())
 {
     for (size_t step = 0; step < avoidance.size(); step++)
     {
@@ -66,7 +68,16 @@ void TreeInnerGuides::prepare(const std::vector<size_t>& steps, size_t layer_nr)
         const size_t layer = missing[idx].second;
         const Polygons& area = (*avoidance)[step][layer];
         // Nothing is left of an empty avoidance area (the layers above every node).
-        if (!area.empty())
+        if (area.empty())
+        {
+            continue;
+        }
+        // The collision row of radius step 0 is kept on every layer; the other steps' are grown again.
+        if (step == 0)
+        {
+            guides[step][layer] = area.difference((*collision_step_0)[layer]);
+        }
+        else
         {
             guides[step][layer] = area.difference(obstacles.collision(step, layer));
         }

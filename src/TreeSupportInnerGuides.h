@@ -15,7 +15,8 @@ namespace lamira
  * collision area, which steers the branches that rest on the model. Branches rest on the model on
  * few layers, so an entry is made only when dropping asks for it, together with the entries of the
  * next layers below of the same radius step (a branch on the model mostly stays on it), in parallel.
- * The avoidance table is read, not copied: it has to outlive this object and keep its rows.
+ * The avoidance table and the collision row of radius step 0 are read, not copied: they have to
+ * outlive this object unchanged.
  */
 class TreeInnerGuides
 {
@@ -23,8 +24,10 @@ class TreeInnerGuides
     /// No inner guide at all: branches never rest on the model.
     TreeInnerGuides() = default;
 
-    /// The inner guides of every radius step up to the layers its avoidance row holds.
-    TreeInnerGuides(TreeObstacles obstacles, const std::vector<std::vector<Polygons>>& avoidance);
+    /// The inner guides of every radius step up to the layers its avoidance row holds; collision_step_0
+    /// is the collision row of radius step 0 on every layer, which obstacles would grow again.
+    TreeInnerGuides(TreeObstacles obstacles, const std::vector<std::vector<Polygons>>& avoidance,
+                    const std::vector<Polygons>& collision_step_0);
 
     /// Whether the entry of radius step step on layer layer_nr exists.
     bool available(size_t step, size_t layer_nr) const;
@@ -43,6 +46,7 @@ class TreeInnerGuides
   private:
     TreeObstacles obstacles;
     const std::vector<std::vector<Polygons>>* avoidance = nullptr;
+    const std::vector<Polygons>* collision_step_0 = nullptr;
     std::vector<std::vector<Polygons>> guides;   //!< like avoidance; empty until made
     std::vector<std::vector<bool>> made;         //!< which entries of guides are made
 };
