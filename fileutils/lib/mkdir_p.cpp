@@ -17,13 +17,6 @@ constexpr mode_t kGroupOtherAll = S_IRWXG | S_IRWXO;
 constexpr mode_t kGroupOtherWrite = S_IWGRP | S_IWOTH;
 constexpr mode_t kAllPermissions = S_IRWXU | S_IRWXG | S_IRWXO;
 
-// Directory names are quoted as install quotes every file name, so that -d and -D report a
-// name alike in every locale and it can be pasted back into a shell.
-const char* quoted_name(const char* name)
-{
-    return quotearg_style(shell_escape_always_quoting_style, name);
-}
-
 // An existing directory of that name counts as made; false after reporting
 // a name that exists but cannot be queried.
 enum class Existing
@@ -40,7 +33,7 @@ Existing existing_directory(const char* full_name, const char* name, int mkdir_e
         return S_ISDIR(st.st_mode) ? Existing::directory : Existing::not_found;
     if (mkdir_errno == EEXIST && errno != ENOENT && errno != ENOTDIR)
     {
-        error(0, errno, _("cannot stat %s"), quoted_name(full_name));
+        error(0, errno, _("cannot stat %s"), quote(full_name));
         return Existing::failed;
     }
     return Existing::not_found;
@@ -118,12 +111,12 @@ bool make_dir_parents(char* dir, savewd* wd, int (*make_ancestor)(const char*, c
                     error(0, errno,
                           keep_owner ? _("cannot change permissions of %s")
                                      : _("cannot change owner and permissions of %s"),
-                          quoted_name(dir));
+                          quote(dir));
                     return false;
                 }
             }
         }
     }
-    error(0, mkdir_errno, _("cannot create directory %s"), quoted_name(dir));
+    error(0, mkdir_errno, _("cannot create directory %s"), quote(dir));
     return false;
 }

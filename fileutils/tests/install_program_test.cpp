@@ -208,29 +208,44 @@ TEST_F(Install, DirectoriesAreAnnounced)
     EXPECT_EQ(status(path("w")).st_mode & 07777, 0700u);
 }
 
-// -d and -D name a directory they cannot make in the same quotes, and in a UTF-8 locale as well as
-// in C: the shell's, so that the name can be pasted back.
-TEST_F(Install, DirectoryFailuresQuoteAlikeInEveryLocale)
+// -d message-quotes the directory it cannot make (ASCII quotes in C, typographic ones in UTF-8, a
+// quote inside escaped); -D names the same path in the shell's quotes in every locale.
+TEST_F(Install, DirectoryFailuresQuoteEachInItsOwnStyle)
 {
     const std::string long_component(300, 'n');
-    for (const char* locale : {"C", "C.UTF-8"})
+    const std::string operand = "it's/" + long_component + "/c";
+    const struct
     {
-        SCOPED_TRACE(locale);
+        const char* locale;
+        std::string with_d; // the quoted name in -d's message
+    } cases[] = {
+        {"C", "'it\\'s/" + long_component + "'"},
+        {"C.UTF-8", "\xe2\x80\x98it's/" + long_component + "\xe2\x80\x99"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.locale);
+        // Each run in a directory of its own: none finds what another made.
+        const std::string for_d = path(std::string("d in ") + c.locale);
+        const std::string for_capital_d = path(std::string("D in ") + c.locale);
+        ASSERT_EQ(mkdir(for_d.c_str(), 0777), 0);
+        ASSERT_EQ(mkdir(for_capital_d.c_str(), 0777), 0);
         RunSpec request;
         request.program = tools_ / "install";
         request.argv0 = "install";
-        request.directory = dir_.path();
-        request.locale = locale;
-        request.operands = {"-d", "a b/" + long_component + "/c"};
+        request.directory = for_d;
+        request.locale = c.locale;
+        request.operands = {"-d", operand};
         const RunResult with_d = run_program(request);
-        request.operands = {"-D", "a", "a b/" + long_component + "/c"};
-        const RunResult with_capital_d = run_program(request);
-        const std::string name = "'a b/" + long_component;
         EXPECT_EQ(with_d.status, 1);
-        EXPECT_EQ(with_d.err, "install: cannot create directory " + name + "': File name too long\n");
+        EXPECT_EQ(with_d.err, "install: cannot create directory " + c.with_d + ": File name too long\n");
+
+        request.directory = for_capital_d;
+        request.operands = {"-D", path("a"), operand};
+        const RunResult with_capital_d = run_program(request);
         EXPECT_EQ(with_capital_d.status, 1);
-        EXPECT_NE(with_capital_d.err.find(name), std::string::npos) << with_capital_d.err;
-        EXPECT_EQ(with_capital_d.err.find("\xe2\x80\x98"), std::string::npos) << with_capital_d.err;
+        EXPECT_EQ(with_capital_d.err,
+                  "install: cannot create directory \"it's/" + long_component + "\": File name too long\n");
     }
 }
 
