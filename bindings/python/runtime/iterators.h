@@ -130,6 +130,11 @@ template <class OutIterator, class Sequence> class SwigPyIterator_T : public Swi
         {
             if (container->data() != storage)
                 return "the vector's storage moved since the iterator was made";
+            // The vector shrank below an element the iterator stood at when it was last used.
+            const ptrdiff_t element = element_index();
+            if (element >= static_cast<ptrdiff_t>(container->size()) && element < static_cast<ptrdiff_t>(checked_size))
+                return "the iterator's element was removed from the container";
+            checked_size = container->size();
         }
         else if (now.erasures != made.erasures)
         {
@@ -145,7 +150,7 @@ template <class OutIterator, class Sequence> class SwigPyIterator_T : public Swi
 
     SwigPyIterator_T(out_iterator current, Sequence* container, PyObject* sequence)
         : SwigPyIterator(sequence), current(current), container(container), made(container_state_of(container)),
-          storage(storage_of(container))
+          storage(storage_of(container)), checked_size(container->size())
     {
     }
 
@@ -160,8 +165,8 @@ template <class OutIterator, class Sequence> class SwigPyIterator_T : public Swi
     {
         if constexpr (range::random_access)
         {
-            auto index = current - range::first(*container);
-            return index >= 0 && index < range::last(*container) - range::first(*container);
+            const ptrdiff_t element = element_index();
+            return element >= 0 && element < static_cast<ptrdiff_t>(container->size());
         }
         else
         {
@@ -175,6 +180,17 @@ template <class OutIterator, class Sequence> class SwigPyIterator_T : public Swi
   private:
     mutable container_state made; //!< at the making, or the last check that found the position valid
     const void* storage;          //!< a vector's storage at the making
+    mutable size_t checked_size;  //!< the container's size at the making or the last valid check
+
+    // The index in storage order of the element a vector position stands at: a reverse position
+    // reads the element before its base. Only for vectors whose storage is the one of the making.
+    ptrdiff_t element_index() const
+    {
+        if constexpr (range::reverse)
+            return (current.base() - container->begin()) - 1;
+        else
+            return current - container->begin();
+    }
 
     static const void* storage_of(Sequence* container)
     {

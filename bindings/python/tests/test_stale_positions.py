@@ -49,18 +49,60 @@ class StalePositionTest(unittest.TestCase):
                 # A new iterator of the grown vector reads it.
                 self.assertEqual(vector.begin().value(), "a")
 
-    def test_closed_iterator_over_a_vector_that_shrank(self):
+    def test_iterators_at_elements_a_vector_no_longer_has(self):
+        # Each iterator stands at "d" of a b c d (index 3); each change shrinks the vector below it.
+        def closed_at_d(vector):
+            iterator = _module.VectorString_iterator(vector)
+            iterator.incr(3)  # returns a second object for the same iterator: keep the owning one
+            return iterator
+
+        # (name, the iterator at "d", a position of the same kind to measure distances to)
+        makers = [
+            ("closed", closed_at_d, lambda v: v.begin()),
+            ("open", lambda v: v.begin() + 3, lambda v: v.begin()),
+            ("reverse", lambda v: v.rbegin(), lambda v: v.rend()),
+        ]
+        changes = [
+            ("pop_back", lambda v: v.pop_back()),
+            ("pop", lambda v: v.pop()),
+            ("resize", lambda v: v.resize(2)),
+            ("clear", lambda v: v.clear()),
+            ("erase", lambda v: _module.VectorString_erase(v, v.begin())),
+            ("del", lambda v: v.__delitem__(0)),
+        ]
+        uses = [
+            ("value", lambda it, other: it.value()),
+            ("incr", lambda it, other: it.incr()),
+            ("decr", lambda it, other: it.decr()),
+            ("distance", lambda it, other: it.distance(other)),
+            ("distance to it", lambda it, other: other.distance(it)),
+        ]
+        for maker, make, partner in makers:
+            for change_name, change in changes:
+                for use_name, use in uses:
+                    with self.subTest(iterator=maker, change=change_name, use=use_name):
+                        vector = VectorString(["a", "b", "c", "d"])
+                        iterator = make(vector)
+                        self.assertEqual(iterator.value(), "d")
+                        change(vector)
+                        self.assert_refused(lambda: use(iterator, partner(vector)), REMOVED)
+
+    def test_iterators_where_a_vector_shrank_and_grew_again(self):
         vector = VectorString(["a", "b", "c", "d"])
-        iterator = _module.VectorString_iterator(vector)
-        iterator.incr(3)
+        closed = _module.VectorString_iterator(vector)
+        closed.incr(3)
+        opened = vector.begin() + 1
+        beyond = vector.end() + 2  # never at an element: reads beyond the vector stop
         vector.pop()
         vector.pop()
-        self.assert_refused(iterator.value, REMOVED)
-        iterator.decr(2)  # back within the elements left: the storage is the same
-        self.assertEqual(iterator.value(), "b")
-        vector.append("again")  # within the capacity: the storage stays
-        self.assertEqual(next(iterator), "b")
-        self.assertEqual(next(iterator), "again")
+        self.assert_refused(closed.value, REMOVED)
+        self.assertEqual(opened.value(), "b")  # above the cut: unchanged
+        with self.assertRaises(StopIteration):
+            beyond.value()
+        vector.append("again")
+        vector.append("more")  # within the capacity: the storage stays, index 3 holds an element again
+        self.assertEqual(closed.value(), "more")
+        self.assertEqual(opened.distance(closed), 2)
 
     def test_map_iterators_after_erasing_and_clearing(self):
         # Each change takes the entry at which the iterator stands: "b" for the forward ones; for the
