@@ -26,6 +26,7 @@ struct StringElement
         SwigStringArg text;
     };
 
+    static constexpr bool refers_into_vector = false;
     static bool probe(PyObject* object) { return SWIG_CheckStdString(object); }
     static PyObject* reference(value_type& element) { return SWIG_From_std_string(element); }
     static PyObject* removed(value_type&& element) { return SWIG_From_std_string(element); }
@@ -50,6 +51,7 @@ struct PackageElement
         value_type package = nullptr;
     };
 
+    static constexpr bool refers_into_vector = false;
     static swig_type_info* type() { return moduleType(SWIGTYPE_p_libsorn__ModulePackage); }
     static bool probe(PyObject* object) { return SWIG_CheckPointer(object, type()); }
     static PyObject* reference(value_type& element) { return SWIG_Python_NewPointerObj(element, type(), 0); }
@@ -57,7 +59,8 @@ struct PackageElement
 };
 
 // Values that reach Python only as wrapped objects of their own type: read in
-// place they refer into the vector, removed they are owned copies.
+// place they refer into the vector (guarded element references), removed they
+// are owned copies.
 template <class Value, ModuleTypeIndex Type> struct WrappedElement
 {
     using value_type = Value;
@@ -75,6 +78,7 @@ template <class Value, ModuleTypeIndex Type> struct WrappedElement
         value_type* value = nullptr;
     };
 
+    static constexpr bool refers_into_vector = true;
     static swig_type_info* type() { return moduleType(Type); }
     static bool probe(PyObject* object) { return SWIG_CheckPointer(object, type()); }
     static PyObject* reference(value_type& element) { return SWIG_Python_NewPointerObj(&element, type(), 0); }
@@ -100,6 +104,7 @@ struct MapElement
         SwigValueArg<StringVectorMap> map;
     };
 
+    static constexpr bool refers_into_vector = false;
     static bool probe(PyObject* object) { return SWIG_IsOK(swig::traits_asptr<value_type>::asptr(object, nullptr)); }
     static PyObject* reference(value_type& element) { return swig::from(element); }
     static PyObject* removed(value_type&& element) { return swig::from(element); }

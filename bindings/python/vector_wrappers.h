@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "element_guards.h"
 #include "iterators.h"
 #include "method_lists.h"
 #include "module_types.h"
@@ -216,6 +217,16 @@ template <class Traits> class VectorWrappers
     static PyObject* fromSize(size_t size) { return SWIG_From_unsigned_SS_long(static_cast<uint32_t>(size)); }
 
     static PyObject* ownedVector(Vector* vector) { return SWIG_Python_NewPointerObj(vector, type(), SWIG_POINTER_OWN); }
+
+    // Element index of the vector as Python gets it in place: a copy, or a
+    // reference into the vector that is refused once the element is gone.
+    static PyObject* elementAt(Vector& vector, size_t index)
+    {
+        PyObject* element = Element::reference(vector[index]);
+        if constexpr (Element::refers_into_vector)
+            return swig::guarded_element(element, vector, index);
+        return element;
+    }
 
     static PyObject* newIterator(swig::SwigPyIterator* iterator)
     {
@@ -502,7 +513,7 @@ template <class Traits> class VectorWrappers
             !convertIndex(objects[1], op_getitem, 2, &index))
             return nullptr;
         return SWIG_GuardedIndex([&]
-                                 { return Element::reference((*vector)[swig::check_index(index, vector->size())]); });
+                                 { return elementAt(*vector, swig::check_index(index, vector->size())); });
     }
 
     static bool probeVectorSlice(PyObject* const* argv) { return probeVector(argv[0]) && probeSlice(argv[1]); }
@@ -843,7 +854,7 @@ template <class Traits> class VectorWrappers
             return nullptr;
         }
         return SWIG_Guarded([&]
-                            { return Element::reference(operation == op_front ? vector->front() : vector->back()); });
+                            { return elementAt(*vector, operation == op_front ? 0 : vector->size() - 1); });
     }
 
     static PyObject* insertOne(PyObject*, PyObject* args)

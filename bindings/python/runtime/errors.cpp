@@ -36,6 +36,9 @@ PyObject* SWIG_Python_ErrorType(int status)
 
 void SWIG_Python_ArgumentError(int status, const swig_argument& argument)
 {
+    // The conversion raised its own ValueError (an element reference whose element is gone).
+    if (status == SWIG_ValueError && PyErr_Occurred())
+        return;
     PyErr_Format(SWIG_Python_ErrorType(SWIG_ArgError(status)), "in method '%s', argument %d of type '%s'",
                  argument.function, argument.number, argument.type_text);
 }

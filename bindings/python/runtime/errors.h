@@ -57,7 +57,8 @@ struct swig_argument
     const char* type_text; // the declared native type
 };
 
-// "in method 'f', argument n of type 't'" with the exception of the status.
+// "in method 'f', argument n of type 't'" with the exception of the status;
+// a ValueError the conversion raised itself stays as it is.
 void SWIG_Python_ArgumentError(int status, const swig_argument& argument);
 // ValueError "invalid null reference in method 'f', argument n of type 't'".
 void SWIG_Python_NullReferenceError(const swig_argument& argument);

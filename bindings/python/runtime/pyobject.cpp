@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "element_guards.h"
 #include "errors.h"
 
 static PyObject* this_name;
@@ -111,6 +112,7 @@ static void releaseNative(SwigPyObject* object)
 static void SwigPyObject_dealloc(PyObject* self)
 {
     SwigPyObject* object = asSwig(self);
+    swig::forget_element(object);
     PyObject* next = object->next;
     if (object->own == SWIG_POINTER_OWN)
         releaseNative(object);
@@ -353,6 +355,13 @@ int SWIG_Python_ConvertPtrAndOwn(PyObject* object, void** address, swig_type_inf
     SwigPyObject* link = ty ? matchingLink(chain, ty, &found) : chain;
     if (!link)
         return SWIG_ERROR;
+    // An element reference whose element is gone is refused before anyone reads it; probes
+    // (no address wanted) still see its type.
+    if (const char* problem = address ? swig::element_problem(link) : nullptr)
+    {
+        PyErr_SetString(PyExc_ValueError, problem);
+        return SWIG_ValueError;
+    }
     if (flags & SWIG_POINTER_DISOWN)
         link->own = 0;
     if (flags & SWIG_POINTER_CLEAR)

@@ -59,7 +59,8 @@ PyObject* SWIG_Python_NewPointerObj(void* address, swig_type_info* ty, int flags
 SwigPyObject* SWIG_Python_GetSwigThis(PyObject* object);
 
 // Status 0 or -1. None converts to a null address. Without an address output
-// the call only probes.
+// the call only probes. An element reference whose element is gone converts
+// to nothing: the status is SWIG_ValueError with that ValueError raised.
 int SWIG_Python_ConvertPtrAndOwn(PyObject* object, void** address, swig_type_info* ty, int flags);
 
 SwigPyClientData* SwigPyClientData_New(PyObject* klass);

@@ -516,6 +516,10 @@ class LimitTest(unittest.TestCase):
             _module.new_VectorString(10 ** 8)
 
 
+# Vectors whose front vector_value hands out: an element reference does not keep its vector alive.
+_VALUE_HOLDERS = []
+
+
 def vector_value(cls):
     """A value argument accepted by every type's value conversion."""
     if cls is VectorString:
@@ -524,7 +528,9 @@ def vector_value(cls):
         return {}
     if cls is VectorModulePackagePtr:
         return None
-    return cls(1).front()
+    holder = cls(1)
+    _VALUE_HOLDERS.append(holder)
+    return holder.front()
 
 
 class PositionTest(unittest.TestCase):
