@@ -348,6 +348,8 @@ class BadInputTest(EngineTest):
         log = self.front_end.log()
         self.assert_failed(status, log, 1, "[ERROR] The front end did not get the whole result of the job: ")
         self.assertRegex(log, r"\d+ of \d+ messages were not delivered")
+        # The socket is closed once, by the front end's destructor, which says so first.
+        self.assertLess(log.index("Closing connection.\n"), log.index("the peer took no data for 10 s"))
 
     def test_hang_up_during_the_job(self):
         self.connect()
