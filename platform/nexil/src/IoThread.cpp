@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <google/protobuf/message.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -378,8 +378,7 @@ uint64_t Socket::Private::bytesTaken() const
 /// "10 s", or "500 ms" for a time that is no whole number of seconds.
 static std::string durationText(int milliseconds)
 {
-    return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s"
-                                    : std::to_string(milliseconds) + " ms";
+    return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s" : std::to_string(milliseconds) + " ms";
 }
 
 void Socket::Private::giveUpDraining(int stall_timeout)
