@@ -61,7 +61,7 @@ NexilCommunication::~NexilCommunication()
     log("Closing connection.\n");
     if (private_data->socket)
     {
-        private_data->socket->close();
+        private_data->finishConnection();
     }
     path_compiler.reset();
     private_data.reset();
@@ -121,8 +121,6 @@ bool NexilCommunication::hasSlice() const
         // No job ran: ending with status 0 would report a failure as success.
         exitWithError(1, "No slice job was done: %s.\n", private_data->describeEnd().c_str());
     }
-    // The job is done: its result must reach the front end before the process ends.
-    private_data->finishConnection();
     return false;
 }
 

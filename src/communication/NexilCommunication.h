@@ -28,6 +28,8 @@ class NexilCommunication : public Communication
     NexilCommunication();
 
     /// Logs "Closing connection.", closes the socket (sending what is still queued) and frees it.
+    /// When the job's result did not wholly reach the front end, logs an error and ends the process
+    /// with status 1.
     ~NexilCommunication() override;
 
     /// Creates the socket, registers the protocol's message types, starts connecting and waits
@@ -72,8 +74,7 @@ class NexilCommunication : public Communication
 
     /// Takes the next message (waiting briefly); a Slice becomes one job, other messages are
     /// dropped. A Slice without any object runs nothing (an error is logged) and the engine waits
-    /// for the next message. When the front end did not get the whole result of the job (the
-    /// connection ended meanwhile), logs an error and ends the process with status 1.
+    /// for the next message.
     void sliceNext() override;
 
   private:

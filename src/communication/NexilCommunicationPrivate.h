@@ -65,7 +65,8 @@ class NexilCommunication::Private
     std::string describeEnd() const;
 
     /// Closes the socket after sending everything queued (the socket waits while the front end takes
-    /// data); ends the process with status 1 when messages of the job were not delivered.
+    /// data). When a job was done and messages of it were not delivered, ends the process with
+    /// status 1 at once: called from the destructor of the front end, while the process ends.
     void finishConnection();
 
     /// Adds the settings to the scene's global settings, in order (a later duplicate wins).

@@ -69,9 +69,10 @@ void NexilCommunication::Private::finishConnection()
 {
     socket->close();
     const size_t dropped = socket->getDroppedMessageCount();
-    if (dropped > 0)
+    if (finished_job_count > 0 && dropped > 0)
     {
-        exitWithError(
+        // The front end is deleted while the process ends, after the main loop.
+        exitWithErrorWhileExiting(
             1, "The front end did not get the whole result of the job: %zu of %zu messages were not delivered.\n",
             dropped, sent_message_count);
     }

@@ -152,6 +152,23 @@ void setAbruptExitCleanup(void (*cleanup)())
     abrupt_exit_cleanup.store(cleanup);
 }
 
+namespace
+{
+/// Writes the line and ends the process with status: with the exit handlers unless abruptly.
+[[noreturn]] void endWithError(int status, bool abruptly, const std::string& line)
+{
+    // Without the log lock: the thread that fails may hold it, or wait on a thread holding it.
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    if (abruptly)
+    {
+        std::fflush(stdout);
+        exitAbruptly(status);
+    }
+    std::exit(status);
+}
+} // namespace
+
 void exitWithError(int status, const char* fmt, ...)
 {
     leaveExitToTheFirstThread();
@@ -159,16 +176,19 @@ void exitWithError(int status, const char* fmt, ...)
     va_start(args, fmt);
     const std::string line = formatLine("[ERROR] ", fmt, args);
     va_end(args);
-    // Without the log lock: the thread that fails may hold it, or wait on a thread holding it.
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-    if (omp_in_parallel())
-    {
-        // Other threads of the team still use the process-wide objects that exit would destroy.
-        std::fflush(stdout);
-        exitAbruptly(status);
-    }
-    std::exit(status);
+    // Inside a parallel region other threads of the team still use the process-wide objects that
+    // exit would destroy.
+    endWithError(status, omp_in_parallel(), line);
+}
+
+void exitWithErrorWhileExiting(int status, const char* fmt, ...)
+{
+    leaveExitToTheFirstThread();
+    va_list args;
+    va_start(args, fmt);
+    const std::string line = formatLine("[ERROR] ", fmt, args);
+    va_end(args);
+    endWithError(status, true, line);
 }
 
 void exitWithErrorWithoutAllocating(int status, const char* line)

@@ -39,6 +39,11 @@ void logDebug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 /// exit handlers, which the other threads of the team may still be using.
 [[noreturn]] void exitWithError(int status, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+/// As exitWithError, for code that runs while the process is ending already (the destructor of a
+/// static object), where ending it once more with the exit handlers is not allowed: the process
+/// ends without them, after the abrupt-exit cleanup.
+[[noreturn]] void exitWithErrorWhileExiting(int status, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
 /// As exitWithError for a whole line (with its newline) when memory has run out: nothing is allocated,
 /// and the process ends without the exit handlers, after the abrupt-exit cleanup.
 [[noreturn]] void exitWithErrorWithoutAllocating(int status, const char* line);

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstring>
 #include <google/protobuf/message.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -363,6 +365,37 @@ void Socket::Private::endStream()
     setState(SocketState::Closed);
 }
 
+uint64_t Socket::Private::bytesTaken() const
+{
+    int unacknowledged = 0;
+    if (connection_fd < 0 || ::ioctl(connection_fd, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged < 0)
+    {
+        return bytes_sent; // without the kernel's count, what it accepted from us
+    }
+    return bytes_sent - std::min<uint64_t>(bytes_sent, static_cast<uint64_t>(unacknowledged));
+}
+
+/// "10 s", or "500 ms" for a time that is no whole number of seconds.
+static std::string durationText(int milliseconds)
+{
+    return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s" : std::to_string(milliseconds) + " ms";
+}
+
+void Socket::Private::giveUpDraining(int stall_timeout)
+{
+    size_t unsent;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        unsent = outgoing.size();
+        dropOutgoing();
+    }
+    reportError(ErrorCode::DrainTimeout, "Closed with " + std::to_string(unsent) +
+                                             " messages unsent: the peer took no data for " +
+                                             durationText(stall_timeout));
+    closeConnection();
+    setState(SocketState::Closed);
+}
+
 void Socket::Private::transfer()
 {
     uint32_t max_size;
@@ -371,20 +404,31 @@ void Socket::Private::transfer()
         max_size = max_message_size;
     }
     wire::FrameReader reader(max_size);
+    // While draining, progress is the peer taking bytes: the kernel's send queue shrinking. A full
+    // send buffer only becomes writable again once much of it has drained, which takes long with a
+    // slow reader although it reads all the time.
     Clock::time_point last_progress = Clock::now();
+    uint64_t taken = 0;
     bool draining = false;
+    int stall_timeout = 0;
     while (true)
     {
         bool want_write;
         bool want_read;
         bool closing;
-        uint64_t sent_before;
+        uint64_t taken_now;
         {
             std::lock_guard<std::mutex> guard(mutex);
             want_write = !outgoing.empty();
             want_read = received_bytes < max_size;
             closing = close_requested;
-            sent_before = bytes_sent;
+            taken_now = bytesTaken();
+            stall_timeout = stall_timeout_ms;
+        }
+        if (taken_now != taken)
+        {
+            taken = taken_now;
+            last_progress = Clock::now();
         }
         if (closing && !draining)
         {
@@ -397,24 +441,15 @@ void Socket::Private::transfer()
             endStream();
             return;
         }
-        const Clock::time_point stall_deadline = last_progress + std::chrono::milliseconds(drain_stall_timeout_ms);
+        const Clock::time_point stall_deadline = last_progress + std::chrono::milliseconds(stall_timeout);
         if (closing && Clock::now() >= stall_deadline)
         {
-            size_t unsent;
-            {
-                std::lock_guard<std::mutex> guard(mutex);
-                unsent = outgoing.size();
-                dropOutgoing();
-            }
-            reportError(ErrorCode::DrainTimeout, "Closed with " + std::to_string(unsent) +
-                                                     " messages unsent: the peer took no data for " +
-                                                     std::to_string(drain_stall_timeout_ms / 1000) + " s");
-            closeConnection();
-            setState(SocketState::Closed);
+            giveUpDraining(stall_timeout);
             return;
         }
+        const int timeout = closing ? std::min(millisecondsUntil(stall_deadline), drain_check_interval_ms) : -1;
         const short events = static_cast<short>((want_read ? POLLIN : 0) | (want_write ? POLLOUT : 0));
-        const short ready = waitFor(connection_fd, events, closing ? millisecondsUntil(stall_deadline) : -1);
+        const short ready = waitFor(connection_fd, events, timeout);
         if ((ready & POLLOUT) && !writeQueued())
         {
             fail(ErrorCode::SendFailed, std::string("Cannot send: ") + std::strerror(errno));
@@ -423,11 +458,6 @@ void Socket::Private::transfer()
         if ((ready & (POLLIN | POLLHUP | POLLERR)) && !readArrived(reader))
         {
             return;
-        }
-        std::lock_guard<std::mutex> guard(mutex);
-        if (bytes_sent != sent_before)
-        {
-            last_progress = Clock::now();
         }
     }
 }

@@ -155,6 +155,12 @@ void Socket::setMaxMessageSize(uint32_t bytes)
     d->max_message_size = std::min(bytes, default_max_message_size);
 }
 
+void Socket::setDrainStallTimeout(int timeout_ms)
+{
+    std::lock_guard<std::mutex> guard(d->mutex);
+    d->stall_timeout_ms = std::max(1, timeout_ms);
+}
+
 bool Socket::Private::claimUnused(const char* operation)
 {
     {

@@ -35,6 +35,9 @@ class Socket::Private
   public:
     using Clock = std::chrono::steady_clock;
 
+    /// While closing, how often the I/O thread looks whether the peer has taken bytes, milliseconds.
+    static constexpr int drain_check_interval_ms = 50;
+
     Private();
     ~Private();
 
@@ -46,6 +49,7 @@ class Socket::Private
     std::vector<std::unique_ptr<SocketListener>> listeners;
     std::unordered_map<std::string, const google::protobuf::Message*> message_types; //!< by full name
     uint32_t max_message_size = default_max_message_size;
+    int stall_timeout_ms = drain_stall_timeout_ms; //!< close gives up after this long without progress
 
     std::deque<std::pair<MessagePtr, size_t>> received; //!< with their payload sizes
     size_t received_bytes = 0;                          //!< payload bytes in received
@@ -99,6 +103,10 @@ class Socket::Private
 
     /// Moves messages both ways until the connection ends or close is asked and done.
     void transfer();
+    /// The bytes sent that the peer's side has taken (acknowledged). Call holding mutex.
+    uint64_t bytesTaken() const;
+    /// Ends a close whose peer took nothing for stall_timeout milliseconds, dropping what is queued.
+    void giveUpDraining(int stall_timeout);
     /// Writes queued bytes; false when the connection failed.
     bool writeQueued();
     /// Reads what has arrived into the reader and takes the frames; false when the connection ended.

@@ -129,8 +129,14 @@ void RawConnection::close()
     }
 }
 
-RawListener::RawListener() : fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), listening_port(0)
+RawListener::RawListener(int receive_buffer_bytes)
+    : fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), listening_port(0)
 {
+    if (fd >= 0 && receive_buffer_bytes > 0)
+    {
+        // Set before listening, so that accepted connections start with it.
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer_bytes, sizeof(receive_buffer_bytes));
+    }
     sockaddr_in address = loopback(0);
     socklen_t length = sizeof(address);
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||

@@ -39,7 +39,9 @@ class RawConnection
 class RawListener
 {
   public:
-    RawListener();
+    /// With receive_buffer_bytes above 0, the accepted connections get a receive buffer of about
+    /// that size, so that what they have not read holds the sender back soon.
+    explicit RawListener(int receive_buffer_bytes = 0);
     ~RawListener();
 
     int port() const { return listening_port; }

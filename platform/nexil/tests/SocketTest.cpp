@@ -519,4 +519,52 @@ TEST(SocketTest, CloseGivesUpOnAPeerThatTakesNothing)
     EXPECT_EQ(socket.getState(), SocketState::Closed);
 }
 
+TEST(SocketTest, CloseWaitsAsLongAsThePeerKeepsTaking)
+{
+    // A reader far slower than the sender but steady, over far more than the kernel buffers hold:
+    // between two of its reads the send buffer may drain too little to take more of the queue,
+    // which is no stall as long as the peer takes bytes.
+    const int stall_timeout_ms = 500;
+    const size_t read_size = 40 << 10;
+    test::RawListener peer(64 << 10);
+    Socket socket;
+    auto* events = new RecordingListener;
+    socket.addListener(events);
+    registerTypes(socket);
+    socket.setDrainStallTimeout(stall_timeout_ms);
+    socket.connect("127.0.0.1", peer.port());
+    test::RawConnection connection = peer.accept(10000);
+    ASSERT_TRUE(connection.isOpen());
+    ASSERT_TRUE(waitForState(socket, SocketState::Connected));
+    std::string expected;
+    for (int i = 0; i < 96; i++)
+    {
+        const MessagePtr message = text(std::to_string(i) + std::string(64 << 10, 'x'));
+        expected += test::frameBytes("google.protobuf.StringValue", message->SerializeAsString());
+        socket.sendMessage(message);
+    }
+    std::string received;
+    std::thread reader(
+        [&connection, &received, read_size]
+        {
+            while (true)
+            {
+                const std::string piece = connection.receive(read_size, 10000);
+                received += piece;
+                if (piece.size() < read_size)
+                {
+                    return; // the end of the stream
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    socket.close();
+    reader.join();
+    EXPECT_EQ(socket.getDroppedMessageCount(), 0u);
+    EXPECT_FALSE(waitForErrorCode(*events, ErrorCode::DrainTimeout, 0));
+    EXPECT_EQ(socket.getState(), SocketState::Closed);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+}
+
 } // namespace Nexil

@@ -41,7 +41,8 @@ class Socket
     /// How long connecting may take before it fails, milliseconds.
     static constexpr int connect_timeout_ms = 30000;
 
-    /// How long close waits while the peer takes none of the queued bytes, milliseconds.
+    /// How long close waits while the peer takes none of the queued bytes, milliseconds, unless
+    /// setDrainStallTimeout changes it.
     static constexpr int drain_stall_timeout_ms = 10000;
 
     /// How long close waits for the peer's end of the stream after sending its own, milliseconds.
@@ -71,6 +72,10 @@ class Socket
     /// Lowers the payload size above which messages are refused, in both directions. Values above
     /// default_max_message_size are taken as that.
     void setMaxMessageSize(uint32_t bytes);
+
+    /// Changes how long close waits while the peer takes none of the queued bytes (milliseconds,
+    /// at least 1); call before close.
+    void setDrainStallTimeout(int timeout_ms);
 
     /// Starts connecting to address (a host name, IPv4 or IPv6 address) and port, and returns at
     /// once: the state becomes Connecting, then Connected, or Error when it fails.

@@ -329,6 +329,9 @@ class BadInputTest(EngineTest):
              "No slice job was done: the front end closed the connection."),
             ("bad frame", lambda front_end: front_end.send_bytes(b"GET / HTTP/1.1\r\n\r\n"),
              "No slice job was done: the front end sent a bad frame (Received bytes that are no message frame"),
+            ("frame over the limit",
+             lambda front_end: front_end.send_bytes(nexil_frames.header("lamira.proto.Slice", 0xFFFFFFF0)),
+             "No slice job was done: the front end sent a bad frame (Received a message that is too big"),
             ("reset", reset, "No slice job was done: the connection to the front end broke (Cannot receive: "),
         ]
         for name, end, text in cases:
@@ -348,6 +351,8 @@ class BadInputTest(EngineTest):
         log = self.front_end.log()
         self.assert_failed(status, log, 1, "[ERROR] The front end did not get the whole result of the job: ")
         self.assertRegex(log, r"\d+ of \d+ messages were not delivered")
+        # The socket is closed once, by the front end's destructor, which says so first.
+        self.assertLess(log.index("Closing connection.\n"), log.index("the peer took no data for 10 s"))
 
     def test_hang_up_during_the_job(self):
         self.connect()
