@@ -267,38 +267,9 @@ struct PrimaryLines
 
 } // namespace
 
-/// Appends the adhesion extruder's lines round first_layer_outline to slot, up to the first ring that
-/// leaves the plate.
-static PrimaryLines makePrimaryLines(coord_t start_distance, unsigned int line_count, coord_t minimal_length,
-                                     const Polygons& first_layer_outline, Polygons& slot)
-{
-    const coord_t w = lineWidth(adhesionTrain());
-    coord_t offset = start_distance - w / 2;
-    // Lines of width 0 would all lie on top of each other.
-    if (line_count == 0 || w <= 0)
-    {
-        return {static_cast<int>(offset), 0};
-    }
-    const double min_hole_area = minimumHoleArea(w);
-    const Polygons border = lineCentreBorder(machineBorder(meshGroupSettings()), w);
-    GrowingOutline growing(first_layer_outline);
-    for (unsigned int line_nr = 0; line_nr < line_count;)
-    {
-        offset += w;
-        const Polygons ring = addRing(growing.grownBy(offset), min_hole_area, slot);
-        if (!someLineInside(ring, border))
-        {
-            // The rings further out leave the machine as well, each with as many lines as this one.
-            return {static_cast<int>(offset), (line_count - line_nr - 1) * ring.size()};
-        }
-        line_nr++;
-        if (needsExtraLine(line_nr, line_count, slot, minimal_length))
-        {
-            line_count++;
-        }
-    }
-    return {static_cast<int>(offset), 0};
-}
+static PrimaryLines makePrimaryLines(coord_t start_distance, unsigned int primary_line_count,
+                                     coord_t primary_extruder_minimal_length, const Polygons& first_layer_outline,
+                                     Polygons& skirt_brim_primary_extruder);
 
 void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned int primary_line_count)
 {
@@ -417,6 +388,40 @@ void SkirtBrim::getFirstLayerOutline(SliceDataStorage& storage, unsigned int pri
 coord_t SkirtBrim::firstLayerLineWidth(const ExtruderTrain& train)
 {
     return lineWidth(train);
+}
+
+/// Appends the adhesion extruder's lines round first_layer_outline to skirt_brim_primary_extruder, up
+/// to the first ring that leaves the plate.
+static PrimaryLines makePrimaryLines(coord_t start_distance, unsigned int primary_line_count,
+                                     coord_t primary_extruder_minimal_length, const Polygons& first_layer_outline,
+                                     Polygons& skirt_brim_primary_extruder)
+{
+    const coord_t w = lineWidth(adhesionTrain());
+    coord_t offset = start_distance - w / 2;
+    // Lines of width 0 would all lie on top of each other.
+    if (primary_line_count == 0 || w <= 0)
+    {
+        return {static_cast<int>(offset), 0};
+    }
+    const double min_hole_area = minimumHoleArea(w);
+    const Polygons border = lineCentreBorder(machineBorder(meshGroupSettings()), w);
+    GrowingOutline growing(first_layer_outline);
+    for (unsigned int line_nr = 0; line_nr < primary_line_count;)
+    {
+        offset += w;
+        const Polygons ring = addRing(growing.grownBy(offset), min_hole_area, skirt_brim_primary_extruder);
+        if (!someLineInside(ring, border))
+        {
+            // The rings further out leave the machine as well, each with as many lines as this one.
+            return {static_cast<int>(offset), (primary_line_count - line_nr - 1) * ring.size()};
+        }
+        line_nr++;
+        if (needsExtraLine(line_nr, primary_line_count, skirt_brim_primary_extruder, primary_extruder_minimal_length))
+        {
+            primary_line_count++;
+        }
+    }
+    return {static_cast<int>(offset), 0};
 }
 
 int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned int primary_line_count,
