@@ -307,6 +307,13 @@ TEST(MachineBorderSliceTest, AddedLinesKeepTheirWholeWidthOnThePlate)
          {"ooze_shield_enabled=true", "ooze_shield_dist=500", "initial_layer_line_width_factor=150"},
          two_extruders,
          "SKIRT"},
+        // The wire print's skirt, 5 mm round the cube, which ends 3 mm before the plate's edge; it is
+        // printed before any ";TYPE:" comment.
+        {"wire print's skirt",
+         single_printer,
+         {"wireframe_enabled=true", "mesh_position_x=87", "initial_layer_line_width_factor=150"},
+         one_model,
+         ""},
         {"second extruder's skirt",
          dual_printer,
          {"skirt_brim_minimal_length=1000000", "prime_tower_enable=false"},
@@ -351,7 +358,9 @@ TEST(MachineBorderSliceTest, AddedLinesKeepTheirWholeWidthOnThePlate)
         std::string first_off;
         for (const GcodeExtrusion& extrusion : extrusionMoves(result.gcode))
         {
-            const double half_width = 0.2 * (extrusion.layer_nr == 0 ? first_layer_factor : 1.0);
+            // The wire print's skirt comes before the first ";LAYER:" comment.
+            const bool first_layer = extrusion.layer_nr == 0 || extrusion.layer_nr == -1000;
+            const double half_width = 0.2 * (first_layer ? first_layer_factor : 1.0);
             const double inside = std::min(distanceInside(plate, extrusion.from_x, extrusion.from_y),
                                            distanceInside(plate, extrusion.x, extrusion.y));
             if (inside < half_width - tolerance && off_count++ == 0)
