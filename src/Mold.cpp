@@ -6,6 +6,7 @@
 #include "currentScene.h"
 #include "machineBorder.h"
 #include "mesh.h"
+#include "settings/EnumSettings.h"
 #include "settings/types/AngleDegrees.h"
 #include "settings/types/Ratio.h"
 #include "slicer.h"
@@ -36,6 +37,17 @@ struct MoldSettings
     {
     }
 };
+
+/// Where a mold's outline may reach on the plate, on the first layer or above it. In surface mode the
+/// outline itself is printed as an outer wall line, which keeps its whole width on the plate.
+Polygons moldBorder(const Polygons& plate, const Settings& mesh_settings, const MoldSettings& mold, bool first_layer)
+{
+    if (mesh_settings.get<ESurfaceMode>("magic_mesh_surface_mode") != ESurfaceMode::Surface)
+    {
+        return plate;
+    }
+    return lineCentreBorder(plate, first_layer ? mold.open_polyline_width_0 : mold.open_polyline_width);
+}
 
 /// The model's outline on a layer: its closed outlines and its open polylines widened to a line.
 Polygons modelOutlines(const SlicerLayer& layer, coord_t open_polyline_width)
@@ -94,8 +106,11 @@ void Mold::process(std::vector<Slicer*>& slicers)
         Slicer& slicer;
         MoldSettings settings;
         Polygons outline_above;
+        Polygons first_layer_border;
+        Polygons border; //!< on the layers above the first
     };
     std::vector<Mesh>& meshes = currentScene().current_mesh_group->meshes;
+    const Polygons plate = machineBorder(meshGroupSettings());
     std::vector<MoldMesh> molds;
     for (size_t mesh_idx = 0; mesh_idx < slicers.size(); mesh_idx++)
     {
@@ -104,7 +119,9 @@ void Mold::process(std::vector<Slicer*>& slicers)
         {
             const MoldSettings mold_settings(mesh.settings);
             mesh.expandXY(mold_settings.width);
-            molds.push_back(MoldMesh{*slicers[mesh_idx], mold_settings, Polygons()});
+            molds.push_back(MoldMesh{*slicers[mesh_idx], mold_settings, Polygons(),
+                                     moldBorder(plate, mesh.settings, mold_settings, true),
+                                     moldBorder(plate, mesh.settings, mold_settings, false)});
         }
     }
     if (molds.empty())
@@ -118,7 +135,6 @@ void Mold::process(std::vector<Slicer*>& slicers)
         layer_count = std::max(layer_count, slicer->layers.size());
     }
     const coord_t layer_height = meshGroupSettings().get<coord_t>("layer_height");
-    const Polygons border = machineBorder(meshGroupSettings());
     for (size_t layer_nr = layer_count; layer_nr-- > 0;)
     {
         // Every mold is hollowed by the models of all molds on this layer.
@@ -138,7 +154,7 @@ void Mold::process(std::vector<Slicer*>& slicers)
             {
                 Polygons& polygons = mold.slicer.layers[layer_nr].polygons;
                 polygons = polygons.difference(all_original_mold_outlines);
-                clipToBorder(polygons, border);
+                clipToBorder(polygons, layer_nr == 0 ? mold.first_layer_border : mold.border);
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "SkirtBrim.h"
 
+#include <deque>
 #include <vector>
 
 #include "Application.h"
@@ -219,14 +220,22 @@ static bool someLineInside(const Polygons& ring, const Polygons& border)
     return false;
 }
 
-/// Drops every line that leaves the machine's plate: the lines grow outwards, so the skirt or brim
-/// stops at the border (round a model near it; round the others it goes on).
-static void removeLinesOutsideMachine(SliceDataStorage& storage)
+/// Drops every line that leaves the machine's plate, its whole width counted: the lines grow outwards,
+/// so the skirt or brim stops at the border (round a model near it; round the others it goes on). The
+/// warning counts them with the lines_not_made that were planned beyond them.
+static void removeLinesOutsideMachine(SliceDataStorage& storage, size_t lines_not_made)
 {
-    const Polygons border = machineBorder(storage);
-    size_t removed_count = 0;
-    for (Polygons& slot : storage.skirt_brim)
+    const Polygons plate = machineBorder(storage);
+    const std::deque<ExtruderTrain>& trains = currentScene().extruders;
+    size_t removed_count = lines_not_made;
+    for (size_t extruder_nr = 0; extruder_nr < trains.size(); extruder_nr++)
     {
+        Polygons& slot = storage.skirt_brim[extruder_nr];
+        if (slot.empty())
+        {
+            continue;
+        }
+        const Polygons border = lineCentreBorder(plate, lineWidth(trains[extruder_nr]));
         Polygons kept;
         for (ConstPolygonRef line : slot)
         {
@@ -244,6 +253,23 @@ static void removeLinesOutsideMachine(SliceDataStorage& storage)
                    removed_count);
     }
 }
+
+namespace
+{
+
+/// The adhesion extruder's lines: the offset of the last one, and how many planned lines were not made
+/// because the ring before them left the plate already.
+struct PrimaryLines
+{
+    int last_offset;
+    size_t lines_not_made;
+};
+
+} // namespace
+
+static PrimaryLines makePrimaryLines(coord_t start_distance, unsigned int primary_line_count,
+                                     coord_t primary_extruder_minimal_length, const Polygons& first_layer_outline,
+                                     Polygons& skirt_brim_primary_extruder);
 
 void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned int primary_line_count)
 {
@@ -272,8 +298,9 @@ void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned
         start_distance = static_cast<int>(w / 2); // the first line's centre lies w outside the hull
     }
 
-    int last_offset = generatePrimarySkirtBrimLines(start_distance, primary_line_count, primary_minimal_length, outline,
-                                                    primary_slot);
+    const PrimaryLines primary =
+        makePrimaryLines(start_distance, primary_line_count, primary_minimal_length, outline, primary_slot);
+    int last_offset = primary.last_offset;
 
     if (supportInfillTrain().settings.get<bool>("support_brim_enable"))
     {
@@ -287,7 +314,7 @@ void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned
     }
 
     generateOtherExtrudersLines(storage, outline, last_offset, w);
-    removeLinesOutsideMachine(storage);
+    removeLinesOutsideMachine(storage, primary.lines_not_made);
 }
 
 /// Removes the support where the brim will lie (inside empty holes too, when they get no brim) and
@@ -358,26 +385,35 @@ void SkirtBrim::getFirstLayerOutline(SliceDataStorage& storage, unsigned int pri
     }
 }
 
-int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned int primary_line_count,
-                                             coord_t primary_extruder_minimal_length,
-                                             const Polygons& first_layer_outline, Polygons& skirt_brim_primary_extruder)
+coord_t SkirtBrim::firstLayerLineWidth(const ExtruderTrain& train)
+{
+    return lineWidth(train);
+}
+
+/// Appends the adhesion extruder's lines round first_layer_outline to skirt_brim_primary_extruder, up
+/// to the first ring that leaves the plate.
+static PrimaryLines makePrimaryLines(coord_t start_distance, unsigned int primary_line_count,
+                                     coord_t primary_extruder_minimal_length, const Polygons& first_layer_outline,
+                                     Polygons& skirt_brim_primary_extruder)
 {
     const coord_t w = lineWidth(adhesionTrain());
     coord_t offset = start_distance - w / 2;
     // Lines of width 0 would all lie on top of each other.
     if (primary_line_count == 0 || w <= 0)
     {
-        return static_cast<int>(offset);
+        return {static_cast<int>(offset), 0};
     }
     const double min_hole_area = minimumHoleArea(w);
-    const Polygons border = machineBorder(meshGroupSettings());
+    const Polygons border = lineCentreBorder(machineBorder(meshGroupSettings()), w);
     GrowingOutline growing(first_layer_outline);
     for (unsigned int line_nr = 0; line_nr < primary_line_count;)
     {
         offset += w;
-        if (!someLineInside(addRing(growing.grownBy(offset), min_hole_area, skirt_brim_primary_extruder), border))
+        const Polygons ring = addRing(growing.grownBy(offset), min_hole_area, skirt_brim_primary_extruder);
+        if (!someLineInside(ring, border))
         {
-            break; // the lines further out leave the machine as well
+            // The rings further out leave the machine as well, each with as many lines as this one.
+            return {static_cast<int>(offset), (primary_line_count - line_nr - 1) * ring.size()};
         }
         line_nr++;
         if (needsExtraLine(line_nr, primary_line_count, skirt_brim_primary_extruder, primary_extruder_minimal_length))
@@ -385,7 +421,16 @@ int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned in
             primary_line_count++;
         }
     }
-    return static_cast<int>(offset);
+    return {static_cast<int>(offset), 0};
+}
+
+int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned int primary_line_count,
+                                             coord_t primary_extruder_minimal_length,
+                                             const Polygons& first_layer_outline, Polygons& skirt_brim_primary_extruder)
+{
+    return makePrimaryLines(start_distance, primary_line_count, primary_extruder_minimal_length, first_layer_outline,
+                            skirt_brim_primary_extruder)
+        .last_offset;
 }
 
 void SkirtBrim::generateSupportBrim(SliceDataStorage& storage)

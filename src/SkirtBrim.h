@@ -7,6 +7,7 @@
 namespace lamira
 {
 
+class ExtruderTrain;
 class SliceDataStorage;
 
 /*
@@ -35,6 +36,10 @@ class SkirtBrim
 
     /// Appends brim lines inside the first layer's support outline and removes the support under them.
     static void generateSupportBrim(SliceDataStorage& storage);
+
+    /// The width of the extruder train's skirt and brim lines on the first layer: skirt_brim_line_width
+    /// times initial_layer_line_width_factor.
+    static coord_t firstLayerLineWidth(const ExtruderTrain& train);
 };
 
 } // namespace lamira

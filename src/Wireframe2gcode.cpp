@@ -280,7 +280,11 @@ void Wireframe2gcode::processSkirt()
     const Settings& settings = currentScene().settings;
     Polygons skirt = wire_frame.bottom_outline.offset(skirt_grow, ClipperLib::jtMiter, 1.2)
                          .offset(-skirt_shrink, ClipperLib::jtMiter, 1.2);
-    clipToBorder(skirt, machine_border);
+    // The skirt's line keeps its whole width on the plate.
+    const coord_t skirt_width =
+        static_cast<coord_t>(static_cast<double>(settings.get<coord_t>("skirt_brim_line_width")) *
+                             settings.get<Ratio>("initial_layer_line_width_factor"));
+    clipToBorder(skirt, lineCentreBorder(machine_border, skirt_width));
     const coord_t far_corner = -(static_cast<coord_t>(1) << 31);
     PathOrderOptimizer order(Point(far_corner, far_corner),
                              ZSeamConfig(EZSeamType::Shortest, Point(0, 0), EZSeamCornerPrefType::None));

@@ -66,6 +66,11 @@ Polygons machineBorder(const SliceDataStorage& storage)
     return machineBorder(storage.machine_box, meshGroupSettings().get<BuildPlateShape>("machine_shape"));
 }
 
+Polygons lineCentreBorder(const Polygons& border, coord_t line_width)
+{
+    return border.offset(-static_cast<int>(line_width / 2));
+}
+
 Point keptInside(const Point& point, const Polygons& border)
 {
     Point kept = point;

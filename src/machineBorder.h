@@ -25,6 +25,10 @@ Polygons machineBorder(const Settings& settings);
 /// The plate outline in the storage's machine box, of the current mesh group's plate shape.
 Polygons machineBorder(const SliceDataStorage& storage);
 
+/// Where the centre of a line line_width wide may run for all of its width to lie inside border: the
+/// border shrunk by half the width.
+Polygons lineCentreBorder(const Polygons& border, coord_t line_width);
+
 /// point when it lies inside border or on it, else the nearest point of the border.
 Point keptInside(const Point& point, const Polygons& border);
 

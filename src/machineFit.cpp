@@ -102,6 +102,12 @@ void checkRectangle(const std::string& name, const Outlines& outlines, const AAB
     }
 }
 
+/// How far the point lies from the centre (um).
+double distanceFromCentre(const Point& point, double centre_x, double centre_y)
+{
+    return std::hypot(static_cast<double>(point.X) - centre_x, static_cast<double>(point.Y) - centre_y);
+}
+
 /// Refuses the model when its outline leaves the ellipse inscribed in the machine box.
 void checkEllipse(const std::string& name, const Outlines& outlines, const AABB& plate)
 {
@@ -109,6 +115,9 @@ void checkEllipse(const std::string& name, const Outlines& outlines, const AABB&
     const double centre_y = (static_cast<double>(plate.min.Y) + static_cast<double>(plate.max.Y)) / 2;
     const double half_width = static_cast<double>(plate.max.X - plate.min.X) / 2;
     const double half_depth = static_cast<double>(plate.max.Y - plate.min.Y) / 2;
+    // The plate outline that molds are cut to has its points on the ellipse truncated to whole
+    // micrometres: a point this little past the ellipse (um, measured from the centre) is on the plate.
+    constexpr double plate_outline_rounding = 2;
     double worst_ratio = 1; // ellipse radius of the farthest point, in the ellipse's own scale
     Point worst(0, 0);
     forEachOutlinePoint(outlines,
@@ -117,7 +126,8 @@ void checkEllipse(const std::string& name, const Outlines& outlines, const AABB&
                             const double dx = (static_cast<double>(point.X) - centre_x) / half_width;
                             const double dy = (static_cast<double>(point.Y) - centre_y) / half_depth;
                             const double ratio = std::sqrt(dx * dx + dy * dy);
-                            if (ratio > worst_ratio)
+                            if (ratio > worst_ratio && distanceFromCentre(point, centre_x, centre_y) * (1 - 1 / ratio) >
+                                                           plate_outline_rounding)
                             {
                                 worst_ratio = ratio;
                                 worst = point;
@@ -127,8 +137,7 @@ void checkEllipse(const std::string& name, const Outlines& outlines, const AABB&
     {
         return;
     }
-    const double distance =
-        std::hypot(static_cast<double>(worst.X) - centre_x, static_cast<double>(worst.Y) - centre_y);
+    const double distance = distanceFromCentre(worst, centre_x, centre_y);
     exitWithError(1,
                   "Model %s does not fit the machine: it reaches X %.1f Y %.1f mm, %.1f mm past the elliptic "
                   "plate of %g x %g mm.\n",

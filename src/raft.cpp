@@ -51,8 +51,7 @@ void Raft::generate(SliceDataStorage& storage)
     const int smoothing = static_cast<int>(settings.getLengthWithin("raft_smoothing", 0, max_model_coordinate));
     outline = outline.offset(smoothing, ClipperLib::jtRound, 1.2).offset(-smoothing, ClipperLib::jtRound, 1.2);
     // The base lines' edges stay on the plate too.
-    const int half_base_line = static_cast<int>(settings.get<coord_t>("raft_base_line_width") / 2);
-    clipToBorder(outline, machineBorder(storage).offset(-half_base_line));
+    clipToBorder(outline, lineCentreBorder(machineBorder(storage), settings.get<coord_t>("raft_base_line_width")));
 }
 
 coord_t Raft::getTotalThickness()

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "FffPolygonGenerator.h"
+#include "SkirtBrim.h"
 #include "Slice.h"
 #include "currentScene.h"
 #include "machineBorder.h"
@@ -18,6 +19,22 @@ namespace lamira
 
 /// Shield outlines under this area (mm2) are dropped.
 static constexpr double minimum_ooze_shield_area = 1.0;
+
+/// How wide the shields' lines are: they are printed as the skirt and brim lines of the first extruder,
+/// on the first layer with its factor (not on a raft).
+struct ShieldLineWidths
+{
+    coord_t first_layer;
+    coord_t above; //!< on the layers above the first
+};
+
+static ShieldLineWidths shieldLineWidths()
+{
+    const ExtruderTrain& train = currentScene().extruders[0];
+    const coord_t above = train.settings.get<coord_t>("skirt_brim_line_width");
+    const bool on_raft = meshGroupSettings().get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Raft;
+    return {on_raft ? above : SkirtBrim::firstLayerLineWidth(train), above};
+}
 
 /// Lets each ooze-shield layer spread at most allowed_offset inwards from its neighbour, first upwards
 /// and then downwards, so that the shield never overhangs by more than the allowed slope.
@@ -60,10 +77,15 @@ void FffPolygonGenerator::processOozeShield(SliceDataStorage& storage)
             static_cast<coord_t>(tan_angle * static_cast<double>(settings.get<coord_t>("layer_height")));
         limitOozeShieldSlope(storage.ooze_shield, allowed_offset);
     }
-    const Polygons border = machineBorder(storage);
-    for (Polygons& layer_shield : storage.ooze_shield)
+    // Each layer's lines keep their whole width on the plate; the first entry is also printed below layer 1.
+    const Polygons plate = machineBorder(storage);
+    const ShieldLineWidths widths = shieldLineWidths();
+    const Polygons first_layer_border = lineCentreBorder(plate, widths.first_layer);
+    const Polygons border = lineCentreBorder(plate, widths.above);
+    for (size_t layer_nr = 0; layer_nr < storage.ooze_shield.size(); layer_nr++)
     {
-        clipToBorder(layer_shield, border);
+        Polygons& layer_shield = storage.ooze_shield[layer_nr];
+        clipToBorder(layer_shield, layer_nr == 0 ? first_layer_border : border);
         layer_shield.removeSmallAreas(minimum_ooze_shield_area);
     }
 }
@@ -85,7 +107,12 @@ void FffPolygonGenerator::processDraftShield(SliceDataStorage& storage)
     }
     storage.draft_shield =
         storage.draft_shield.approxConvexHull(static_cast<int>(settings.get<coord_t>("draft_shield_dist")));
-    clipToBorder(storage.draft_shield, machineBorder(storage));
+    // One outline for every layer: the widest of its lines keeps its whole width on the plate. With a brim
+    // it is not printed on the first layer.
+    const ShieldLineWidths widths = shieldLineWidths();
+    const bool brim = settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Brim;
+    const coord_t widest = brim ? widths.above : std::max(widths.first_layer, widths.above);
+    clipToBorder(storage.draft_shield, lineCentreBorder(machineBorder(storage), widest));
 }
 
 unsigned int FffPolygonGenerator::getDraftShieldLayerCount(unsigned int total_layers) const

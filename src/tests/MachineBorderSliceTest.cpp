@@ -42,6 +42,34 @@ struct Plate
     }
 };
 
+/// How far a point lies inside the plate (mm, negative outside). On an elliptic plate a lower bound:
+/// the point lies on the ellipse scaled by some ratio about its centre, and the plate reaches at least
+/// 1 - ratio times its smaller half-axis beyond it; on a round plate that is the distance itself.
+double distanceInside(const Plate& plate, double x, double y)
+{
+    const double half_width = (plate.max_x - plate.min_x) / 2;
+    const double half_depth = (plate.max_y - plate.min_y) / 2;
+    const double dx = x - (plate.min_x + half_width);
+    const double dy = y - (plate.min_y + half_depth);
+    if (!plate.elliptic)
+    {
+        return std::min(half_width - std::abs(dx), half_depth - std::abs(dy));
+    }
+    const double ratio = std::sqrt(dx * dx / (half_width * half_width) + dy * dy / (half_depth * half_depth));
+    return (1 - ratio) * std::min(half_width, half_depth);
+}
+
+/// The runs of extrusion moves of the feature on the layer, one per closed line printed.
+size_t linesPrinted(const std::string& gcode, int layer_nr, const std::string& feature)
+{
+    size_t runs = 0;
+    for (const GcodeExtrusion& move : extrusionMoves(gcode))
+    {
+        runs += move.layer_nr == layer_nr && move.feature == feature && move.starts_run ? 1 : 0;
+    }
+    return runs;
+}
+
 /// The G0/G1 lines that leave the head off the plate; the position starts at the plate's minimum.
 std::vector<std::string> movesOffPlate(const std::string& gcode, const Plate& plate)
 {
@@ -97,6 +125,24 @@ bool hasSetting(const std::vector<std::string>& settings, const std::string& set
 {
     return std::find(settings.begin(), settings.end(), setting) != settings.end();
 }
+
+/// The plate of the sample printers with the machine_shape and machine_center_is_zero of the settings.
+Plate plateOf(const std::vector<std::string>& settings)
+{
+    const bool elliptic = hasSetting(settings, "machine_shape=elliptic");
+    return hasSetting(settings, "machine_center_is_zero=true") ? Plate{-100, -100, 100, 100, elliptic}
+                                                               : Plate{0, 0, 200, 200, elliptic};
+}
+
+/// A slice whose added lines reach the plate's edge.
+struct LineJob
+{
+    std::string name;
+    std::string printer;
+    std::vector<std::string> settings;
+    std::vector<test::SliceModel> models;
+    std::string edge_feature; //!< the ";TYPE:" of the lines that reach the edge
+};
 
 struct BorderCase
 {
@@ -182,6 +228,8 @@ TEST(MachineBorderSliceTest, PrimeTowerAndOozeShieldStayOnThePlate)
         {"tower at its place", {}, false},
         {"tower at the right edge", {"prime_tower_position_x=200"}, false},
         {"tower past the corner", {"prime_tower_position_x=210", "prime_tower_position_y=190"}, false},
+        // The uncut tower's middle, X 205 mm, is off the plate: the old nozzle wipes on what is left.
+        {"tower cut by the right edge", {"prime_tower_position_x=215"}, false},
         {"tower wholly off the plate", {"prime_tower_position_x=1000", "prime_tower_position_y=1000"}, true},
         {"tower past an elliptic plate", {"machine_shape=elliptic"}, false},
         {"ooze shield distance", {"ooze_shield_enabled=true", "ooze_shield_dist=500"}, false},
@@ -203,6 +251,164 @@ TEST(MachineBorderSliceTest, PrimeTowerAndOozeShieldStayOnThePlate)
         expectMovesOnPlate(result.gcode, plate);
         EXPECT_EQ(result.err.find("The prime tower lies wholly outside the machine") != std::string::npos,
                   tower_case.tower_left_out);
+    }
+}
+
+// Lines that the engine adds round a model, pushed to the edge of the 200 x 200 mm plate: every
+// extrusion keeps all of its width on the plate, not only its centre, on a rectangular and a round
+// plate and with the origin in the middle; and the feature does reach the edge. All lines are 0.4 mm
+// wide, on the first layer times initial_layer_line_width_factor.
+TEST(MachineBorderSliceTest, AddedLinesKeepTheirWholeWidthOnThePlate)
+{
+    const TableModel model;
+    const std::vector<test::SliceModel> one_model = {{sample_cube}};
+    const std::vector<test::SliceModel> two_extruders = {{model.post, {"extruder_nr=0", "center_object=false"}},
+                                                         {model.slab, {"extruder_nr=1", "center_object=false"}}};
+    // Each feature on each plate.
+    std::vector<LineJob> jobs;
+    const std::vector<LineJob> features = {
+        // Moved by 0.1 mm, so that the brim's rings do not end at whole line widths from the edge.
+        {"brim",
+         single_printer,
+         {"adhesion_type=brim", "brim_line_count=10000", "mesh_position_x=0.1", "mesh_position_y=0.1"},
+         one_model,
+         "SKIRT"},
+        {"wide first-layer brim",
+         single_printer,
+         {"adhesion_type=brim", "brim_line_count=10000", "initial_layer_line_width_factor=150", "mesh_position_x=0.1",
+          "mesh_position_y=0.1"},
+         one_model,
+         "SKIRT"},
+        {"skirt", single_printer, {"adhesion_type=skirt", "skirt_line_count=1000"}, one_model, "SKIRT"},
+        {"draft shield",
+         single_printer,
+         {"adhesion_type=none", "draft_shield_enabled=true", "draft_shield_dist=500"},
+         one_model,
+         "SKIRT"},
+        {"draft shield with a wide first layer",
+         single_printer,
+         {"adhesion_type=skirt", "draft_shield_enabled=true", "draft_shield_dist=500",
+          "initial_layer_line_width_factor=150"},
+         one_model,
+         "SKIRT"},
+        {"mold",
+         single_printer,
+         {"adhesion_type=none", "mold_enabled=true", "mold_width=1000"},
+         one_model,
+         "WALL-OUTER"},
+        {"mold in surface mode",
+         single_printer,
+         {"adhesion_type=none", "mold_enabled=true", "mold_width=1000", "magic_mesh_surface_mode=surface",
+          "initial_layer_line_width_factor=150"},
+         one_model,
+         "WALL-OUTER"},
+        {"ooze shield",
+         dual_printer,
+         {"ooze_shield_enabled=true", "ooze_shield_dist=500", "initial_layer_line_width_factor=150"},
+         two_extruders,
+         "SKIRT"},
+        // The wire print's skirt, 5 mm round the cube, which ends 3 mm before the plate's edge; it is
+        // printed before any ";TYPE:" comment.
+        {"wire print's skirt",
+         single_printer,
+         {"wireframe_enabled=true", "mesh_position_x=87", "initial_layer_line_width_factor=150"},
+         one_model,
+         ""},
+        {"second extruder's skirt",
+         dual_printer,
+         {"skirt_brim_minimal_length=1000000", "prime_tower_enable=false"},
+         two_extruders,
+         "SKIRT"},
+    };
+    for (const LineJob& feature : features)
+    {
+        for (const char* plate : {"machine_shape=rectangular", "machine_shape=elliptic", "machine_center_is_zero=true"})
+        {
+            LineJob job = feature;
+            job.name += std::string(", ") + plate;
+            job.settings.push_back(plate);
+            jobs.push_back(job);
+        }
+    }
+    // The prime tower of the two-extruder printer, at X 160 to 180 and Y 160 to 180 mm, past the edge.
+    jobs.push_back(
+        {"tower past the right edge", dual_printer, {"prime_tower_position_x=215"}, two_extruders, "SUPPORT"});
+    jobs.push_back({"tower past the round plate", dual_printer, {"machine_shape=elliptic"}, two_extruders, "SUPPORT"});
+    jobs.push_back({"tower past the right edge, origin in the middle",
+                    dual_printer,
+                    {"machine_center_is_zero=true", "prime_tower_position_x=115", "prime_tower_position_y=60"},
+                    two_extruders,
+                    "SUPPORT"});
+
+    for (const LineJob& job : jobs)
+    {
+        SCOPED_TRACE(job.name);
+        const double first_layer_factor = hasSetting(job.settings, "initial_layer_line_width_factor=150") ? 1.5 : 1;
+        const test::SliceResult result = test::runSlice(test::sliceArguments(job.printer, job.settings, job.models),
+                                                        model.directory.path("out.gcode"));
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        if (result.exit_status != 0)
+        {
+            continue; // the other jobs still run
+        }
+        const Plate plate = plateOf(job.settings);
+        constexpr double tolerance = 0.001; // the G-code's last digit
+        double edge_feature_inside = 1e9;
+        size_t off_count = 0;
+        std::string first_off;
+        for (const GcodeExtrusion& extrusion : extrusionMoves(result.gcode))
+        {
+            // The wire print's skirt comes before the first ";LAYER:" comment.
+            const bool first_layer = extrusion.layer_nr == 0 || extrusion.layer_nr == -1000;
+            const double half_width = 0.2 * (first_layer ? first_layer_factor : 1.0);
+            const double inside = std::min(distanceInside(plate, extrusion.from_x, extrusion.from_y),
+                                           distanceInside(plate, extrusion.x, extrusion.y));
+            if (inside < half_width - tolerance && off_count++ == 0)
+            {
+                first_off = extrusion.feature + " on layer " + std::to_string(extrusion.layer_nr) + " to X " +
+                            std::to_string(extrusion.x) + " Y " + std::to_string(extrusion.y);
+            }
+            if (extrusion.feature == job.edge_feature)
+            {
+                edge_feature_inside = std::min(edge_feature_inside, inside - half_width);
+            }
+        }
+        EXPECT_EQ(off_count, 0u) << "lines partly off the plate, the first: " << first_off;
+        EXPECT_LT(edge_feature_inside, 1.5) << job.edge_feature << " does not reach the plate's edge";
+    }
+}
+
+// The 20 brim lines of the sample printer round the 20 mm cube moved towards the right edge: the
+// warning counts every line that is left out, also those further out than the first ring that left
+// the plate, which are never made; with the printed ones they are the 20.
+TEST(MachineBorderSliceTest, BrimWarningCountsEveryLineLeftOut)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> settings;
+        size_t left_out;
+    } cases[] = {
+        // The cube's right side at X 197.9 mm: ring n's centre at 197.9 + 0.4 n - 0.2 mm, its edge
+        // 0.2 mm further; five rings end at 199.9 mm or before.
+        {"rectangular plate", {"mesh_position_x=87.9"}, 15},
+        // The cube's far corner (198, 110) lies 98.51 mm from the centre of the round plate, whose
+        // outline of 50 points is 99.88 mm from it in that direction: ring n reaches 98.51 + 0.4 n
+        // mm, and its outer edge is within the outline for n up to 3.
+        {"round plate", {"mesh_position_x=88", "machine_shape=elliptic"}, 17},
+    };
+    test::TemporaryDirectory directory;
+    for (const auto& brim_case : cases)
+    {
+        SCOPED_TRACE(brim_case.name);
+        const test::SliceResult result = test::runSlice(
+            test::sliceArguments(single_printer, brim_case.settings, {{sample_cube}}), directory.path("out.gcode"));
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+        const std::string warning =
+            "The skirt or brim stops at the machine's border: " + std::to_string(brim_case.left_out) +
+            " of its lines would leave it.\n";
+        EXPECT_NE(result.err.find(warning), std::string::npos) << result.err;
+        EXPECT_EQ(linesPrinted(result.gcode, 0, "SKIRT") + brim_case.left_out, 20u);
     }
 }
 
