@@ -45,7 +45,7 @@ InfillRequest infillRequest(const SliceMeshStorage& mesh, LayerIndex layer_nr)
     request.multiplier = settings.get<size_t>("infill_multiplier");
     request.angle = mesh.getInfillAngle(layer_nr);
     request.origin = mesh.getInfillOrigin();
-    request.pocket_size = settings.getNonNegativeLength("cross_infill_pocket_size");
+    request.pocket_size = settings.getLengthNegativeAsZero("cross_infill_pocket_size");
     request.maximum_resolution = settings.get<coord_t>("meshfix_maximum_resolution");
     request.halve_every_step = request.pattern == EFillMethod::Cross || request.pattern == EFillMethod::Cross3D;
     return request;

@@ -35,12 +35,8 @@ RaftLayerSettings raftLayerSettings(const Settings& settings, const std::string&
 {
     const std::string prefix = "raft_" + layer;
     const coord_t line_width = settings.getPositiveLength(prefix + "_line_width");
-    const coord_t line_spacing = settings.getLineDistance(prefix + "_line_spacing", line_width);
-    if (line_spacing == 0)
-    {
-        settings.refuse(prefix + "_line_spacing", "a distance above 0 mm: every raft layer has lines");
-    }
-    return {settings.getPositiveLength(prefix + "_thickness"), line_spacing, line_width,
+    return {settings.getPositiveLength(prefix + "_thickness"),
+            settings.getLineDistance(prefix + "_line_spacing", line_width), line_width,
             settings.getPercentWithin(prefix + "_fan_speed", 0, 100)};
 }
 

@@ -313,7 +313,7 @@ void FffGcodeWriter::processTopBottom(const SliceDataStorage& storage, LayerPlan
     bridge.densities[2] = static_cast<float>(settings.get<Ratio>("bridge_skin_density_3"));
 
     const int64_t support_layer_nr = supportLayerBelowSkin(layer_nr, mesh_config.inset0_config.getLayerThickness(),
-                                                           settings.getNonNegativeLength("support_top_distance"));
+                                                           settings.getLengthNegativeAsZero("support_top_distance"));
     double fan_speed = -1;
     if (layer_nr > 0)
     {

@@ -79,7 +79,7 @@ struct SupportInfillRequest
         extruder_nr = supportInfillExtruder(layer_nr);
         const Settings& settings = currentScene().extruders[extruder_nr].settings;
         line_width = settings.getPositiveLength("support_line_width");
-        line_distance = settings.getLineDistance(
+        line_distance = settings.getLineDistanceNegativeAsZero(
             layer_nr == 0 ? "support_initial_layer_line_distance" : "support_line_distance", line_width);
         overlap = settings.get<coord_t>("infill_overlap_mm");
         angle = settings.getDegreesWithin("support_infill_angle", -360, 360);

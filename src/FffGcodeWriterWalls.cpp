@@ -46,7 +46,8 @@ static Polygons groundBelow(const SliceDataStorage& storage, const SliceLayerPar
     if ((settings.get<bool>("support_enable") || settings.get<bool>("support_tree_enable")) && layer_thickness > 0)
     {
         // Signed arithmetic: a support distance of several layers must not wrap past layer 0.
-        const uint32_t support_distance = static_cast<uint32_t>(settings.getNonNegativeLength("support_top_distance"));
+        const uint32_t support_distance =
+            static_cast<uint32_t>(settings.getLengthNegativeAsZero("support_top_distance"));
         const uint32_t thickness = static_cast<uint32_t>(layer_thickness);
         const int64_t support_layer_nr =
             static_cast<int64_t>(layer_nr) - (static_cast<int64_t>((support_distance + thickness - 1) / thickness) + 1);

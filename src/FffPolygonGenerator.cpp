@@ -102,7 +102,7 @@ static LayerHeights readLayerHeights(const Settings& settings, const std::vector
     {
         const Settings& adhesion_settings = settings.get<ExtruderTrain&>("adhesion_extruder_nr").settings;
         // The layers above the first are lowered by the overlap, but not below the plate.
-        const coord_t raft_top = Raft::getTotalThickness() + adhesion_settings.getNonNegativeLength("raft_airgap");
+        const coord_t raft_top = Raft::getTotalThickness() + adhesion_settings.getLengthNegativeAsZero("raft_airgap");
         heights.layer_0_z_overlap = adhesion_settings.getLengthWithin("layer_0_z_overlap", 0, raft_top);
         heights.raft_raise = raft_top - heights.layer_0_z_overlap;
     }

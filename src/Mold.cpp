@@ -23,7 +23,7 @@ struct MoldSettings
     coord_t width;
     coord_t open_polyline_width; //!< on layers above the first
     coord_t open_polyline_width_0;
-    AngleDegrees angle;
+    AngleDegrees angle; //!< any finite angle, read modulo 360 degrees; 90 or more: vertical outside walls
     coord_t roof_height;
 
     explicit MoldSettings(const Settings& settings)
@@ -33,7 +33,7 @@ struct MoldSettings
               static_cast<coord_t>(static_cast<double>(open_polyline_width) *
                                    static_cast<double>(settings.get<ExtruderTrain&>("wall_0_extruder_nr")
                                                            .settings.get<Ratio>("initial_layer_line_width_factor")))),
-          angle(settings.getDegreesWithin("mold_angle", 0, 90)), roof_height(Mold::roofHeight(settings))
+          angle(settings.getDegreesWithin("mold_angle", 0, 360)), roof_height(Mold::roofHeight(settings))
     {
     }
 };
@@ -95,7 +95,8 @@ Polygons makeMoldLayer(Slicer& slicer, size_t layer_nr, const MoldSettings& mold
 coord_t Mold::roofHeight(const Settings& mesh_settings)
 {
     const coord_t layer_height = std::max(coord_t(1), mesh_settings.get<coord_t>("layer_height"));
-    return mesh_settings.getLengthWithin("mold_roof_height", 0, max_mold_roof_layers * layer_height);
+    // Below one layer, a negative height too, there is no roof.
+    return mesh_settings.getLengthNegativeAsZero("mold_roof_height", max_mold_roof_layers * layer_height);
 }
 
 void Mold::process(std::vector<Slicer*>& slicers)

@@ -25,7 +25,7 @@ class Mold
     /// Replaces the slices of every mold mesh of the group's slicers (in mesh order).
     static void process(std::vector<Slicer*>& slicers);
 
-    /// The mesh's "mold_roof_height": 0 or more, at most max_mold_roof_layers layers.
+    /// The mesh's "mold_roof_height": at most max_mold_roof_layers layers; a negative one is 0.
     static coord_t roofHeight(const Settings& mesh_settings);
 };
 

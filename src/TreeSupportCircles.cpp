@@ -66,7 +66,7 @@ CircleSettings circleSettings(const Settings& settings)
             std::max(1, static_cast<int>(layersRoundedUp(settings.getNonNegativeLength("support_interface_skip_height"),
                                                          layer_height)));
         result.bottom_layers =
-            static_cast<int>(layersRoundedUp(settings.getNonNegativeLength("support_bottom_height"), layer_height));
+            static_cast<int>(layersRoundedUp(settings.getLengthNegativeAsZero("support_bottom_height"), layer_height));
     }
     return result;
 }

@@ -86,12 +86,12 @@ struct ContactLayers
 ContactLayers contactLayers(const Settings& settings)
 {
     const coord_t layer_height = std::max(coord_t(1), settings.get<coord_t>("layer_height"));
-    const coord_t top_distance = settings.getNonNegativeLength("support_top_distance");
+    const coord_t top_distance = settings.getLengthNegativeAsZero("support_top_distance");
     ContactLayers layers;
     layers.top_distance_layers = top_distance > 0 ? layersRoundedUp(top_distance, layer_height) + 1 : 1;
     layers.roof_layers =
         settings.get<bool>("support_roof_enable")
-            ? static_cast<int>(layersRounded(settings.getNonNegativeLength("support_roof_height"), layer_height))
+            ? static_cast<int>(layersRounded(settings.getLengthNegativeAsZero("support_roof_height"), layer_height))
             : 0;
     const double angle = settings.getAngleWithin("support_angle", 0, 90);
     layers.half_overhang_distance = supportOffset(std::tan(angle) * static_cast<double>(layer_height) * 0.5);

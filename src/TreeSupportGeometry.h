@@ -20,7 +20,8 @@ namespace lamira
  * (radius growing linearly to the branch radius over the tip layers) and then widens by a fixed
  * factor of the branch radius per layer. The layer height is at least 1 um here, so that no layer
  * count divides by zero. A branch diameter below 0.002 mm, a collision resolution below 0.001 mm or
- * angles beyond 0 .. 90 degrees end the process as a setting that cannot be used.
+ * a diameter angle beyond 0 .. 90 degrees end the process as a setting that cannot be used; the
+ * branch angle may be any angle (read modulo 360 degrees, from 90 on it limits no move).
  */
 struct TreeBranchGeometry
 {
@@ -42,7 +43,7 @@ struct TreeBranchGeometry
         widening = branch_radius > 0 ? std::sin(diameter_angle) * static_cast<double>(layer_height) /
                                            static_cast<double>(branch_radius)
                                      : 0.0;
-        const double branch_angle = settings.getAngleWithin("support_tree_angle", 0, 90);
+        const double branch_angle = settings.getAngleWithin("support_tree_angle", 0, 360);
         move_unlimited = branch_angle >= M_PI / 2;
         max_move =
             move_unlimited ? 0 : static_cast<coord_t>(std::tan(branch_angle) * static_cast<double>(layer_height));

@@ -94,12 +94,13 @@ Wireframe2gcode::Wireframe2gcode(Weaver& weaver, GCodeExport& gcode) : gcode(gco
     flat_delay = settings.getPause("wireframe_flat_delay");
     bottom_delay = settings.getPause("wireframe_bottom_delay");
     top_delay = settings.getPause("wireframe_top_delay");
-    up_dist_half_speed = settings.getNonNegativeLength("wireframe_up_half_speed");
+    up_dist_half_speed = settings.getLengthNegativeAsZero("wireframe_up_half_speed");
     top_jump_dist = settings.getNonNegativeLength("wireframe_top_jump");
     fall_down = settings.getNonNegativeLength("wireframe_fall_down");
     drag_along = settings.getNonNegativeLength("wireframe_drag_along");
     strategy = strategyNumber(settings.get<std::string>("wireframe_strategy"));
-    straight_first_when_going_down = settings.getPercentWithin("wireframe_straight_before_down", 0, 100);
+    // 0 % or less: every downward strand goes straight down.
+    straight_first_when_going_down = settings.getPercentWithin("wireframe_straight_before_down", -HUGE_VAL, 100);
     roof_fall_down = settings.getNonNegativeLength("wireframe_roof_fall_down");
     roof_drag_along = settings.getNonNegativeLength("wireframe_roof_drag_along");
     roof_outer_delay = settings.getPause("wireframe_roof_outer_delay");

@@ -69,7 +69,7 @@ coord_t Raft::getZdiffBetweenRaftAndLayer1()
         return 0;
     }
     const Settings& settings = meshGroupSettings();
-    const coord_t airgap = adhesionSettings().getNonNegativeLength("raft_airgap");
+    const coord_t airgap = adhesionSettings().getLengthNegativeAsZero("raft_airgap");
     const coord_t z_diff =
         settings.get<coord_t>("layer_height_0") + airgap - settings.getNonNegativeLength("layer_0_z_overlap");
     return std::max(coord_t(0), z_diff);

@@ -54,7 +54,7 @@ struct MeshSupportSettings
         const bool bottom_enabled = mesh.get<bool>("support_bottom_enable");
         support_type = group.get<ESupportType>("support_type");
         layer_height = group.get<coord_t>("layer_height");
-        z_distance_top = (roof_enabled ? roof : infill).getNonNegativeLength("support_top_distance");
+        z_distance_top = (roof_enabled ? roof : infill).getLengthNegativeAsZero("support_top_distance");
         layer_z_distance_top = layersRoundedUp(z_distance_top, layer_height) + 1;
         xy_distance = infill.getNonNegativeLength("support_xy_distance");
         xy_distance_overhang = infill.getNonNegativeLength("support_xy_distance_overhang");
@@ -62,15 +62,15 @@ struct MeshSupportSettings
             infill.get<SupportDistPriority>("support_xy_overrides_z") == SupportDistPriority::ZOverridesXy;
         const AngleRadians angle = (roof_enabled ? roof : infill).getAngleWithin("support_angle", 0, 90);
         tan_angle = std::tan(static_cast<double>(angle)) - 0.01;
-        bottom_stair_step_width = mesh.getNonNegativeLength("support_bottom_stair_step_width");
+        bottom_stair_step_width = mesh.getLengthNegativeAsZero("support_bottom_stair_step_width");
         extension_offset = infill.getLengthWithin("support_offset", -max_model_coordinate, max_model_coordinate);
-        max_tower_supported_diameter = infill.getNonNegativeLength("support_minimal_diameter");
+        max_tower_supported_diameter = infill.getLengthNegativeAsZero("support_minimal_diameter");
         use_towers = infill.get<bool>("support_use_towers") && max_tower_supported_diameter > 0;
         max_line_width = maxLineWidth(group, roof_enabled, bottom_enabled);
         z_distance_bottom = (bottom_enabled ? bottom : infill).getNonNegativeLength("support_bottom_distance");
         layer_z_distance_bottom = layersRoundedUp(z_distance_bottom, layer_height);
         const uint32_t stair_height =
-            static_cast<uint32_t>(mesh.getNonNegativeLength("support_bottom_stair_step_height"));
+            static_cast<uint32_t>(mesh.getLengthNegativeAsZero("support_bottom_stair_step_height"));
         bottom_stair_step_layer_count = stair_height / static_cast<uint32_t>(layer_height) + 1;
     }
 

@@ -252,7 +252,7 @@ void AreaSupport::combineSupportInfillLayers(SliceDataStorage& storage)
 {
     const coord_t layer_height = meshGroupSettings().get<coord_t>("layer_height");
     const uint32_t thickness =
-        static_cast<uint32_t>(supportInfillSettings().getPositiveLength("support_infill_sparse_thickness"));
+        static_cast<uint32_t>(supportInfillSettings().getLengthNegativeAsZero("support_infill_sparse_thickness"));
     const uint32_t divisor = layer_height > 0 ? static_cast<uint32_t>(layer_height) : 1;
     const uint32_t combine_layers_amount = (thickness + divisor / 2) / divisor;
     std::vector<SupportLayer>& layers = storage.support.supportLayers;
@@ -311,7 +311,7 @@ void AreaSupport::precomputeCrossInfillTree(SliceDataStorage& storage)
     }
     const coord_t line_width = train.getPositiveLength("support_line_width");
     // Without a line distance (no support density) there is no fractal to fill.
-    const coord_t line_distance = train.getLineDistance("support_line_distance", line_width);
+    const coord_t line_distance = train.getLineDistanceNegativeAsZero("support_line_distance", line_width);
     if (line_distance <= 0)
     {
         return;

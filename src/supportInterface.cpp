@@ -25,15 +25,16 @@ struct InterfaceLayers
     float z_skip;                //!< step between the sampled model layers, at least 1
     coord_t line_width;          //!< the interface line width: the widening of the interface
 
-    /// height_key and distance_key name the mesh's interface height and distance, extruder_key and
-    /// width_key the interface extruder and its line width.
-    InterfaceLayers(const Settings& mesh_settings, const char* height_key, const char* distance_key,
-                    const char* extruder_key, const char* width_key)
+    /// height_key names the mesh's interface height (below half a layer, a negative one too: no
+    /// interface), distance its distance to the model, extruder_key and width_key the interface
+    /// extruder and its line width.
+    InterfaceLayers(const Settings& mesh_settings, const char* height_key, coord_t distance, const char* extruder_key,
+                    const char* width_key)
     {
         const Settings& group = meshGroupSettings();
         const coord_t layer_height = group.get<coord_t>("layer_height");
-        layer_count = layersRounded(mesh_settings.getNonNegativeLength(height_key), layer_height);
-        distance_count = layersRoundedUp(mesh_settings.getNonNegativeLength(distance_key), layer_height);
+        layer_count = layersRounded(mesh_settings.getLengthNegativeAsZero(height_key), layer_height);
+        distance_count = layersRoundedUp(distance, layer_height);
         const unsigned int skip_layer_count = std::max(
             1u, layersRounded(mesh_settings.getNonNegativeLength("support_interface_skip_height"), layer_height));
         const unsigned int steps = layer_count == 0 ? 0 : layer_count - 1;
@@ -68,8 +69,9 @@ void AreaSupport::generateSupportInterfaceLayer(Polygons& support_areas, Polygon
 void AreaSupport::generateSupportRoof(SliceDataStorage& storage, const SliceMeshStorage& mesh,
                                       std::vector<Polygons>& global_support_areas_per_layer)
 {
-    const InterfaceLayers roof(mesh.settings, "support_roof_height", "support_top_distance", "support_roof_extruder_nr",
-                               "support_roof_line_width");
+    const InterfaceLayers roof(mesh.settings, "support_roof_height",
+                               mesh.settings.getLengthNegativeAsZero("support_top_distance"),
+                               "support_roof_extruder_nr", "support_roof_line_width");
     if (roof.layer_count == 0)
     {
         return;
@@ -98,7 +100,8 @@ void AreaSupport::generateSupportRoof(SliceDataStorage& storage, const SliceMesh
 void AreaSupport::generateSupportBottom(SliceDataStorage& storage, const SliceMeshStorage& mesh,
                                         std::vector<Polygons>& global_support_areas_per_layer)
 {
-    const InterfaceLayers bottom(mesh.settings, "support_bottom_height", "support_bottom_distance",
+    const InterfaceLayers bottom(mesh.settings, "support_bottom_height",
+                                 mesh.settings.getNonNegativeLength("support_bottom_distance"),
                                  "support_bottom_extruder_nr", "support_bottom_line_width");
     std::vector<SupportLayer>& support_layers = storage.support.supportLayers;
     if (bottom.layer_count == 0 || bottom.distance_count >= support_layers.size())

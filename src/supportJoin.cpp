@@ -43,7 +43,7 @@ AreaSupport::JoinSettings::JoinSettings(const SliceDataStorage& storage)
         border = supportBorder(storage);
         conical_min_width = support_settings.getNonNegativeLength("support_conical_min_width");
     }
-    join_distance = support_settings.getNonNegativeLength("support_join_distance");
+    join_distance = support_settings.getLengthNegativeAsZero("support_join_distance");
 }
 
 Polygons AreaSupport::join(const SliceDataStorage& storage, const Polygons& supportLayer_up,

@@ -32,11 +32,11 @@ void AreaSupport::generateOverhangAreasForMesh(SliceDataStorage& storage, SliceM
         return;
     }
     const coord_t layer_height = meshGroupSettings().get<coord_t>("layer_height");
-    if (layer_count < layersRoundedUp(settings.getNonNegativeLength("support_top_distance"), layer_height) + 2)
+    if (layer_count < layersRoundedUp(settings.getLengthNegativeAsZero("support_top_distance"), layer_height) + 2)
     {
         return;
     }
-    if (settings.getNonNegativeLength("support_minimal_diameter") > 0 && settings.get<bool>("support_use_towers"))
+    if (settings.getLengthNegativeAsZero("support_minimal_diameter") > 0 && settings.get<bool>("support_use_towers"))
     {
         detectOverhangPoints(storage, mesh);
     }
@@ -115,7 +115,7 @@ void AreaSupport::detectOverhangPoints(const SliceDataStorage& storage, SliceMes
 {
     const ExtruderTrain& support_train = mesh.settings.get<ExtruderTrain&>("support_infill_extruder_nr");
     const coord_t support_line_width = support_train.settings.getPositiveLength("support_line_width");
-    const coord_t diameter = mesh.settings.getNonNegativeLength("support_minimal_diameter");
+    const coord_t diameter = mesh.settings.getLengthNegativeAsZero("support_minimal_diameter");
     const double max_area = static_cast<double>(diameter * diameter);
     const unsigned int layer_count = storage.layer_count;
     mesh.overhang_points.resize(layer_count);

@@ -108,7 +108,7 @@ void keepNewOverhangPoints(std::vector<Polygons>& here, const std::vector<Polygo
 } // namespace
 
 AreaSupport::TowerSettings::TowerSettings(const Settings& settings)
-    : minimal_diameter(settings.getNonNegativeLength("support_minimal_diameter")),
+    : minimal_diameter(settings.getLengthNegativeAsZero("support_minimal_diameter")),
       tower_diameter(settings.getNonNegativeLength("support_tower_diameter")),
       roof_expansion_distance(towerRoofExpansionDistance(settings, tower_diameter))
 {

@@ -51,7 +51,8 @@ struct PillarSettings
 /// steepest allowed overhang over one layer.
 coord_t connectInsetOf(const SliceMeshStorage& mesh)
 {
-    const AngleRadians max_angle_radians = mesh.settings.getAngleWithin("spaghetti_max_infill_angle", 0, 90);
+    // Any finite angle: read modulo 360 degrees, from 90 on it continues no pillar.
+    const AngleRadians max_angle_radians = mesh.settings.getAngleWithin("spaghetti_max_infill_angle", 0, 360);
     if (mesh.settings.get<AngleDegrees>("spaghetti_max_infill_angle").value >= 90)
     {
         return 500000; // no area less than a metre across continues a pillar
@@ -137,7 +138,7 @@ void SpaghettiInfill::generateSpaghettiInfill(SliceMeshStorage& mesh)
         return;
     }
     const PillarSettings settings(mesh);
-    const coord_t max_height = mesh.settings.getPositiveLength("spaghetti_max_height");
+    const coord_t max_height = mesh.settings.getLengthNegativeAsZero("spaghetti_max_height");
     const coord_t connect_inset = connectInsetOf(mesh);
     std::list<InfillPillar> pillars;
     coord_t z = 0;

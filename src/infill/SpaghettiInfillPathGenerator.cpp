@@ -41,8 +41,8 @@ struct SpaghettiSettings
           layer_thickness_mm(gcode_layer.getLayerNr() == 0 ? mesh.settings.get<double>("layer_height_0")
                                                            : mesh.settings.get<double>("layer_height")),
           angle(mesh.getInfillAngle(gcode_layer.getLayerNr())), origin(mesh.getInfillOrigin()),
-          flow(mesh.settings.getFlow("spaghetti_flow")),
-          extra_volume(mesh.settings.getNonNegativeNumber("spaghetti_infill_extra_volume")),
+          flow(mesh.settings.get<Ratio>("spaghetti_flow")),
+          extra_volume(mesh.settings.getFiniteNumber("spaghetti_infill_extra_volume")),
           wipe_dist(mesh.settings.get<coord_t>("infill_wipe_dist"))
     {
     }

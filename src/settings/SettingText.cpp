@@ -26,6 +26,29 @@ static size_t skipSpace(const std::string& text, size_t position)
     return position;
 }
 
+std::optional<uint64_t> wholeNumber(const std::string& text, uint64_t maximum)
+{
+    size_t position = skipSpace(text, 0);
+    if (position < text.size() && text[position] == '+')
+    {
+        position++;
+    }
+    if (position == text.size() || !isDigit(text[position]))
+    {
+        return std::nullopt;
+    }
+    uint64_t value = 0;
+    for (; position < text.size() && isDigit(text[position]); position++)
+    {
+        value = value * 10 + static_cast<uint64_t>(text[position] - '0');
+        if (value > maximum)
+        {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
 /// strtod of text as a whole-number conversion: false without any number or beyond double's range.
 static bool readDouble(const std::string& text, double& value)
 {

@@ -2,6 +2,7 @@
 #define SETTINGS_SETTINGTEXT_H
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@ namespace lamira
  * Readers of the structured setting texts: lists, points and matrices. Each walks the text once,
  * without recursion, so that any length of text is read in time and stack linear in it.
  */
+
+/// The whole number that text begins with: decimal digits after optional white space and a "+", the
+/// rest ignored. Empty without a digit there (a minus sign included) or when it exceeds maximum.
+std::optional<uint64_t> wholeNumber(const std::string& text, uint64_t maximum);
 
 /// One number found in a list text.
 struct ListNumber

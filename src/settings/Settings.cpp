@@ -1,12 +1,12 @@
 #include "settings/Settings.h"
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "Application.h"
@@ -120,33 +120,15 @@ static int32_t readInt32(const std::string& text)
     return static_cast<int32_t>(value);
 }
 
-/// A decimal count after optional white space and '+', trailing text ignored; 0 .. 2^32 - 1.
+/// A whole number of 0 .. 2^32 - 1 (a minus sign is refused rather than wrapped); trailing text ignored.
 static uint32_t readCount(const std::string& key, const std::string& text)
 {
-    const char* expected = "a whole number from 0 to 4294967295";
-    size_t position = 0;
-    while (position < text.size() && std::isspace(static_cast<unsigned char>(text[position])))
+    const std::optional<uint64_t> count = wholeNumber(text, UINT32_MAX);
+    if (!count)
     {
-        position++;
+        unreadableSetting(key, text, "a whole number from 0 to 4294967295");
     }
-    if (position < text.size() && text[position] == '+')
-    {
-        position++;
-    }
-    if (position == text.size() || !std::isdigit(static_cast<unsigned char>(text[position])))
-    {
-        unreadableSetting(key, text, expected);
-    }
-    uint64_t value = 0;
-    for (; position < text.size() && std::isdigit(static_cast<unsigned char>(text[position])); position++)
-    {
-        value = value * 10 + static_cast<uint64_t>(text[position] - '0');
-        if (value > UINT32_MAX)
-        {
-            unreadableSetting(key, text, expected);
-        }
-    }
-    return static_cast<uint32_t>(value);
+    return static_cast<uint32_t>(*count);
 }
 
 template <> std::string Settings::get<std::string>(const std::string& key) const

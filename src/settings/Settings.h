@@ -28,8 +28,10 @@ class ExtruderTrain;
  *
  * A read takes this object's own value; else, when the current job limits the key to an extruder
  * train, that train's value (the limit is applied once per read); else the nearest value up the
- * parent chain. A key found nowhere, or text that cannot be read as the asked type, ends the
- * process with status 2 after an error line naming the key.
+ * parent chain. Numbers are read as far as the text holds one: text that starts with none reads as
+ * 0 (false for a flag). A key found nowhere, a count that is not a whole number from 0 to 2^32 - 1,
+ * a length beyond the range of coord_t, an extruder train the job lacks, or a value that a checked
+ * read refuses, ends the process with status 2 after an error line naming the key.
  *
  * Reads are const and may run on many threads; add and setParent only on the main thread while no
  * parallel work runs. Every read parses the text again: read once before a loop.
@@ -60,25 +62,37 @@ class Settings
     /// A length from minimum to maximum (micrometres), both included.
     coord_t getLengthWithin(const std::string& key, coord_t minimum, coord_t maximum) const;
 
+    /// A length of at most the coordinate range of models, or of at most maximum (micrometres); a
+    /// negative one is taken as 0.
+    coord_t getLengthNegativeAsZero(const std::string& key) const;
+    coord_t getLengthNegativeAsZero(const std::string& key, coord_t maximum) const;
+
     /// A distance between lines of width line_width: 0 for no lines, else at least half the width
     /// (closer lines would lie more than twice on top of each other) and within the coordinate range.
     coord_t getLineDistance(const std::string& key, coord_t line_width) const;
 
-    /// A finite angle from minimum to maximum degrees, both included.
+    /// As getLineDistance, but a negative distance is taken as 0 (no lines).
+    coord_t getLineDistanceNegativeAsZero(const std::string& key, coord_t line_width) const;
+
+    /// A finite angle that lies from minimum to maximum degrees (both included) give or take whole
+    /// turns: angles are read modulo 360 degrees, so 370 passes for 10 and -30 for 330.
     AngleRadians getAngleWithin(const std::string& key, double minimum, double maximum) const;
     AngleDegrees getDegreesWithin(const std::string& key, double minimum, double maximum) const;
 
-    /// A percentage from minimum to maximum percent, both included.
+    /// A percentage from minimum to maximum percent, both included; minimum may be minus infinity.
     Ratio getPercentWithin(const std::string& key, double minimum, double maximum) const;
 
-    /// A whole number from 0 to maximum.
+    /// A whole number from 0 to maximum (at most 2^32 - 1).
     size_t getCountUpTo(const std::string& key, size_t maximum) const;
 
-    /// A finite duration of 0 s or more.
+    /// A duration in seconds that is not infinite; a negative one is taken as 0, as every duration is.
     Duration getPause(const std::string& key) const;
 
     /// A finite number of 0 or more.
     double getNonNegativeNumber(const std::string& key) const;
+
+    /// A finite number.
+    double getFiniteNumber(const std::string& key) const;
 
     /// Ends the process (status 2) with an error naming key, its text and what it must hold instead.
     [[noreturn]] void refuse(const std::string& key, const char* expected) const;

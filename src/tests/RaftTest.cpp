@@ -65,6 +65,8 @@ TEST_F(RaftTest, GapBetweenRaftAndModel)
         {"0", "0.201", 99, 0},                     // just below half a layer: no filler layer
         {"0", "0.2", 100, 1},                      // half a layer rounds up to one filler layer
         {"0.2", "0", 500, 3},                      // 2.5 layers round up
+        {"-0.3", "0", 300, 2},                     // a negative air gap counts as 0
+        {"-3.6", "0.5", 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -76,17 +78,12 @@ TEST_F(RaftTest, GapBetweenRaftAndModel)
     }
 }
 
-// A negative air gap or overlap would print the raft's layers below the plate: refused.
-TEST_F(RaftTest, NegativeGapsAreRefused)
+// A negative overlap would leave the model's second layer in the air above its first: refused.
+TEST_F(RaftTest, NegativeOverlapIsRefused)
 {
-    for (const char* key : {"raft_airgap", "layer_0_z_overlap"})
-    {
-        set(key, "-0.5");
-        EXPECT_EXIT(Raft::getZdiffBetweenRaftAndLayer1(), testing::ExitedWithCode(2),
-                    std::string("Setting '") + key + "' must hold a length from 0 mm")
-            << key;
-        set(key, "0");
-    }
+    set("layer_0_z_overlap", "-0.5");
+    EXPECT_EXIT(Raft::getZdiffBetweenRaftAndLayer1(), testing::ExitedWithCode(2),
+                "Setting 'layer_0_z_overlap' must hold a length from 0 mm");
 }
 
 TEST_F(RaftTest, FillerLayersShareTheGapEvenly)

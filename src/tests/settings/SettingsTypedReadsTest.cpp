@@ -256,4 +256,58 @@ TEST_F(ExtruderReadTest, NumberBeyondTheTrainsIsAnError)
     EXPECT_EXIT(mesh.get<ExtruderTrain&>("which"), testing::ExitedWithCode(2), "Setting 'extruder_nr'");
 }
 
+// A checked angle passes when it, or the same angle give or take whole turns, lies in the range;
+// what passes is read modulo 360 degrees like every angle.
+TEST(CheckedReadTest, AnglesPassGiveOrTakeWholeTurns)
+{
+    struct AngleCase
+    {
+        double minimum, maximum;
+        std::string text;
+        double degrees; //!< as read, or -1 when refused
+    };
+    const std::vector<AngleCase> cases = {
+        {0, 90, "90", 90},        {0, 90, "450", 90},    {0, 90, "-270", 90},  {0, 90, "360", 0},
+        {0, 90, "90.001", -1},    {0, 90, "-0.001", -1}, {0, 90, "nan", -1},   {0, 90, "inf", -1},
+        {-90, 90, "-90", 270},    {-90, 90, "271", 271}, {-90, 90, "269", -1}, {-90, 90, "-100", -1},
+        {0, 360, "-1000000", 80}, {0, 360, "nan", -1},
+    };
+    for (const AngleCase& c : cases)
+    {
+        Settings settings;
+        settings.add("key", c.text);
+        if (c.degrees < 0)
+        {
+            EXPECT_EXIT(settings.getDegreesWithin("key", c.minimum, c.maximum), testing::ExitedWithCode(2),
+                        "Setting 'key' must hold an angle from ")
+                << c.text;
+            continue;
+        }
+        EXPECT_NEAR(settings.getDegreesWithin("key", c.minimum, c.maximum).value, c.degrees, 1e-9) << c.text;
+        EXPECT_NEAR(static_cast<double>(settings.getAngleWithin("key", c.minimum, c.maximum)), c.degrees * M_PI / 180,
+                    1e-9)
+            << c.text;
+    }
+}
+
+// A length whose negative values mean 0: taken as 0 however negative, refused only past its maximum.
+TEST(CheckedReadTest, LengthsNegativeAsZero)
+{
+    const std::vector<ReadCase<coord_t>> cases = {
+        {"-5", 0}, {"-100001", 0}, {"0.0004", 0}, {"2.5", 2500}, {"100000", 100000000}};
+    for (const auto& c : cases)
+    {
+        Settings settings;
+        settings.add("key", c.text);
+        EXPECT_EQ(settings.getLengthNegativeAsZero("key"), c.expected) << c.text;
+    }
+    Settings settings;
+    settings.add("key", "100000.001");
+    EXPECT_EXIT(settings.getLengthNegativeAsZero("key"), testing::ExitedWithCode(2),
+                "Setting 'key' must hold a length of at most 100000 mm, but holds \"100000.001\"");
+    settings.add("key", "3.001");
+    EXPECT_EXIT(settings.getLengthNegativeAsZero("key", 3000), testing::ExitedWithCode(2),
+                "must hold a length of at most 3 mm");
+}
+
 } // namespace lamira
