@@ -181,7 +181,7 @@ coord_t largestHop(const SliceDataStorage& storage)
 /// passes the machine's height.
 void checkHeight(const char* what, coord_t top, coord_t hop, const Settings& settings)
 {
-    const coord_t height = settings.get<coord_t>("machine_height");
+    const coord_t height = machineSize(settings, "machine_height");
     const coord_t highest = top + std::max(hop, coord_t(0));
     if (top < 0 || highest <= height)
     {

@@ -134,6 +134,30 @@ TEST(BadInputTest, ImpossibleMotionAndExtrusionValuesAreRefused)
     EXPECT_EQ(occurrences(diameter.err, "[ERROR] Setting 'material_diameter' must hold"), 1u) << diameter.err;
 }
 
+// A machine without size in any of its three axes, with its origin at the plate's corner or in its
+// middle: refused naming the key, before any G-code.
+TEST(BadInputTest, MachineWithoutSizeIsRefused)
+{
+    for (const std::string key : {"machine_width", "machine_depth", "machine_height"})
+    {
+        for (const std::string value : {"-200", "0", "0.0004", "nan"})
+        {
+            for (const std::string centre_is_zero : {"false", "true"})
+            {
+                SCOPED_TRACE(key + "=" + value + " machine_center_is_zero=" + centre_is_zero);
+                const test::ProcessResult result =
+                    sliceWith("-m2", {key + "=" + value, "machine_center_is_zero=" + centre_is_zero});
+                EXPECT_EQ(result.exit_status, 2) << result.err;
+                EXPECT_EQ(occurrences(result.err, "[ERROR]"), 1u) << result.err;
+                EXPECT_EQ(occurrences(result.err, "[ERROR] Setting '" + key + "' must hold"), 1u);
+                EXPECT_EQ(result.out, "");
+            }
+        }
+    }
+    // The smallest size there is still slices (the model then does not fit it).
+    EXPECT_EQ(sliceWith("-m2", {"machine_height=0.0005"}).exit_status, 1);
+}
+
 // Models placed beyond 100 m from the origin in any axis are refused, naming the file.
 TEST(BadInputTest, ModelsBeyondTheCoordinateRangeAreRefused)
 {
