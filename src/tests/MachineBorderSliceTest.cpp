@@ -235,6 +235,13 @@ TEST(MachineBorderSliceTest, JobThatDoesNotFitIsRefused)
          {"machine_shape=elliptic", "mesh_position_x=90", "mesh_position_y=90"},
          "reaches X 200.0 Y 200.0 mm, 41.4 mm past the elliptic plate of 200 x 200 mm"},
         {"a machine lower than the cube", {"machine_height=15"}, "above the machine's height of 15 mm"},
+        // The top layer at 0.3 + 99 x 0.2 = 20.1 mm, 0.01 mm above the machine; plus a 5 mm hop.
+        {"top layer just above the machine's height",
+         {"machine_height=20.09"},
+         "its highest layer (raft and mold included) reaches Z 20.1 mm, 0.0 mm above the machine's height of 20.09 mm"},
+        {"top layer and Z hop just above the machine's height",
+         {"machine_height=25.09", "retraction_hop_enabled=true", "retraction_hop=5"},
+         "lifted by a Z hop of 5 mm reaches Z 25.1 mm, 0.0 mm above the machine's height of 25.09 mm"},
         // Raft 0.36 + 0.3 + 1000 x 0.2 mm and an air gap: the cube's layers start above 200 mm.
         {"a raft taller than the machine",
          {"adhesion_type=raft", "raft_surface_layers=1000"},
@@ -277,16 +284,30 @@ TEST(MachineBorderSliceTest, JobThatDoesNotFitIsRefused)
     EXPECT_FALSE(std::ifstream(directory.path("new.gcode")).good());
 }
 
-// A Z hop counts only when it is done: without retraction_hop_enabled a single extruder does not hop,
-// and the same job fits.
-TEST(MachineBorderSliceTest, HopThatIsNotDoneDoesNotRefuse)
+// A print whose top, lifted by the Z hop that is done, reaches the machine's height exactly fits; a
+// Z hop counts only when it is done: without retraction_hop_enabled a single extruder does not hop.
+// The cube's top layer is at 0.3 + 99 x 0.2 = 20.1 mm.
+TEST(MachineBorderSliceTest, JobThatJustFitsIsSliced)
 {
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> settings;
+    } cases[] = {
+        {"top layer at the machine's height", {"machine_height=20.1"}},
+        {"top layer and Z hop at the machine's height",
+         {"machine_height=25.1", "retraction_hop_enabled=true", "retraction_hop=5"}},
+        {"a Z hop that is not done", {"machine_height=21", "retraction_hop_enabled=false", "retraction_hop=5"}},
+    };
     test::TemporaryDirectory directory;
-    const test::SliceResult result = test::runSlice(
-        test::sliceArguments(single_printer, {"machine_height=21", "retraction_hop_enabled=false", "retraction_hop=5"},
-                             {{sample_cube}}),
-        directory.path("out.gcode"));
-    EXPECT_EQ(result.exit_status, 0) << result.err;
+    for (const auto& fitting : cases)
+    {
+        SCOPED_TRACE(fitting.name);
+        const test::SliceResult result = test::runSlice(
+            test::sliceArguments(single_printer, fitting.settings, {{sample_cube}}), directory.path("out.gcode"));
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_NE(result.gcode.find(";LAYER:99\n"), std::string::npos);
+    }
 }
 
 // With two extruders every switch hops by retraction_hop, hop enabled or not: two 10 mm boxes (top
