@@ -284,6 +284,35 @@ TEST(MachineBorderSliceTest, JobThatDoesNotFitIsRefused)
     EXPECT_FALSE(std::ifstream(directory.path("new.gcode")).good());
 }
 
+// A wire print standing on the plate that leans past its edge higher up: a box 20 mm tall whose
+// sides lean 45 degrees towards +X, from X 170-190 mm at the plate to X 190-210 mm at its top. Its
+// upper levels do not fit; on a plate 20 mm wider all of it does.
+TEST(MachineBorderSliceTest, WirePrintLeaningPastThePlateIsRefused)
+{
+    test::TemporaryDirectory directory;
+    std::vector<test::Triangle> faces = test::box(70, -10, 0, 90, 10, 20);
+    for (test::Triangle& face : faces)
+    {
+        for (std::array<float, 3>& corner : face)
+        {
+            corner[0] += corner[2];
+        }
+    }
+    const std::string leaning = directory.write("leaning.stl", test::asciiStl(faces));
+    const auto slice = [&](const std::string& width)
+    {
+        return test::runSlice(test::sliceArguments(single_printer, {"wireframe_enabled=true", "machine_width=" + width},
+                                                   {{leaning, {"center_object=false"}}}),
+                              directory.path("out.gcode"));
+    };
+    const test::SliceResult refused = slice("200");
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_NE(refused.err.find("Model " + leaning + " does not fit the machine: it reaches X 2"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("past the plate; the machine is 200 mm wide (X 0 to 200 mm)"), std::string::npos);
+    EXPECT_EQ(slice("220").exit_status, 0);
+}
+
 // A print whose top, lifted by the Z hop that is done, reaches the machine's height exactly fits; a
 // Z hop counts only when it is done: without retraction_hop_enabled a single extruder does not hop.
 // The cube's top layer is at 0.3 + 99 x 0.2 = 20.1 mm.
