@@ -403,6 +403,99 @@ TEST(MachineBorderSliceTest, WirePrintMovesStayInTheMachine)
     }
 }
 
+/// The number of a ";LAYER_COUNT:" line of the G-code, or -1 without one.
+long layerCount(const std::string& gcode)
+{
+    const std::string key = ";LAYER_COUNT:";
+    const size_t at = gcode.find(key);
+    return at == std::string::npos ? -1 : std::stol(gcode.substr(at + key.size()));
+}
+
+// A mesh of any kind that is not printed as a model and reaches 99 m above a 30 mm machine,
+// beside the 20 mm cube: the job ends (its cost follows the machine, not the mesh), with no more
+// layers than the machine's height holds and no move above it. A support mesh's support is cut at
+// the machine's height, with a warning naming it.
+TEST(MachineBorderSliceTest, MeshesFarAboveTheMachineAreSlicedOnlyUpToItsHeight)
+{
+    test::TemporaryDirectory directory;
+    // Over the whole plate and far beyond it, and over the cube only.
+    const std::string wide = directory.write("wide.stl", test::asciiStl(test::box(-99000, -99000, 0, 99000, 99000, 99000)));
+    const std::string narrow = directory.write("narrow.stl", test::asciiStl(test::box(-5, -5, 0, 5, 5, 99000)));
+    const struct
+    {
+        const char* name;
+        std::string mesh;
+        std::vector<std::string> mesh_settings;
+        std::vector<std::string> settings;
+    } cases[] = {
+        {"support mesh", wide, {"support_mesh=true"}, {}},
+        {"support mesh, adaptive layers", wide, {"support_mesh=true"}, {"adaptive_layer_height_enabled=true"}},
+        {"support mesh over a raft", wide, {"support_mesh=true"}, {"adhesion_type=raft"}},
+        {"support mesh without drop-down", wide, {"support_mesh=true", "support_mesh_drop_down=false"}, {}},
+        {"infill mesh", narrow, {"infill_mesh=true"}, {}},
+        {"cutting mesh", narrow, {"cutting_mesh=true"}, {}},
+        {"anti-overhang mesh", wide, {"anti_overhang_mesh=true"}, {"support_enable=true"}},
+    };
+    constexpr double machine_height = 30;
+    constexpr double layer_height = 0.2;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> settings = {"machine_height=30", "layer_height=0.2"};
+        settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+        std::vector<std::string> mesh_settings = {"center_object=false"};
+        mesh_settings.insert(mesh_settings.end(), c.mesh_settings.begin(), c.mesh_settings.end());
+        const test::SliceResult result = test::runSlice(
+            test::sliceArguments(single_printer, settings, {{sample_cube}, {c.mesh, mesh_settings}}),
+            directory.path("out.gcode"));
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_GT(layerCount(result.gcode), 0);
+        EXPECT_LE(layerCount(result.gcode), static_cast<long>(machine_height / layer_height) + 3);
+        EXPECT_LE(highestZ(result.gcode), machine_height + 0.001);
+        const bool cut = c.mesh_settings.front() == "support_mesh=true";
+        EXPECT_EQ(result.err.find("Support mesh " + c.mesh + " reaches above the machine's height; its support is cut "
+                                  "there.\n") != std::string::npos,
+                  cut)
+            << result.err;
+        if (cut)
+        {
+            EXPECT_NE(result.gcode.find(";TYPE:SUPPORT\n"), std::string::npos);
+        }
+    }
+}
+
+// A model 99 m tall does not fit a 200 mm machine: refused before it is sliced, naming it, with any
+// layer heights and with wire printing (which prints a support mesh as a model too).
+TEST(MachineBorderSliceTest, ModelFarAboveTheMachineIsRefusedBeforeSlicing)
+{
+    test::TemporaryDirectory directory;
+    const std::string tower = directory.write("tower.stl", test::asciiStl(test::box(-5, -5, 0, 5, 5, 99000)));
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> settings;
+        std::vector<test::SliceModel> models;
+    } cases[] = {
+        {"fixed layers", {}, {{tower}}},
+        {"adaptive layers", {"adaptive_layer_height_enabled=true"}, {{tower}}},
+        {"over a raft", {"adhesion_type=raft"}, {{tower}}},
+        {"wire print", {"wireframe_enabled=true"}, {{tower}}},
+        {"wire-printed support mesh", {"wireframe_enabled=true"}, {{sample_cube}, {tower, {"support_mesh=true"}}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const test::SliceResult result = test::runSlice(
+            test::sliceArguments(single_printer, c.settings, c.models, {"-v"}), directory.path("out.gcode"));
+        EXPECT_EQ(result.exit_status, 1) << result.err;
+        EXPECT_NE(result.err.find("[ERROR] Model " + tower + " does not fit the machine: it reaches Z 9"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("mm above the machine's height of 200 mm.\n"), std::string::npos);
+        EXPECT_EQ(result.err.find("slice of mesh took"), std::string::npos);
+    }
+}
+
 // A support mesh that reaches past the plate is cut at the border with a warning naming it, on a line
 // of its own; one on the plate gets none. Every move stays on the plate.
 TEST(MachineBorderSliceTest, SupportMeshPastTheBorderIsCutWithAWarning)
