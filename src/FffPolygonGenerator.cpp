@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Application.h"
 #include "ConicalOverhang.h"
@@ -10,6 +11,7 @@
 #include "Slice.h"
 #include "currentScene.h"
 #include "layerPart.h"
+#include "machineBorder.h"
 #include "machineFit.h"
 #include "multiVolumes.h"
 #include "progress/Progress.h"
@@ -44,6 +46,14 @@ static unsigned int fixedSliceLayerCount(coord_t model_top, coord_t layer_height
     return count <= 0 ? 0 : static_cast<uint32_t>(count);
 }
 
+/// Layers of fixed height up to two past the last whose top lies at or under the ceiling: enough to
+/// see a model that does not fit the machine, and no more however high a mesh reaches.
+static unsigned int fixedLayerCountUnder(coord_t ceiling, coord_t layer_height_0, coord_t layer_height)
+{
+    const int64_t under = ceiling < layer_height_0 ? 0 : (ceiling - layer_height_0) / layer_height + 1;
+    return static_cast<uint32_t>(std::min<int64_t>(under, UINT32_MAX - 2) + 2);
+}
+
 /// Layers above the model's top that the roofs of the group's molds take: the thickest roof, in layers.
 static unsigned int moldRoofLayerCount(const MeshGroup& mesh_group, coord_t layer_height)
 {
@@ -70,34 +80,40 @@ struct LayerHeights
     coord_t raft_raise;                                //!< raise of every layer but the first
     coord_t layer_0_z_overlap;                         //!< added again to the first layer with a raft
 
+    /// Where layer layer_nr is printed.
+    coord_t printZ(size_t layer_nr) const
+    {
+        const coord_t top = adaptive_layers ? static_cast<coord_t>((*adaptive_layers)[layer_nr].z_top)
+                                            : layer_height_0 + static_cast<coord_t>(layer_nr) * layer_height;
+        return top + raft_raise + (layer_nr == 0 ? layer_0_z_overlap : 0);
+    }
+
     void apply(SliceMeshStorage& mesh) const
     {
         for (size_t layer_nr = 0; layer_nr < mesh.layers.size(); layer_nr++)
         {
             SliceLayer& layer = mesh.layers[layer_nr];
+            layer.print_z = printZ(layer_nr);
             if (adaptive_layers)
             {
-                layer.print_z = static_cast<coord_t>((*adaptive_layers)[layer_nr].z_top);
                 layer.thickness = (*adaptive_layers)[layer_nr].height;
             }
             else
             {
-                layer.print_z = layer_height_0 + static_cast<coord_t>(layer_nr) * layer_height;
                 layer.thickness = layer_nr == 0 ? layer_height_0 : layer_height;
             }
-            layer.print_z += raft_raise + (layer_nr == 0 ? layer_0_z_overlap : 0);
         }
     }
 };
 
 } // namespace
 
-/// Print heights as the group settings give them; a raft raises every layer by its thickness
-/// and air gap, all but the first minus "layer_0_z_overlap".
-static LayerHeights readLayerHeights(const Settings& settings, const std::vector<AdaptiveLayer>* adaptive_layers)
+/// Print heights as the group settings give them, of fixed layers; a raft raises every layer by its
+/// thickness and air gap, all but the first minus "layer_0_z_overlap".
+static LayerHeights readLayerHeights(const Settings& settings)
 {
-    LayerHeights heights{settings.get<coord_t>("layer_height_0"), settings.get<coord_t>("layer_height"),
-                         adaptive_layers, 0, 0};
+    LayerHeights heights{settings.get<coord_t>("layer_height_0"), settings.get<coord_t>("layer_height"), nullptr,
+                         0, 0};
     if (settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Raft)
     {
         const Settings& adhesion_settings = settings.get<ExtruderTrain&>("adhesion_extruder_nr").settings;
@@ -109,11 +125,57 @@ static LayerHeights readLayerHeights(const Settings& settings, const std::vector
     return heights;
 }
 
+/// Layers of fixed height for the group's printed meshes and the roofs of its molds, at most as many
+/// as the machine's height holds below the ceiling (model coordinates): a model that reaches past
+/// them is refused.
+static unsigned int fixedLayerCount(const MeshGroup& mesh_group, coord_t model_top, const LayerHeights& heights,
+                                    coord_t ceiling)
+{
+    unsigned int layer_count = fixedSliceLayerCount(model_top, heights.layer_height_0, heights.layer_height);
+    if (layer_count > 0)
+    {
+        // A mold's roof lies above its model, where the model alone gives no layers.
+        layer_count += moldRoofLayerCount(mesh_group, heights.layer_height);
+    }
+    const unsigned int machine_layer_count =
+        fixedLayerCountUnder(ceiling, heights.layer_height_0, heights.layer_height);
+    if (layer_count <= machine_layer_count)
+    {
+        return layer_count;
+    }
+    // The lowest plane of the first layer that is not sliced.
+    const coord_t beyond =
+        heights.layer_height_0 + static_cast<coord_t>(machine_layer_count - 1) * heights.layer_height;
+    refuseModelReaching(mesh_group, beyond, heights.raft_raise, false);
+    return machine_layer_count;
+}
+
 /// Whether the mesh is printed as a model (and so counts for the layer count).
 static bool countsForLayerCount(const Settings& mesh_settings)
 {
     return !mesh_settings.get<bool>("anti_overhang_mesh") && !mesh_settings.get<bool>("infill_mesh") &&
            !mesh_settings.get<bool>("cutting_mesh");
+}
+
+/// Cuts the slices of a support mesh that lie above the machine's height, with a warning naming it.
+static void cutSupportAboveMachine(Slicer& slicer, const LayerHeights& heights, coord_t machine_height,
+                                   const std::string& mesh_name)
+{
+    bool cut = false;
+    for (size_t layer_nr = 0; layer_nr < slicer.layers.size(); layer_nr++)
+    {
+        Polygons& polygons = slicer.layers[layer_nr].polygons;
+        if (!polygons.empty() && heights.printZ(layer_nr) > machine_height)
+        {
+            polygons.clear();
+            cut = true;
+        }
+    }
+    if (cut)
+    {
+        logWarning("Support mesh %s reaches above the machine's height; its support is cut there.\n",
+                   mesh_name.c_str());
+    }
 }
 
 /// Mold, conical overhang and cutting meshes on the fresh slices.
@@ -157,6 +219,11 @@ bool FffPolygonGenerator::sliceModel(MeshGroup* mesh_group, TimeKeeper& time_kee
         return false;
     }
 
+    // Layers are sliced up to the machine's height (and two more, to see what does not fit it), however
+    // high a mesh reaches; a model that reaches past them does not fit.
+    LayerHeights heights = readLayerHeights(settings);
+    const coord_t machine_height = machineSize(settings, "machine_height");
+    const coord_t ceiling = machine_height - heights.raft_raise; // the highest model Z printed under it
     const bool use_adaptive = settings.get<bool>("adaptive_layer_height_enabled");
     std::unique_ptr<AdaptiveLayerHeights> adaptive_heights;
     std::vector<AdaptiveLayer>* adaptive_layers = nullptr;
@@ -166,18 +233,18 @@ bool FffPolygonGenerator::sliceModel(MeshGroup* mesh_group, TimeKeeper& time_kee
         adaptive_heights = std::make_unique<AdaptiveLayerHeights>(
             layer_height, settings.get<coord_t>("adaptive_layer_height_variation"),
             settings.get<coord_t>("adaptive_layer_height_variation_step"),
-            static_cast<double>(settings.get<AngleDegrees>("adaptive_layer_height_threshold")));
+            static_cast<double>(settings.get<AngleDegrees>("adaptive_layer_height_threshold")), ceiling);
         adaptive_layers = adaptive_heights->getLayers();
+        heights.adaptive_layers = adaptive_layers;
         slice_layer_count = static_cast<unsigned int>(adaptive_heights->getLayerCount());
+        if (adaptive_heights->cut_at_ceiling)
+        {
+            refuseModelReaching(*mesh_group, adaptive_layers->back().z_top, heights.raft_raise, false);
+        }
     }
     else
     {
-        slice_layer_count = fixedSliceLayerCount(storage.model_max.z, layer_height_0, layer_height);
-        if (slice_layer_count > 0)
-        {
-            // A mold's roof lies above its model, where the model alone gives no layers.
-            slice_layer_count += moldRoofLayerCount(*mesh_group, layer_height);
-        }
+        slice_layer_count = fixedLayerCount(*mesh_group, storage.model_max.z, heights, ceiling);
     }
     if (slice_layer_count == 0)
     {
@@ -213,13 +280,16 @@ bool FffPolygonGenerator::sliceModel(MeshGroup* mesh_group, TimeKeeper& time_kee
     }
     storage.support.supportLayers.resize(storage.layer_count);
 
-    const LayerHeights heights = readLayerHeights(settings, adaptive_layers);
     storage.meshes.reserve(slicers.size());
     for (size_t mesh_idx = 0; mesh_idx < slicers.size(); mesh_idx++)
     {
         Mesh& mesh = mesh_group->meshes[mesh_idx];
         storage.meshes.emplace_back(&mesh, static_cast<unsigned int>(slicers[mesh_idx]->layers.size()));
         SliceMeshStorage& mesh_storage = storage.meshes.back();
+        if (mesh.settings.get<bool>("support_mesh"))
+        {
+            cutSupportAboveMachine(*slicers[mesh_idx], heights, machine_height, mesh.mesh_name);
+        }
         if (!AreaSupport::handleSupportModifierMesh(storage, mesh.settings, slicers[mesh_idx]))
         {
             createLayerParts(mesh_storage, slicers[mesh_idx]);

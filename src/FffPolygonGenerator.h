@@ -80,6 +80,9 @@ class FffPolygonGenerator
     /// Whether nothing at all is printed on layer layer_idx: no support and no printed outline.
     bool isEmptyLayer(SliceDataStorage& storage, unsigned int layer_idx);
 
+    /// Whether anything at all is printed on any layer of the storage.
+    static bool hasPrintedLayer(const SliceDataStorage& storage);
+
     /// Removes the empty layers at the bottom from every mesh and from the support, lowering
     /// total_layers (the storage's layer_count) and the heights of the layers above.
     void removeEmptyFirstLayers(SliceDataStorage& storage, unsigned int& total_layers);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "machineBorder.h"
 #include "utils/gettime.h"
 #include "utils/logoutput.h"
 
@@ -130,7 +131,7 @@ void MeshGroup::finalize()
     if (!settings.get<bool>("machine_center_is_zero"))
     {
         group_offset =
-            Point3(settings.get<coord_t>("machine_width") / 2, settings.get<coord_t>("machine_depth") / 2, 0);
+            Point3(machineSize(settings, "machine_width") / 2, machineSize(settings, "machine_depth") / 2, 0);
     }
     for (Mesh& mesh : meshes)
     {

@@ -8,6 +8,7 @@
 #include "Weaver.h"
 #include "Wireframe2gcode.h"
 #include "communication/Communication.h"
+#include "emptyPrint.h"
 #include "machineFit.h"
 #include "progress/Progress.h"
 #include "sliceDataStorage.h"
@@ -72,11 +73,22 @@ bool Scene::hasPrintedMesh(const MeshGroup& mesh_group)
     return false;
 }
 
+void Scene::notePrinted(const MeshGroup& mesh_group, bool has_printed_mesh, bool prints)
+{
+    had_printed_mesh |= has_printed_mesh;
+    printed_anything |= prints;
+    if (had_printed_mesh && !printed_anything && !mesh_groups.empty() && &mesh_group == &mesh_groups.back())
+    {
+        refuseEmptyPrint(mesh_groups);
+    }
+}
+
 void Scene::processWireframe(MeshGroup& mesh_group)
 {
     log("Starting Weftra Weaver...\n");
     Weaver weaver;
     weaver.weave(&mesh_group);
+    notePrinted(mesh_group, true, !weaver.wireFrame.bottom_outline.empty());
     refuseWireFrameBeyondMachine(weaver.wireFrame);
     log("Starting Weftra Gcode generation...\n");
     Wireframe2gcode gcode_writer(weaver, FffProcessor::instance.gcode_writer.gcode);
@@ -92,6 +104,7 @@ bool Scene::processSolid(MeshGroup& mesh_group)
     {
         return false;
     }
+    notePrinted(mesh_group, true, FffPolygonGenerator::hasPrintedLayer(storage));
     Progress::messageProgressStage(Progress::Stage::EXPORT, &processor.time_keeper);
     processor.gcode_writer.writeGCode(storage, processor.time_keeper);
     return true;
@@ -103,6 +116,7 @@ void Scene::processMeshGroup(MeshGroup& mesh_group)
     TimeKeeper group_timer;
     if (!hasPrintedMesh(mesh_group))
     {
+        notePrinted(mesh_group, false, false);
         Progress::messageProgress(Progress::Stage::FINISH, 1, 1);
         log("Total time elapsed %5.2fs.\n", group_timer.restart());
         return;

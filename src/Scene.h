@@ -51,14 +51,22 @@ class Scene
     void processMeshGroup(MeshGroup& mesh_group);
 
   private:
+    bool had_printed_mesh = false; //!< whether a group processed so far has a printed mesh
+    bool printed_anything = false; //!< whether a group processed so far prints anything
+
     /// Whether the group holds a mesh that is neither an infill nor an anti-overhang mesh.
     static bool hasPrintedMesh(const MeshGroup& mesh_group);
 
+    /// Notes what the group holds and prints. A job that has printed meshes but whose last group is
+    /// reached without anything to print ends (status 1) before that group's G-code is written; a
+    /// job without any printed mesh is skipped group by group.
+    void notePrinted(const MeshGroup& mesh_group, bool has_printed_mesh, bool prints);
+
     /// Wire printing of one group.
-    static void processWireframe(MeshGroup& mesh_group);
+    void processWireframe(MeshGroup& mesh_group);
 
     /// Areas and G-code of one group; false when the areas could not be generated.
-    static bool processSolid(MeshGroup& mesh_group);
+    bool processSolid(MeshGroup& mesh_group);
 };
 
 } // namespace lamira

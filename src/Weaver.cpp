@@ -1,11 +1,15 @@
 #include "Weaver.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 
 #include "Application.h"
 #include "MeshGroup.h"
 #include "communication/Communication.h"
 #include "currentScene.h"
+#include "machineBorder.h"
+#include "machineFit.h"
 #include "progress/Progress.h"
 #include "settings/AdaptiveLayerHeights.h"
 #include "settings/types/AngleRadians.h"
@@ -31,6 +35,30 @@ coord_t chainSpacing()
         settings.getNonNegativeLength("wireframe_nozzle_clearance"));
 }
 
+/*
+ * Levels up to two past the last whose plane lies at or under the machine's height above the lowest
+ * mesh: enough to see a wire print that does not fit the machine (its heights count from its first
+ * level, which lies above that lowest point), and no more however high a mesh reaches. The plane of
+ * level n (n >= 1) lies at least n - 1 connection heights above the first layer's height.
+ */
+int levelCountUnderMachine(const MeshGroup& mesh_group, coord_t initial_layer_thickness, coord_t connection_height)
+{
+    coord_t lowest = 0;
+    bool first = true;
+    for (const Mesh& mesh : mesh_group.meshes)
+    {
+        if (mesh.min().z <= mesh.max().z) // a mesh with vertices
+        {
+            lowest = first ? mesh.min().z : std::min(lowest, mesh.min().z);
+            first = false;
+        }
+    }
+    const coord_t ceiling = machineSize(mesh_group.settings, "machine_height") + std::max(lowest, coord_t(0));
+    const int64_t under =
+        ceiling < initial_layer_thickness ? 1 : (ceiling - initial_layer_thickness) / connection_height + 2;
+    return static_cast<int>(std::min<int64_t>(under, INT32_MAX - 2) + 2);
+}
+
 /// Shows outlines in the front end's preview, all with the same placeholder line properties.
 void sendForPreview(const Polygons& polygons)
 {
@@ -54,7 +82,15 @@ void Weaver::weave(MeshGroup* meshgroup)
     const coord_t initial_layer_thickness = settings.get<coord_t>("layer_height_0");
     const coord_t connection_height = settings.getPositiveLength("wireframe_height");
 
-    const int level_count = static_cast<int>((max_z - initial_layer_thickness) / connection_height + 1);
+    int level_count = static_cast<int>((max_z - initial_layer_thickness) / connection_height + 1);
+    const int machine_level_count = levelCountUnderMachine(*meshgroup, initial_layer_thickness, connection_height);
+    if (level_count > machine_level_count)
+    {
+        // The lowest plane of the first level that is not sliced.
+        const coord_t beyond = initial_layer_thickness + (machine_level_count - 1) * connection_height;
+        refuseModelReaching(*meshgroup, beyond, 0, true);
+        level_count = machine_level_count;
+    }
     log("Layer count: %i\n", level_count);
     if (level_count < 1)
     {

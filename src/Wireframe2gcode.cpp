@@ -107,7 +107,7 @@ Wireframe2gcode::Wireframe2gcode(Weaver& weaver, GCodeExport& gcode) : gcode(gco
     standard_retraction_config = readRetractionConfig(settings);
     // The machine that the fit check used.
     machine_border = machineBorder(meshGroupSettings());
-    machine_height = meshGroupSettings().get<coord_t>("machine_height");
+    machine_height = machineSize(meshGroupSettings(), "machine_height");
 }
 
 Point3 Wireframe2gcode::insideMachine(const Point3& point) const

@@ -19,10 +19,20 @@ constexpr int ellipse_point_count = 50;
 
 } // namespace
 
+coord_t machineSize(const Settings& settings, const std::string& key)
+{
+    const coord_t size = settings.get<coord_t>(key);
+    if (size <= 0)
+    {
+        settings.refuse(key, "a machine size above 0 mm");
+    }
+    return size;
+}
+
 AABB3D machineBox(const Settings& settings)
 {
-    Point3 upper(settings.get<coord_t>("machine_width"), settings.get<coord_t>("machine_depth"),
-                 settings.get<coord_t>("machine_height"));
+    Point3 upper(machineSize(settings, "machine_width"), machineSize(settings, "machine_depth"),
+                 machineSize(settings, "machine_height"));
     Point3 lower(0, 0, 0);
     if (settings.get<bool>("machine_center_is_zero"))
     {

@@ -1,6 +1,8 @@
 #ifndef MACHINEBORDER_H
 #define MACHINEBORDER_H
 
+#include <string>
+
 #include "settings/EnumSettings.h"
 #include "utils/AABB3D.h"
 #include "utils/polygon.h"
@@ -10,6 +12,10 @@ namespace lamira
 
 class Settings;
 class SliceDataStorage;
+
+/// One of machine_width, machine_depth and machine_height; a size of 0 or less ends the process
+/// (status 2) naming the key.
+coord_t machineSize(const Settings& settings, const std::string& key);
 
 /// The build volume: from the origin to machine_width, machine_depth and machine_height, or centred
 /// on the origin with machine_center_is_zero.

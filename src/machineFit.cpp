@@ -29,9 +29,8 @@ double mm(double micrometres)
 }
 
 /// Meshes that are printed as they are: infill, anti-overhang and cutting meshes only change others.
-bool printedAsModel(const SliceMeshStorage& mesh)
+bool printedAsModel(const Settings& settings)
 {
-    const Settings& settings = mesh.settings;
     return !settings.get<bool>("infill_mesh") && !settings.get<bool>("anti_overhang_mesh") &&
            !settings.get<bool>("cutting_mesh");
 }
@@ -151,7 +150,7 @@ coord_t printTop(const SliceDataStorage& storage)
     coord_t top = -1;
     for (const SliceMeshStorage& mesh : storage.meshes)
     {
-        if (!printedAsModel(mesh))
+        if (!printedAsModel(mesh.settings))
         {
             continue;
         }
@@ -190,7 +189,7 @@ coord_t largestHop(const SliceDataStorage& storage)
 /// passes the machine's height.
 void checkHeight(const char* what, coord_t top, coord_t hop, const Settings& settings)
 {
-    const coord_t height = settings.get<coord_t>("machine_height");
+    const coord_t height = machineSize(settings, "machine_height");
     const coord_t highest = top + std::max(hop, coord_t(0));
     if (top < 0 || highest <= height)
     {
@@ -229,12 +228,33 @@ void refuseJobBeyondMachine(const SliceDataStorage& storage)
     const Settings& settings = meshGroupSettings();
     for (const SliceMeshStorage& mesh : storage.meshes)
     {
-        if (printedAsModel(mesh))
+        if (printedAsModel(mesh.settings))
         {
             checkPlate(mesh.mesh_name, meshOutlines(mesh), settings);
         }
     }
     checkHeight("highest layer (raft and mold included)", printTop(storage), largestHop(storage), settings);
+}
+
+void refuseModelReaching(const MeshGroup& mesh_group, coord_t limit, coord_t raise, bool wire_print)
+{
+    const coord_t height = machineSize(mesh_group.settings, "machine_height");
+    for (const Mesh& mesh : mesh_group.meshes)
+    {
+        // Support meshes print support, cut at the machine's height, unless wire printed. A mesh
+        // without vertices has the lowest top there is.
+        if (!printedAsModel(mesh.settings) || (!wire_print && mesh.settings.get<bool>("support_mesh")) ||
+            mesh.max().z < limit)
+        {
+            continue;
+        }
+        const coord_t top = mesh.max().z + raise;
+        exitWithError(1,
+                      "Model %s does not fit the machine: it reaches Z %.1f mm, %.1f mm above the machine's height "
+                      "of %g mm.\n",
+                      mesh.mesh_name.c_str(), mm(static_cast<double>(top)), mm(static_cast<double>(top - height)),
+                      mm(static_cast<double>(height)));
+    }
 }
 
 void refuseWireFrameBeyondMachine(const WireFrame& wire_frame)

@@ -428,9 +428,10 @@ bool loadMeshSTL(Mesh* mesh, const char* filename, const FMatrix3x3& transformat
         break;
     }
     std::vector<StlCorner> corners = readStlAscii(content);
-    if (corners.size() < 3)
+    if (corners.empty())
     {
-        // No face: a binary file whose header begins with "solid".
+        // No vertex line: a binary file whose header begins with "solid". Text with vertex lines
+        // stays text, even when too few of them for a face are left.
         return loadBinaryContent(mesh, filename, content, transformation);
     }
     // The text is no longer needed: freed before the mesh is built.

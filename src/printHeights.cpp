@@ -38,14 +38,28 @@ static bool meshPrintsOn(const SliceMeshStorage& mesh, unsigned int layer_idx)
                        [](const SliceLayerPart& part) { return !part.print_outline.empty(); });
 }
 
+static bool printsOn(const SliceDataStorage& storage, unsigned int layer_idx)
+{
+    return supportPrintsOn(storage.support, layer_idx) ||
+           std::any_of(storage.meshes.begin(), storage.meshes.end(),
+                       [layer_idx](const SliceMeshStorage& mesh) { return meshPrintsOn(mesh, layer_idx); });
+}
+
 bool FffPolygonGenerator::isEmptyLayer(SliceDataStorage& storage, unsigned int layer_idx)
 {
-    if (supportPrintsOn(storage.support, layer_idx))
+    return !printsOn(storage, layer_idx);
+}
+
+bool FffPolygonGenerator::hasPrintedLayer(const SliceDataStorage& storage)
+{
+    for (unsigned int layer_idx = 0; layer_idx < storage.layer_count; layer_idx++)
     {
-        return false;
+        if (printsOn(storage, layer_idx))
+        {
+            return true;
+        }
     }
-    return std::none_of(storage.meshes.begin(), storage.meshes.end(),
-                        [layer_idx](const SliceMeshStorage& mesh) { return meshPrintsOn(mesh, layer_idx); });
+    return false;
 }
 
 void FffPolygonGenerator::removeEmptyFirstLayers(SliceDataStorage& storage, unsigned int& total_layers)

@@ -10,6 +10,7 @@
 #include "MeshGroup.h"
 #include "WorkLimits.h"
 #include "infill.h"
+#include "machineBorder.h"
 #include "sliceDataStorage.h"
 #include "utils/polygonUtils.h"
 
@@ -51,9 +52,9 @@ std::unique_ptr<SubDivCube::Tables> tablesOf(const Settings& settings)
     auto tables = std::make_unique<SubDivCube::Tables>();
     tables->radius_addition = settings.getLengthWithin("sub_div_rad_add", -max_model_coordinate, max_model_coordinate);
     tables->layer_height = settings.get<coord_t>("layer_height");
-    const coord_t machine_height = settings.get<coord_t>("machine_height");
-    const coord_t half_depth = settings.get<coord_t>("machine_depth") / 2;
-    const coord_t half_width = settings.get<coord_t>("machine_width") / 2;
+    const coord_t machine_height = machineSize(settings, "machine_height");
+    const coord_t half_depth = machineSize(settings, "machine_depth") / 2;
+    const coord_t half_width = machineSize(settings, "machine_width") / 2;
     const coord_t max_side2 = machine_height * machine_height + half_depth * half_depth + half_width * half_width;
     const coord_t max_side = 4 * static_cast<coord_t>(std::sqrt(static_cast<double>(max_side2)));
     const coord_t line_distance = settings.get<coord_t>("infill_line_distance");

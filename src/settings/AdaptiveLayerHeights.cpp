@@ -55,9 +55,9 @@ double slopeAngle(const VertexMM& a, const VertexMM& b, const VertexMM& c)
 } // namespace
 
 AdaptiveLayerHeights::AdaptiveLayerHeights(coord_t base_layer_height, coord_t variation, coord_t variation_step,
-                                           double threshold)
+                                           double threshold, coord_t ceiling)
     : height_variation(lowBits(variation)), variation_step(lowBits(variation_step)), slope_threshold(threshold),
-      base_layer_height(lowBits(base_layer_height))
+      base_layer_height(lowBits(base_layer_height)), ceiling(ceiling)
 {
     calculateAllowedLayerHeights();
     calculateMeshTriangleSlopes();
@@ -109,6 +109,15 @@ void AdaptiveLayerHeights::calculateMeshTriangleSlopes()
     }
 }
 
+bool AdaptiveLayerHeights::appendLayer(coord_t height, coord_t z)
+{
+    result_layers.emplace_back(height);
+    result_layers.back().z_top = lowBits(z);
+    // The tops rise layer by layer: the layers past the ceiling are the last ones.
+    cut_at_ceiling = z > ceiling && result_layers.size() >= 2 && result_layers[result_layers.size() - 2].z_top > ceiling;
+    return cut_at_ceiling;
+}
+
 bool AdaptiveLayerHeights::acceptsCandidate(int32_t h, double s, coord_t p, int32_t smallest) const
 {
     const bool exceeded = h < p && p - h > variation_step;
@@ -120,8 +129,7 @@ void AdaptiveLayerHeights::calculateLayers()
     const Settings& group_settings = currentMeshGroup().settings;
     const bool middle = group_settings.get<SlicingTolerance>("slicing_tolerance") == SlicingTolerance::Middle;
     coord_t z = group_settings.get<coord_t>("layer_height_0");
-    result_layers.emplace_back(z);
-    result_layers.back().z_top = lowBits(z);
+    appendLayer(z, z);
     if (candidate_heights.empty())
     {
         return; // nothing to choose from: the first layer alone
@@ -202,8 +210,10 @@ void AdaptiveLayerHeights::calculateLayers()
             return;
         }
         z += height;
-        result_layers.emplace_back(height);
-        result_layers.back().z_top = lowBits(z);
+        if (appendLayer(height, z))
+        {
+            return;
+        }
         previous = height;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "utils/Coord_t.h"
@@ -25,7 +26,8 @@ class AdaptiveLayer
  * surface is nearly flat, thick ones where the walls are steep. The constructor computes everything.
  *
  * A variation step of 0 or less is refused with an error and only the base layer height is used;
- * without any candidate height the result is the first layer alone.
+ * without any candidate height the result is the first layer alone. The layers end at the latest
+ * with the second one whose top lies above the ceiling, however high the meshes reach.
  */
 class AdaptiveLayerHeights
 {
@@ -39,9 +41,12 @@ class AdaptiveLayerHeights
     std::vector<double> face_slope_angles;    //!< radians, per surveyed triangle: pi/2 vertical, pi flat
     std::vector<int32_t> face_bottom_z;       //!< lowest vertex height per surveyed triangle
     std::vector<int32_t> face_top_z;          //!< highest vertex height per surveyed triangle
+    coord_t ceiling;                          //!< the layers end two past it
+    bool cut_at_ceiling = false;              //!< whether the layers ended there before the meshes did
 
     /// Only the low 32 bits of the three lengths are kept.
-    AdaptiveLayerHeights(coord_t base_layer_height, coord_t variation, coord_t variation_step, double threshold);
+    AdaptiveLayerHeights(coord_t base_layer_height, coord_t variation, coord_t variation_step, double threshold,
+                         coord_t ceiling = std::numeric_limits<coord_t>::max());
 
     size_t getLayerCount() const { return result_layers.size(); }
 
@@ -52,6 +57,9 @@ class AdaptiveLayerHeights
     void calculateAllowedLayerHeights();
     void calculateMeshTriangleSlopes();
     void calculateLayers();
+
+    /// Appends a layer of the height whose top is at z; true when it is the last one the ceiling allows.
+    bool appendLayer(coord_t height, coord_t z);
 
     /// Whether candidate h, flattest slope s in its band and previous height p pass the rules.
     bool acceptsCandidate(int32_t h, double s, coord_t p, int32_t smallest) const;

@@ -134,6 +134,90 @@ TEST(BadInputTest, ImpossibleMotionAndExtrusionValuesAreRefused)
     EXPECT_EQ(occurrences(diameter.err, "[ERROR] Setting 'material_diameter' must hold"), 1u) << diameter.err;
 }
 
+// A machine without size in any of its three axes, with its origin at the plate's corner or in its
+// middle: refused naming the key, before any G-code.
+TEST(BadInputTest, MachineWithoutSizeIsRefused)
+{
+    for (const std::string key : {"machine_width", "machine_depth", "machine_height"})
+    {
+        for (const std::string value : {"-200", "0", "0.0004", "nan"})
+        {
+            for (const std::string centre_is_zero : {"false", "true"})
+            {
+                SCOPED_TRACE(key + "=" + value + " machine_center_is_zero=" + centre_is_zero);
+                const test::ProcessResult result =
+                    sliceWith("-m2", {key + "=" + value, "machine_center_is_zero=" + centre_is_zero});
+                EXPECT_EQ(result.exit_status, 2) << result.err;
+                EXPECT_EQ(occurrences(result.err, "[ERROR]"), 1u) << result.err;
+                EXPECT_EQ(occurrences(result.err, "[ERROR] Setting '" + key + "' must hold"), 1u);
+                EXPECT_EQ(result.out, "");
+            }
+        }
+    }
+    // The smallest size there is still slices (the model then does not fit it).
+    EXPECT_EQ(sliceWith("-m2", {"machine_height=0.0005"}).exit_status, 1);
+}
+
+// A job whose models give nothing to print ends with status 1 saying why, and leaves no G-code
+// file (an older one stays as it was). A mesh group that prints nothing beside one that does is
+// written as it always was. (A job without any printed mesh is skipped group by group.)
+TEST(BadInputTest, JobThatPrintsNothingIsRefused)
+{
+    test::TemporaryDirectory directory;
+    // A text file whose only facet has two vertex lines: read as text, it holds no face.
+    const std::string two_corners =
+        directory.write("two_corners.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 10 0 0\n"
+                                           "endloop\nendfacet\nendsolid x\n");
+    const std::string faceless = directory.write("faceless.stl", test::binaryStl({}, -1, "no faces"));
+    const std::string flat =
+        directory.write("flat.stl", test::asciiStl({{{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}}, {{{10, 0, 0}, {10, 10, 0}, {0, 10, 0}}}}));
+    const std::vector<std::string> below = {"-l", sample_cube, "-s", "mesh_position_z=-30"};
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> options;
+        std::string message; //!< empty: the job prints
+    } cases[] = {
+        {"two vertex lines", {"-l", two_corners}, two_corners + " holds no faces"},
+        {"no face records", {"-l", faceless}, faceless + " holds no faces"},
+        {"below the plate", below, sample_cube + " lies below the build plate"},
+        {"flat", {"-l", flat}, flat + " gives no layer with anything to print"},
+        {"only a cutting mesh", {"-l", sample_cube, "-s", "cutting_mesh=true"}, sample_cube + " only changes other models"},
+        {"wire print below the plate",
+         {"-s", "wireframe_enabled=true", "-l", sample_cube, "-s", "mesh_position_z=-30"},
+         sample_cube + " lies below the build plate"},
+        {"two groups that print nothing",
+         {"-l", faceless, "--next", "-l", sample_cube, "-s", "mesh_position_z=-30"},
+         faceless + " holds no faces; " + sample_cube + " lies below the build plate"},
+        {"an empty group before one that prints", {"-l", faceless, "--next", "-l", sample_cube}, ""},
+        {"an empty group after one that prints", {"-l", sample_cube, "--next", "-l", faceless}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string output = directory.write("out.gcode", "older G-code\n");
+        std::vector<std::string> arguments = {"slice", "-m3", "-j", sample_printer};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {"-o", output});
+        const test::ProcessResult result = test::runEngine(arguments);
+        EXPECT_EQ(result.err.find("Face count reported by file"), std::string::npos) << result.err;
+        if (c.message.empty())
+        {
+            EXPECT_EQ(result.exit_status, 0) << result.err;
+            EXPECT_NE(test::readFile(output).find(";LAYER:0\n"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(result.exit_status, 1) << result.err;
+        EXPECT_EQ(occurrences(result.err, "[ERROR]"), 1u) << result.err;
+        EXPECT_NE(result.err.find("[ERROR] Nothing to print: " + c.message + ".\n"), std::string::npos) << result.err;
+        EXPECT_EQ(test::readFile(output), "older G-code\n");
+    }
+    // To standard output: nothing is written.
+    const test::ProcessResult to_standard_output = sliceWith("-m3", {}, two_corners);
+    EXPECT_EQ(to_standard_output.exit_status, 1);
+    EXPECT_EQ(to_standard_output.out, "");
+}
+
 // Models placed beyond 100 m from the origin in any axis are refused, naming the file.
 TEST(BadInputTest, ModelsBeyondTheCoordinateRangeAreRefused)
 {

@@ -441,6 +441,13 @@ TEST(MachineBorderSliceTest, JobThatDoesNotFitIsRefused)
          {"machine_shape=elliptic", "mesh_position_x=90", "mesh_position_y=90"},
          "reaches X 200.0 Y 200.0 mm, 41.4 mm past the elliptic plate of 200 x 200 mm"},
         {"a machine lower than the cube", {"machine_height=15"}, "above the machine's height of 15 mm"},
+        // The top layer at 0.3 + 99 x 0.2 = 20.1 mm, 0.01 mm above the machine; plus a 5 mm hop.
+        {"top layer just above the machine's height",
+         {"machine_height=20.09"},
+         "its highest layer (raft and mold included) reaches Z 20.1 mm, 0.0 mm above the machine's height of 20.09 mm"},
+        {"top layer and Z hop just above the machine's height",
+         {"machine_height=25.09", "retraction_hop_enabled=true", "retraction_hop=5"},
+         "lifted by a Z hop of 5 mm reaches Z 25.1 mm, 0.0 mm above the machine's height of 25.09 mm"},
         // Raft 0.36 + 0.3 + 1000 x 0.2 mm and an air gap: the cube's layers start above 200 mm.
         {"a raft taller than the machine",
          {"adhesion_type=raft", "raft_surface_layers=1000"},
@@ -483,16 +490,59 @@ TEST(MachineBorderSliceTest, JobThatDoesNotFitIsRefused)
     EXPECT_FALSE(std::ifstream(directory.path("new.gcode")).good());
 }
 
-// A Z hop counts only when it is done: without retraction_hop_enabled a single extruder does not hop,
-// and the same job fits.
-TEST(MachineBorderSliceTest, HopThatIsNotDoneDoesNotRefuse)
+// A wire print standing on the plate that leans past its edge higher up: a box 20 mm tall whose
+// sides lean 45 degrees towards +X, from X 170-190 mm at the plate to X 190-210 mm at its top. Its
+// upper levels do not fit; on a plate 20 mm wider all of it does.
+TEST(MachineBorderSliceTest, WirePrintLeaningPastThePlateIsRefused)
 {
     test::TemporaryDirectory directory;
-    const test::SliceResult result = test::runSlice(
-        test::sliceArguments(single_printer, {"machine_height=21", "retraction_hop_enabled=false", "retraction_hop=5"},
-                             {{sample_cube}}),
-        directory.path("out.gcode"));
-    EXPECT_EQ(result.exit_status, 0) << result.err;
+    std::vector<test::Triangle> faces = test::box(70, -10, 0, 90, 10, 20);
+    for (test::Triangle& face : faces)
+    {
+        for (std::array<float, 3>& corner : face)
+        {
+            corner[0] += corner[2];
+        }
+    }
+    const std::string leaning = directory.write("leaning.stl", test::asciiStl(faces));
+    const auto slice = [&](const std::string& width)
+    {
+        return test::runSlice(test::sliceArguments(single_printer, {"wireframe_enabled=true", "machine_width=" + width},
+                                                   {{leaning, {"center_object=false"}}}),
+                              directory.path("out.gcode"));
+    };
+    const test::SliceResult refused = slice("200");
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_NE(refused.err.find("Model " + leaning + " does not fit the machine: it reaches X 2"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("past the plate; the machine is 200 mm wide (X 0 to 200 mm)"), std::string::npos);
+    EXPECT_EQ(slice("220").exit_status, 0);
+}
+
+// A print whose top, lifted by the Z hop that is done, reaches the machine's height exactly fits; a
+// Z hop counts only when it is done: without retraction_hop_enabled a single extruder does not hop.
+// The cube's top layer is at 0.3 + 99 x 0.2 = 20.1 mm.
+TEST(MachineBorderSliceTest, JobThatJustFitsIsSliced)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> settings;
+    } cases[] = {
+        {"top layer at the machine's height", {"machine_height=20.1"}},
+        {"top layer and Z hop at the machine's height",
+         {"machine_height=25.1", "retraction_hop_enabled=true", "retraction_hop=5"}},
+        {"a Z hop that is not done", {"machine_height=21", "retraction_hop_enabled=false", "retraction_hop=5"}},
+    };
+    test::TemporaryDirectory directory;
+    for (const auto& fitting : cases)
+    {
+        SCOPED_TRACE(fitting.name);
+        const test::SliceResult result = test::runSlice(
+            test::sliceArguments(single_printer, fitting.settings, {{sample_cube}}), directory.path("out.gcode"));
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_NE(result.gcode.find(";LAYER:99\n"), std::string::npos);
+    }
 }
 
 // With two extruders every switch hops by retraction_hop, hop enabled or not: two 10 mm boxes (top
@@ -556,6 +606,99 @@ TEST(MachineBorderSliceTest, WirePrintMovesStayInTheMachine)
             expectMovesOnPlate(result.gcode, Plate{0, 0, 200, 200, false});
             EXPECT_LE(highestZ(result.gcode), 16.7 + 0.001);
         }
+    }
+}
+
+/// The number of a ";LAYER_COUNT:" line of the G-code, or -1 without one.
+long layerCount(const std::string& gcode)
+{
+    const std::string key = ";LAYER_COUNT:";
+    const size_t at = gcode.find(key);
+    return at == std::string::npos ? -1 : std::stol(gcode.substr(at + key.size()));
+}
+
+// A mesh of any kind that is not printed as a model and reaches 99 m above a 30 mm machine,
+// beside the 20 mm cube: the job ends (its cost follows the machine, not the mesh), with no more
+// layers than the machine's height holds and no move above it. A support mesh's support is cut at
+// the machine's height, with a warning naming it.
+TEST(MachineBorderSliceTest, MeshesFarAboveTheMachineAreSlicedOnlyUpToItsHeight)
+{
+    test::TemporaryDirectory directory;
+    // Over the whole plate and far beyond it, and over the cube only.
+    const std::string wide = directory.write("wide.stl", test::asciiStl(test::box(-99000, -99000, 0, 99000, 99000, 99000)));
+    const std::string narrow = directory.write("narrow.stl", test::asciiStl(test::box(-5, -5, 0, 5, 5, 99000)));
+    const struct
+    {
+        const char* name;
+        std::string mesh;
+        std::vector<std::string> mesh_settings;
+        std::vector<std::string> settings;
+    } cases[] = {
+        {"support mesh", wide, {"support_mesh=true"}, {}},
+        {"support mesh, adaptive layers", wide, {"support_mesh=true"}, {"adaptive_layer_height_enabled=true"}},
+        {"support mesh over a raft", wide, {"support_mesh=true"}, {"adhesion_type=raft"}},
+        {"support mesh without drop-down", wide, {"support_mesh=true", "support_mesh_drop_down=false"}, {}},
+        {"infill mesh", narrow, {"infill_mesh=true"}, {}},
+        {"cutting mesh", narrow, {"cutting_mesh=true"}, {}},
+        {"anti-overhang mesh", wide, {"anti_overhang_mesh=true"}, {"support_enable=true"}},
+    };
+    constexpr double machine_height = 30;
+    constexpr double layer_height = 0.2;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> settings = {"machine_height=30", "layer_height=0.2"};
+        settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+        std::vector<std::string> mesh_settings = {"center_object=false"};
+        mesh_settings.insert(mesh_settings.end(), c.mesh_settings.begin(), c.mesh_settings.end());
+        const test::SliceResult result = test::runSlice(
+            test::sliceArguments(single_printer, settings, {{sample_cube}, {c.mesh, mesh_settings}}),
+            directory.path("out.gcode"));
+        ASSERT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_GT(layerCount(result.gcode), 0);
+        EXPECT_LE(layerCount(result.gcode), static_cast<long>(machine_height / layer_height) + 3);
+        EXPECT_LE(highestZ(result.gcode), machine_height + 0.001);
+        const bool cut = c.mesh_settings.front() == "support_mesh=true";
+        EXPECT_EQ(result.err.find("Support mesh " + c.mesh + " reaches above the machine's height; its support is cut "
+                                  "there.\n") != std::string::npos,
+                  cut)
+            << result.err;
+        if (cut)
+        {
+            EXPECT_NE(result.gcode.find(";TYPE:SUPPORT\n"), std::string::npos);
+        }
+    }
+}
+
+// A model 99 m tall does not fit a 200 mm machine: refused before it is sliced, naming it, with any
+// layer heights and with wire printing (which prints a support mesh as a model too).
+TEST(MachineBorderSliceTest, ModelFarAboveTheMachineIsRefusedBeforeSlicing)
+{
+    test::TemporaryDirectory directory;
+    const std::string tower = directory.write("tower.stl", test::asciiStl(test::box(-5, -5, 0, 5, 5, 99000)));
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> settings;
+        std::vector<test::SliceModel> models;
+    } cases[] = {
+        {"fixed layers", {}, {{tower}}},
+        {"adaptive layers", {"adaptive_layer_height_enabled=true"}, {{tower}}},
+        {"over a raft", {"adhesion_type=raft"}, {{tower}}},
+        {"wire print", {"wireframe_enabled=true"}, {{tower}}},
+        {"wire-printed support mesh", {"wireframe_enabled=true"}, {{sample_cube}, {tower, {"support_mesh=true"}}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const test::SliceResult result = test::runSlice(
+            test::sliceArguments(single_printer, c.settings, c.models, {"-v"}), directory.path("out.gcode"));
+        EXPECT_EQ(result.exit_status, 1) << result.err;
+        EXPECT_NE(result.err.find("[ERROR] Model " + tower + " does not fit the machine: it reaches Z 9"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("mm above the machine's height of 200 mm.\n"), std::string::npos);
+        EXPECT_EQ(result.err.find("slice of mesh took"), std::string::npos);
     }
 }
 

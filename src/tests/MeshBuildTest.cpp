@@ -7,6 +7,7 @@
 #include "StlFiles.h"
 #include "StlReader.h"
 #include "mesh.h"
+#include "utils/FMatrix3x3.h"
 #include "tests/LoopsOnEveryThread.h"
 
 namespace lamira
@@ -189,6 +190,53 @@ TEST(MeshBuildTest, AsciiReadInPartsGivesEveryVertexInOrder)
     {
         omp_set_num_threads(threads);
         EXPECT_EQ(readStlAscii(text), one_part) << threads;
+    }
+    omp_set_num_threads(previous_threads);
+}
+
+// A text file whose last face has only one or two vertex lines, read on many threads (the whole
+// mesh built at once): the leftover corners are dropped as they are on one thread, whatever they
+// hold (a far corner would widen the box, one that is not a number would refuse the file).
+TEST(MeshBuildTest, LeftoverCornersOfATextFileAreDroppedAtAnyThreadCount)
+{
+    const LoopsOnEveryThread every_thread;
+    const int previous_threads = omp_get_max_threads();
+    std::vector<test::Triangle> triangles;
+    for (int i = 0; i < 3000; i++)
+    {
+        const float x = static_cast<float>(i % 60), y = static_cast<float>(i / 60);
+        triangles.push_back({{{x, y, 0}, {x + 1, y, 0}, {x, y + 1, 1}}});
+    }
+    const std::string text = test::asciiStl(triangles);
+    const size_t text_end = text.rfind("endsolid");
+    test::TemporaryDirectory directory;
+    const FMatrix3x3 identity;
+    omp_set_num_threads(1);
+    Mesh expected;
+    ASSERT_TRUE(loadMeshSTL(&expected, directory.write("whole.stl", text).c_str(), identity));
+    ASSERT_EQ(expected.faces.size(), 3000u);
+    const struct
+    {
+        const char* name;
+        std::string leftover;
+    } cases[] = {
+        {"one far corner", "facet normal 0 0 1\n  outer loop\n    vertex 900 900 900\n"},
+        {"two far corners", "facet normal 0 0 1\n  outer loop\n    vertex 900 900 900\n    vertex -900 0 0\n"},
+        {"a corner that is not a number", "facet normal 0 0 1\n  outer loop\n    vertex nan 0 0\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string with_leftover = text;
+        with_leftover.insert(text_end, c.leftover);
+        const std::string path = directory.write("leftover.stl", with_leftover);
+        for (const int threads : {1, 4, 13})
+        {
+            omp_set_num_threads(threads);
+            Mesh mesh;
+            const std::string what = std::string(c.name) + " on " + std::to_string(threads) + " threads";
+            ASSERT_TRUE(loadMeshSTL(&mesh, path.c_str(), identity)) << what;
+            expectSameMesh(expected, mesh, what);
+        }
     }
     omp_set_num_threads(previous_threads);
 }

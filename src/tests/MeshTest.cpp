@@ -374,6 +374,23 @@ TEST_F(StlLoadTest, AsciiLookingFileWithoutFacesIsReadAgainAsBinary)
     EXPECT_TRUE(contains(testing::internal::GetCapturedStderr(), "too short for a binary STL file"));
 }
 
+// A text file with vertex lines, but too few for a face, is text all the same: it holds no face (and
+// is not read as binary, where its bytes would make faces of garbage).
+TEST_F(StlLoadTest, TextFileWithTooFewVertexLinesForAFaceStaysText)
+{
+    const std::string padding(200, ' ');
+    for (const std::string vertex_lines : {"vertex 1 2 3\n", "vertex 1 2 3\nvertex 4 5 6\n"})
+    {
+        mesh = Mesh();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(load("model.stl", "solid x " + padding + "\nfacet normal 0 0 1\nouter loop\n" + vertex_lines +
+                                          "endloop\nendfacet\nendsolid x\n"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(mesh.faces.empty());
+        EXPECT_TRUE(mesh.vertices.empty());
+    }
+}
+
 TEST_F(StlLoadTest, VerticesAreTransformedAndRoundedHalfAwayFromZero)
 {
     const std::vector<Triangle> tiny = {{{{0.0004f, 0.0006f, -0.0006f}, {1, 0, 0}, {0, 1, 0}}}};

@@ -370,11 +370,14 @@ class BadInputTest(EngineTest):
                                                               EXTRUDER_0)]])
         huge = job.make_slice(pb, self.definitions, [[("box", struct.pack("<9f", *([1e30] * 9)), EXTRUDER_0)]])
         no_extruder = job.make_slice(pb, self.definitions, [[("box", small_box(), {})]])
+        flat = job.make_slice(pb, self.definitions, [[("flat", struct.pack("<9f", 0, 0, 0, 10, 0, 0, 0, 10, 0),
+                                                       EXTRUDER_0)]])
         cases = [
             ("no extruder count", no_count, 2, "machine_extruder_count"),
             ("vertex not a number", not_finite, 1, "not a finite number"),
             ("vertex out of range", huge, 1, "not a finite number"),
             ("mesh without extruder", no_extruder, 2, "extruder_nr"),
+            ("nothing to print", flat, 1, "[ERROR] Nothing to print: flat gives no layer with anything to print."),
         ]
         for name, message, expected_status, text in cases:
             with self.subTest(name), self.fresh_engine() as front_end:
