@@ -8,14 +8,17 @@
 
 #include "MeshGroup.h"
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "parallelWork.h"
 #include "progress/Progress.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/AngleRadians.h"
+#include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
 #include "support.h"
 #include "supportDistances.h"
 #include "supportLayerOutlines.h"
+#include "supportMachineBorder.h"
 
 namespace lamira
 {
@@ -42,7 +45,8 @@ struct MeshSupportSettings
     coord_t extension_offset;
     bool use_towers;
     coord_t max_tower_supported_diameter;
-    coord_t max_line_width; //!< the widest support line: how far join cuts corners
+    coord_t max_line_width;             //!< the widest support line: how far join cuts corners
+    coord_t first_layer_max_line_width; //!< the widest support line on layer 0
     ESupportType support_type;
 
     MeshSupportSettings(const Settings& mesh, const Settings& infill, const Settings& roof, const Settings& bottom)
@@ -67,6 +71,7 @@ struct MeshSupportSettings
         max_tower_supported_diameter = infill.getNonNegativeLength("support_minimal_diameter");
         use_towers = infill.get<bool>("support_use_towers") && max_tower_supported_diameter > 0;
         max_line_width = maxLineWidth(group, roof_enabled, bottom_enabled);
+        first_layer_max_line_width = firstLayerLineWidth(group, max_line_width);
         z_distance_bottom = (bottom_enabled ? bottom : infill).getNonNegativeLength("support_bottom_distance");
         layer_z_distance_bottom = layersRoundedUp(z_distance_bottom, layer_height);
         const uint32_t stair_height =
@@ -89,6 +94,19 @@ struct MeshSupportSettings
                                         .settings.getPositiveLength("support_bottom_line_width"));
         }
         return width;
+    }
+
+    /// A support line's width on layer 0, where it is widened by the first-layer factor unless the
+    /// model stands on a raft.
+    static coord_t firstLayerLineWidth(const Settings& group, coord_t width)
+    {
+        if (group.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Raft)
+        {
+            return width;
+        }
+        const Ratio factor = group.get<ExtruderTrain&>("support_infill_extruder_nr")
+                                 .settings.get<Ratio>("initial_layer_line_width_factor");
+        return static_cast<coord_t>(static_cast<double>(width) * factor);
     }
 };
 
@@ -253,6 +271,21 @@ void removeModelBelowOverhangs(const SliceDataStorage& storage, const SupportLay
     }
 }
 
+/// Cuts the support to the plate, less half its widest line, so that every support line lies wholly
+/// on it. The skirt and brim drop their own lines that would leave the plate.
+void keepSupportOnThePlate(const SliceDataStorage& storage, const MeshSupportSettings& config, int thread_count,
+                           std::vector<Polygons>& support_areas)
+{
+    const Polygons border = supportLineBorder(storage, config.max_line_width);
+    const Polygons first_layer_border = supportLineBorder(storage, config.first_layer_max_line_width);
+    const int layer_end = static_cast<int>(support_areas.size());
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int layer_idx = 0; layer_idx < layer_end; layer_idx++)
+    {
+        clipToBorder(support_areas[layer_idx], layer_idx == 0 ? first_layer_border : border);
+    }
+}
+
 /// Raises the storage's highest support layer to the highest non-empty layer of support_areas.
 void raiseMaxFilledLayer(SupportStorage& support, const std::vector<Polygons>& support_areas)
 {
@@ -388,6 +421,7 @@ void finishMeshSupport(SliceDataStorage& storage, const SupportLayerOutlines& ou
         removeModelBelowOverhangs(storage, outlines, config.layer_z_distance_top, layer_count, work.thread_count,
                                   support_areas);
     }
+    keepSupportOnThePlate(storage, config, work.thread_count, support_areas);
     raiseMaxFilledLayer(storage.support, support_areas);
     storage.support.generated = true;
 }
