@@ -1,6 +1,5 @@
 // The support areas of one mesh: grown down from its overhangs, kept at distance from the model.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -10,7 +9,6 @@
 #include "currentScene.h"
 #include "machineBorder.h"
 #include "parallelWork.h"
-#include "progress/Progress.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/AngleRadians.h"
 #include "settings/types/Ratio.h"
@@ -19,6 +17,7 @@
 #include "supportDistances.h"
 #include "supportLayerOutlines.h"
 #include "supportMachineBorder.h"
+#include "supportWalkProgress.h"
 
 namespace lamira
 {
@@ -304,6 +303,7 @@ void raiseMaxFilledLayer(SupportStorage& support, const std::vector<Polygons>& s
 /// prepareMeshSupport, walked down by walkDown, finished by finishMeshSupport.
 struct MeshSupportWork
 {
+    unsigned int mesh_idx;
     SliceMeshStorage* mesh;
     const Settings* infill_settings;
     MeshSupportSettings config;
@@ -346,7 +346,8 @@ std::optional<MeshSupportWork> prepareMeshSupport(SliceDataStorage& storage,
     }
     std::vector<Polygons> new_support =
         newSupportPerLayer(mesh, config, tower_settings, top_support_layer, thread_count);
-    return MeshSupportWork{&mesh,
+    return MeshSupportWork{request.mesh_idx,
+                           &mesh,
                            request.infill_settings,
                            std::move(config),
                            std::move(tower_settings),
@@ -475,17 +476,34 @@ AreaSupport::generateSupportAreasForMeshes(SliceDataStorage& storage, const Supp
     // each other, so they run at the same time.
     const int work_count = static_cast<int>(works.size());
     const int walk_threads = std::max(1, std::min(work_count, omp_get_max_threads()));
-    const int progress_total = static_cast<int>(storage.meshes.size() * layer_count);
-    std::atomic<int> walked_layers(0);
-    const auto report_layer = [&] {
-        const int walked = ++walked_layers;
-#pragma omp critical(progress)
-        Progress::messageProgress(Progress::Stage::SUPPORT, walked, progress_total);
-    };
-#pragma omp parallel for schedule(dynamic, 1) num_threads(walk_threads)
-    for (int work_idx = 0; work_idx < work_count; work_idx++)
+    std::vector<SupportWalkProgress::Walk> walks;
+    for (const MeshSupportWork& work : works)
     {
-        walkDown(storage, works[work_idx], layer_count, *work_areas[work_idx], report_layer);
+        walks.push_back({work.mesh_idx, work.top_support_layer});
+    }
+    SupportWalkProgress progress(std::move(walks), layer_count, storage.meshes.size());
+#pragma omp parallel num_threads(walk_threads)
+    {
+        // The thread numbered 0, the main thread, reports the progress: between the layers of the
+        // walks it takes itself, then until the other threads' walks have ended.
+        const bool reports = omp_get_thread_num() == 0;
+#pragma omp for schedule(dynamic, 1) nowait
+        for (int work_idx = 0; work_idx < work_count; work_idx++)
+        {
+            walkDown(storage, works[work_idx], layer_count, *work_areas[work_idx],
+                     [&progress, work_idx, reports]()
+                     {
+                         progress.layerWalked(static_cast<size_t>(work_idx));
+                         if (reports)
+                         {
+                             progress.reportWalked();
+                         }
+                     });
+        }
+        if (reports)
+        {
+            progress.reportUntilAllWalked();
+        }
     }
     for (int work_idx = 0; work_idx < work_count; work_idx++)
     {

@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <omp.h>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Application.h"
+#include "communication/CommandLine.h"
 #include "support.h"
 #include "supportLayerOutlines.h"
 #include "tests/LoopsOnEveryThread.h"
@@ -36,6 +40,23 @@ class SupportAreasTest : public SupportFixture
         support.assign(layer_count, Polygons());
         const Settings& settings = meshSettings(mesh_idx);
         AreaSupport::generateSupportAreasForMesh(store, settings, settings, settings, mesh_idx, layer_count, support);
+    }
+
+    /// The support of the meshes computed together, each with its own settings, in their order.
+    std::vector<std::vector<Polygons>> computeTogether(const std::vector<size_t>& mesh_indices)
+    {
+        SliceDataStorage& store = makeStorage();
+        for (SliceMeshStorage& mesh : store.meshes)
+        {
+            AreaSupport::generateOverhangAreasForMesh(store, mesh);
+        }
+        std::vector<AreaSupport::MeshSupportRequest> requests;
+        for (const size_t mesh_idx : mesh_indices)
+        {
+            const Settings& settings = meshSettings(mesh_idx);
+            requests.push_back({static_cast<unsigned int>(mesh_idx), &settings, &settings, &settings});
+        }
+        return AreaSupport::generateSupportAreasForMeshes(store, SupportLayerOutlines(store), requests, layer_count);
     }
 };
 
@@ -299,19 +320,7 @@ TEST_F(SupportAreasTest, SeveralMeshesGetWhatEachGetsAlone)
     for (const int threads : {1, 4})
     {
         omp_set_num_threads(threads);
-        SliceDataStorage& store = makeStorage();
-        for (SliceMeshStorage& mesh : store.meshes)
-        {
-            AreaSupport::generateOverhangAreasForMesh(store, mesh);
-        }
-        std::vector<AreaSupport::MeshSupportRequest> requests;
-        for (const size_t mesh_idx : {table, unsupported, pillars})
-        {
-            const Settings& settings = meshSettings(mesh_idx);
-            requests.push_back({static_cast<unsigned int>(mesh_idx), &settings, &settings, &settings});
-        }
-        const std::vector<std::vector<Polygons>> together =
-            AreaSupport::generateSupportAreasForMeshes(store, SupportLayerOutlines(store), requests, layer_count);
+        const std::vector<std::vector<Polygons>> together = computeTogether({table, unsupported, pillars});
         for (size_t mesh_idx = 0; mesh_idx < 3; mesh_idx++)
         {
             for (unsigned int layer_nr = 0; layer_nr < layer_count; layer_nr++)
@@ -320,9 +329,51 @@ TEST_F(SupportAreasTest, SeveralMeshesGetWhatEachGetsAlone)
                     << threads << " threads, mesh " << mesh_idx << " layer " << layer_nr;
             }
         }
-        EXPECT_EQ(store.support.max_filled_layer_nr, alone_max_filled) << threads;
+        EXPECT_EQ(storage->support.max_filled_layer_nr, alone_max_filled) << threads;
     }
     omp_set_num_threads(previous_threads);
+}
+
+namespace
+{
+
+/// A front end that records which thread sends each progress report.
+class ProgressThreadRecorder : public CommandLine
+{
+  public:
+    ProgressThreadRecorder() : CommandLine({}) {}
+
+    void sendProgress(const float&) const override
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+    }
+
+    mutable std::mutex mutex;
+    mutable std::vector<std::thread::id> threads;
+};
+
+} // namespace
+
+// While the meshes' walks down run on four threads, the support stage's progress is reported by
+// the thread that asked for the support alone, once per layer walked: 13 layers of the table (15
+// layers less its 2 top distance layers) and 12 of the pillars (3 top distance layers).
+TEST_F(SupportAreasTest, ProgressComesFromTheCallingThread)
+{
+    const LoopsOnEveryThread every_thread;
+    const size_t table = addTable();
+    const size_t pillars = addMesh(15);
+    meshSettings(pillars).add("support_top_distance", "0.4");
+    addArea(pillars, 12, 14, rectangle(o + 40000, o - 6000, o + 52000, o + 6000));
+    const size_t other_table = addTable();
+    ProgressThreadRecorder recorder;
+    Application::getInstance().communication = &recorder;
+    const int previous_threads = omp_get_max_threads();
+    omp_set_num_threads(4);
+    computeTogether({table, pillars, other_table});
+    omp_set_num_threads(previous_threads);
+    Application::getInstance().communication = nullptr;
+    EXPECT_EQ(recorder.threads, std::vector<std::thread::id>(13 + 12 + 13, std::this_thread::get_id()));
 }
 
 /// Keeping support off the model below it.

@@ -1,6 +1,8 @@
-// Area support sliced through the engine binary: at the plate's edge.
+// Area support sliced through the engine binary: at the plate's edge, and its progress.
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,15 +18,15 @@ namespace
 
 const std::string sample_printer = std::string(LAMIRA_SOURCE_DIR) + "/definitions/lamira_sample_printer.def.json";
 
-/// A T: a 5 mm pillar (10 mm tall) under a 30 x 30 mm slab (2 mm thick) whose right edge lies
-/// right_edge mm right of the middle of the 200 x 200 mm plate; the pillar stands 12.5 to 17.5 mm
-/// left of that edge, so the slab overhangs the plate's right side by 12.5 mm.
-std::string tModel(const test::TemporaryDirectory& directory, float right_edge)
+/// A T, in the file name: a 5 mm pillar (10 mm tall) under a 30 x 30 mm slab (2 mm thick) whose
+/// right edge lies right_edge mm right of the middle of the 200 x 200 mm plate; the pillar stands
+/// 12.5 to 17.5 mm left of that edge, so the slab overhangs the pillar's right side by 12.5 mm.
+std::string tModel(const test::TemporaryDirectory& directory, float right_edge, const std::string& name = "t.stl")
 {
     std::vector<test::Triangle> faces = test::box(right_edge - 17.5f, -2.5f, 0, right_edge - 12.5f, 2.5f, 10);
     const std::vector<test::Triangle> slab = test::box(right_edge - 30, -15, 10, right_edge, 15, 12);
     faces.insert(faces.end(), slab.begin(), slab.end());
-    return directory.write("t.stl", test::asciiStl(faces));
+    return directory.write(name, test::asciiStl(faces));
 }
 
 /// The largest X (mm) that a support extrusion of a model layer reaches, on layer 0 or above it;
@@ -48,6 +50,39 @@ SupportReach supportReach(const std::string& gcode)
         reached = std::max({reached, move.x, move.from_x});
     }
     return reach;
+}
+
+/// The steps and step counts of the support stage's progress lines ("-p") in the error stream.
+struct ProgressSteps
+{
+    std::vector<int> steps;
+    std::vector<int> totals;
+};
+
+ProgressSteps supportProgress(const std::string& err)
+{
+    ProgressSteps progress;
+    std::istringstream lines(err);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int step = 0;
+        int total = 0;
+        if (std::sscanf(line.c_str(), "Progress:support:%d:%d", &step, &total) == 2)
+        {
+            progress.steps.push_back(step);
+            progress.totals.push_back(total);
+        }
+    }
+    return progress;
+}
+
+/// The layer count that the G-code announces.
+int layerCount(const std::string& gcode)
+{
+    const std::string key = ";LAYER_COUNT:";
+    const size_t start = gcode.find(key);
+    return start == std::string::npos ? -1 : std::stoi(gcode.substr(start + key.size()));
 }
 
 } // namespace
@@ -101,6 +136,59 @@ TEST(SupportSliceTest, SupportReachesThePlatesEdge)
         EXPECT_LE(reach.above, edge_case.max_reach + last_digit);
         EXPECT_GE(reach.first_layer, edge_case.min_first_layer_reach);
         EXPECT_LE(reach.first_layer, edge_case.max_first_layer_reach + last_digit);
+    }
+}
+
+// The support stage counts layer_count steps per mesh, of every mesh on the plate, on one thread
+// and on eight, where the meshes' support is computed at the same time. With a top distance of two
+// 0.2 mm layers a mesh's support starts three layers below the top layer and goes down to layer 0:
+// mesh m (of the order in which the models are given) reports the steps m x layer_count + 4 to
+// (m + 1) x layer_count, one after another. A mesh without support reports none of its own.
+TEST(SupportSliceTest, ProgressCountsEveryMeshsLayersInOrder)
+{
+    const test::TemporaryDirectory directory;
+    const std::string left = tModel(directory, -40, "left.stl");
+    const std::string middle = tModel(directory, 0, "middle.stl");
+    const std::string right = tModel(directory, 40, "right.stl");
+    const struct
+    {
+        const char* name;
+        std::vector<test::SliceModel> models;
+        std::vector<bool> supported; //!< per model
+    } cases[] = {
+        {"one mesh", {{middle}}, {true}},
+        {"three meshes", {{left}, {middle}, {right}}, {true, true, true}},
+        {"the middle mesh without support",
+         {{left}, {middle, {"support_enable=false"}}, {right}},
+         {true, false, true}},
+    };
+    for (const auto& progress_case : cases)
+    {
+        for (const char* threads : {"-m1", "-m8"})
+        {
+            SCOPED_TRACE(std::string(progress_case.name) + " " + threads);
+            const std::vector<std::string> settings = {"support_enable=true", "center_object=false",
+                                                       "layer_height=0.2", "support_top_distance=0.4"};
+            const test::SliceResult result = test::runSlice(
+                test::sliceArguments(sample_printer, settings, progress_case.models, {"-p", threads}),
+                directory.path("out.gcode"));
+            ASSERT_EQ(result.exit_status, 0) << result.err;
+            const int layer_count = layerCount(result.gcode);
+            ASSERT_GT(layer_count, 4);
+            std::vector<int> expected_steps;
+            for (size_t mesh_idx = 0; mesh_idx < progress_case.supported.size(); mesh_idx++)
+            {
+                const int first = static_cast<int>(mesh_idx) * layer_count;
+                for (int step = first + 4; progress_case.supported[mesh_idx] && step <= first + layer_count; step++)
+                {
+                    expected_steps.push_back(step);
+                }
+            }
+            const ProgressSteps progress = supportProgress(result.err);
+            EXPECT_EQ(progress.steps, expected_steps);
+            const int step_count = static_cast<int>(progress_case.models.size()) * layer_count;
+            EXPECT_EQ(progress.totals, std::vector<int>(expected_steps.size(), step_count));
+        }
     }
 }
 
