@@ -176,9 +176,7 @@ std::vector<Polygons> newSupportPerLayer(const SliceMeshStorage& mesh, const Mes
 }
 
 /// The second pass over the support of layers 0 to top_support_layer: off the model horizontally
-/// (the xy-disallowed areas) and vertically (the bottom distance and the stair steps, as
-/// AreaSupport::moveUpFromModel does walking down). A stair step depends only on the support of the
-/// layer that starts it, so every step and then every layer is computed in parallel.
+/// (the xy-disallowed areas), then vertically (the bottom distance and the stair steps).
 void keepSupportOffTheModel(const SupportLayerOutlines& outlines, const MeshSupportSettings& config,
                             const std::vector<Polygons>& xy_disallowed, int top_support_layer, int thread_count,
                             std::vector<Polygons>& support_areas)
@@ -191,45 +189,8 @@ void keepSupportOffTheModel(const SupportLayerOutlines& outlines, const MeshSupp
             support_areas[layer_idx] = support_areas[layer_idx].difference(xy_disallowed[layer_idx]);
         }
     }
-    const int bottom_empty = static_cast<int>(config.layer_z_distance_bottom);
-    const int step_layers = static_cast<int>(config.bottom_stair_step_layer_count);
-    if (bottom_empty == 0 && step_layers <= 1)
-    {
-        return;
-    }
-    // stairs[s]: the stair removal started on layer s * step_layers, in force on the layers below it
-    // down to the next step.
-    const int step_count = step_layers < 2 ? 0 : top_support_layer / step_layers + 1;
-    std::vector<Polygons> stairs(static_cast<size_t>(step_count));
-#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
-    for (int step = 0; step < step_count; step++)
-    {
-        const int layer_idx = step * step_layers;
-        if (layer_idx < bottom_empty)
-        {
-            continue;
-        }
-        const int64_t bottom_layer_nr = layer_idx - bottom_empty;
-        const int64_t step_bottom_layer_nr = bottom_layer_nr - step_layers + 1;
-        stairs[step] = AreaSupport::stairStep(support_areas[layer_idx], outlines[bottom_layer_nr - 1],
-                                              step_bottom_layer_nr < 0 ? nullptr : &outlines[step_bottom_layer_nr],
-                                              config.bottom_stair_step_width);
-    }
-    const Polygons no_stair;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
-    for (int layer_idx = bottom_empty; layer_idx <= top_support_layer; layer_idx++)
-    {
-        const Polygons& bottom_outline = outlines[layer_idx - bottom_empty];
-        Polygons& layer = support_areas[layer_idx];
-        if (step_layers < 2)
-        {
-            layer = layer.difference(bottom_outline);
-            continue;
-        }
-        const int step_above = layer_idx / step_layers + 1;
-        const Polygons& stair = step_above < step_count ? stairs[step_above] : no_stair;
-        layer = layer.difference(stair.unionPolygons(bottom_outline));
-    }
+    AreaSupport::moveUpFromModel(outlines, support_areas, static_cast<int>(config.layer_z_distance_bottom),
+                                 config.bottom_stair_step_layer_count, config.bottom_stair_step_width);
 }
 
 /// Keeps, from layer 1 up, only the support that stands on the kept support of the layer below
