@@ -115,8 +115,13 @@ TEST(SupportSliceTest, SupportReachesThePlatesEdge)
         {"zig-zag at the plate's edge", 100, {}, 199.5, 199.6, 199.5, 199.6},
         {"roofs at the plate's edge", 100, {"support_roof_enable=true"}, 199.7, 199.8, 199.5, 199.6},
         // Lines of 0.6 mm on layer 0: their centres stay 0.3 mm inside the plate.
-        {"wide first layer", 100, {"support_pattern=grid", "initial_layer_line_width_factor=150"}, 199.7, 199.8,
-         199.6, 199.7},
+        {"wide first layer",
+         100,
+         {"support_pattern=grid", "initial_layer_line_width_factor=150"},
+         199.7,
+         199.8,
+         199.6,
+         199.7},
         {"conical support", 99, {"support_conical_enabled=true"}, 191.5, 191.8, -1, 191.8},
         {"tree support", 99, {"support_tree_enable=true"}, 185, 192, -1, 192},
     };
@@ -126,9 +131,9 @@ TEST(SupportSliceTest, SupportReachesThePlatesEdge)
         SCOPED_TRACE(edge_case.name);
         std::vector<std::string> settings = {"support_enable=true", "center_object=false"};
         settings.insert(settings.end(), edge_case.settings.begin(), edge_case.settings.end());
-        const test::SliceResult result = test::runSlice(
-            test::sliceArguments(sample_printer, settings, {{tModel(directory, edge_case.right_edge)}}),
-            directory.path("out.gcode"));
+        const test::SliceResult result =
+            test::runSlice(test::sliceArguments(sample_printer, settings, {{tModel(directory, edge_case.right_edge)}}),
+                           directory.path("out.gcode"));
         ASSERT_EQ(result.exit_status, 0) << result.err;
         const SupportReach reach = supportReach(result.gcode);
         constexpr double last_digit = 0.001;
@@ -158,20 +163,18 @@ TEST(SupportSliceTest, ProgressCountsEveryMeshsLayersInOrder)
     } cases[] = {
         {"one mesh", {{middle}}, {true}},
         {"three meshes", {{left}, {middle}, {right}}, {true, true, true}},
-        {"the middle mesh without support",
-         {{left}, {middle, {"support_enable=false"}}, {right}},
-         {true, false, true}},
+        {"the middle mesh without support", {{left}, {middle, {"support_enable=false"}}, {right}}, {true, false, true}},
     };
     for (const auto& progress_case : cases)
     {
         for (const char* threads : {"-m1", "-m8"})
         {
             SCOPED_TRACE(std::string(progress_case.name) + " " + threads);
-            const std::vector<std::string> settings = {"support_enable=true", "center_object=false",
-                                                       "layer_height=0.2", "support_top_distance=0.4"};
-            const test::SliceResult result = test::runSlice(
-                test::sliceArguments(sample_printer, settings, progress_case.models, {"-p", threads}),
-                directory.path("out.gcode"));
+            const std::vector<std::string> settings = {"support_enable=true", "center_object=false", "layer_height=0.2",
+                                                       "support_top_distance=0.4"};
+            const test::SliceResult result =
+                test::runSlice(test::sliceArguments(sample_printer, settings, progress_case.models, {"-p", threads}),
+                               directory.path("out.gcode"));
             ASSERT_EQ(result.exit_status, 0) << result.err;
             const int layer_count = layerCount(result.gcode);
             ASSERT_GT(layer_count, 4);
