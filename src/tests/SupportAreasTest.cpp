@@ -447,7 +447,11 @@ TEST_F(MoveUpFromModelTest, StairStepsOnARamp)
 //   starts at l mm;
 // - no bottom distance, steps of 3 layers 1 mm wide: a step starting on layer 3k takes, from the
 //   layer below it, the support over the model of layer 3k - 1 (x 1 + 3k to 1.3 + 3k mm) widened by
-//   1 mm, from x 3k mm on.
+//   1 mm, from x 3k mm on;
+// - two layers of bottom distance, steps of 6 layers 20 mm wide: the step of layer 12 keeps layers
+//   6 to 11 off the model of layer 5 (from x 7 mm); the step of layer 6 would end below layer 0, so
+//   it takes all of the support, widened, from layers 2 to 5; layers 0 and 1 lie within the bottom
+//   distance of the plate. -1: no support is left.
 TEST_F(MoveUpFromModelTest, StairStepsUnderASlabOnEveryThread)
 {
     const LoopsOnEveryThread every_thread;
@@ -462,6 +466,7 @@ TEST_F(MoveUpFromModelTest, StairStepsUnderASlabOnEveryThread)
         {"0.2", "0.4", "20", {1300, 2000, 2000, 4000, 5000, 5000, 7000, 8000, 8000, 10000, 11000, 11000, 13000}},
         {"0.4", "0", "20", {1300, 2300, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000, 12000}},
         {"0", "0.4", "1", {1300, 2300, 3000, 4300, 5300, 6000, 7300, 8300, 9000, 10300, 11300, 12000, 20000}},
+        {"0.4", "1", "20", {1300, 2300, -1, -1, -1, -1, 6000, 7000, 7000, 7000, 7000, 7000, 12000}},
     };
     for (const auto& c : cases)
     {
@@ -481,6 +486,11 @@ TEST_F(MoveUpFromModelTest, StairStepsUnderASlabOnEveryThread)
         for (int layer_idx = 0; layer_idx <= 12; layer_idx++)
         {
             const coord_t end = c.expected_end[layer_idx];
+            if (end < 0)
+            {
+                EXPECT_TRUE(support[layer_idx].empty()) << "layer " << layer_idx;
+                continue;
+            }
             EXPECT_NEAR(support[layer_idx].area(), 10000.0 * end, 1.0) << "layer " << layer_idx;
             EXPECT_NEAR(support[layer_idx].difference(rectangle(o, o, o + end, o + 10000)).area(), 0.0, 1.0)
                 << "layer " << layer_idx;
