@@ -3,11 +3,9 @@
 #include "support.h"
 
 #include "currentScene.h"
-#include "machineBorder.h"
 #include "parallelWork.h"
 #include "sliceDataStorage.h"
 #include "supportLayerOutlines.h"
-#include "supportMachineBorder.h"
 
 namespace lamira
 {
@@ -121,15 +119,12 @@ void AreaSupport::generateSupportAreas(SliceDataStorage& storage)
     }
 
     addSupportOfEveryMesh(storage, layer_count, global_support_areas);
-    const Polygons border = supportBorder(storage);
     const int layer_end = static_cast<int>(layer_count);
     const int thread_count = ParallelWork::threadCount(ParallelWork::areaWork(global_support_areas));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
     for (int layer_idx = 0; layer_idx < layer_end; layer_idx++)
     {
-        Polygons& layer_support = global_support_areas[layer_idx];
-        layer_support = layer_support.unionPolygons();
-        clipToBorder(layer_support, border);
+        global_support_areas[layer_idx] = global_support_areas[layer_idx].unionPolygons();
     }
 
     for (const SliceMeshStorage& mesh : storage.meshes)

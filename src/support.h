@@ -121,18 +121,14 @@ class AreaSupport
     static Polygons join(const JoinSettings& settings, const Polygons& supportLayer_up, Polygons& supportLayer_this,
                          coord_t smoothing_distance);
 
-    /// Removes the part of a layer's support that lies too close above the model, with stair steps
-    /// of bottom_stair_step_layer_count layers; stair_removal is carried from layer to layer while
-    /// walking down.
-    static void moveUpFromModel(const SliceDataStorage& storage, Polygons& stair_removal, Polygons& support_areas,
-                                int layer_idx, int bottom_empty_layer_count, unsigned int bottom_stair_step_layer_count,
+    /// Removes from every layer's support what lies too close above the model: the model
+    /// bottom_empty_layer_count layers below, and with stair steps of bottom_stair_step_layer_count
+    /// layers (from 2), started on every layer that is a multiple of it, also the support's widened
+    /// footprint on the model down to the step's lowest layer, on the layers below the step's start.
+    /// The layers are computed in parallel, as walking down would give them.
+    static void moveUpFromModel(const SupportLayerOutlines& outlines, std::vector<Polygons>& support_areas,
+                                int bottom_empty_layer_count, unsigned int bottom_stair_step_layer_count,
                                 coord_t bottom_stair_step_width);
-
-    /// The stair removal that a new stair step starts on a layer: the support area over
-    /// model_below (the model one layer below the bottom distance), widened by the step width, and
-    /// within step_bottom (the model of the step's lowest layer; none when that is below layer 0).
-    static Polygons stairStep(const Polygons& support_area, const Polygons& model_below, const Polygons* step_bottom,
-                              coord_t bottom_stair_step_width);
 
     // ---- Towers and wall struts (supportTowers.cpp) ----
 

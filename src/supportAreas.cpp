@@ -1,6 +1,5 @@
 // The support areas of one mesh: grown down from its overhangs, kept at distance from the model.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -8,14 +7,17 @@
 
 #include "MeshGroup.h"
 #include "currentScene.h"
+#include "machineBorder.h"
 #include "parallelWork.h"
-#include "progress/Progress.h"
 #include "settings/EnumSettings.h"
 #include "settings/types/AngleRadians.h"
+#include "settings/types/Ratio.h"
 #include "sliceDataStorage.h"
 #include "support.h"
 #include "supportDistances.h"
 #include "supportLayerOutlines.h"
+#include "supportMachineBorder.h"
+#include "supportWalkProgress.h"
 
 namespace lamira
 {
@@ -42,7 +44,8 @@ struct MeshSupportSettings
     coord_t extension_offset;
     bool use_towers;
     coord_t max_tower_supported_diameter;
-    coord_t max_line_width; //!< the widest support line: how far join cuts corners
+    coord_t max_line_width;             //!< the widest support line: how far join cuts corners
+    coord_t first_layer_max_line_width; //!< the widest support line on layer 0
     ESupportType support_type;
 
     MeshSupportSettings(const Settings& mesh, const Settings& infill, const Settings& roof, const Settings& bottom)
@@ -67,6 +70,7 @@ struct MeshSupportSettings
         max_tower_supported_diameter = infill.getLengthNegativeAsZero("support_minimal_diameter");
         use_towers = infill.get<bool>("support_use_towers") && max_tower_supported_diameter > 0;
         max_line_width = maxLineWidth(group, roof_enabled, bottom_enabled);
+        first_layer_max_line_width = firstLayerLineWidth(group, max_line_width);
         z_distance_bottom = (bottom_enabled ? bottom : infill).getNonNegativeLength("support_bottom_distance");
         layer_z_distance_bottom = layersRoundedUp(z_distance_bottom, layer_height);
         const uint32_t stair_height =
@@ -89,6 +93,19 @@ struct MeshSupportSettings
                                         .settings.getPositiveLength("support_bottom_line_width"));
         }
         return width;
+    }
+
+    /// A support line's width on layer 0, where it is widened by the first-layer factor unless the
+    /// model stands on a raft.
+    static coord_t firstLayerLineWidth(const Settings& group, coord_t width)
+    {
+        if (group.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Raft)
+        {
+            return width;
+        }
+        const Ratio factor = group.get<ExtruderTrain&>("support_infill_extruder_nr")
+                                 .settings.get<Ratio>("initial_layer_line_width_factor");
+        return static_cast<coord_t>(static_cast<double>(width) * factor);
     }
 };
 
@@ -159,9 +176,7 @@ std::vector<Polygons> newSupportPerLayer(const SliceMeshStorage& mesh, const Mes
 }
 
 /// The second pass over the support of layers 0 to top_support_layer: off the model horizontally
-/// (the xy-disallowed areas) and vertically (the bottom distance and the stair steps, as
-/// AreaSupport::moveUpFromModel does walking down). A stair step depends only on the support of the
-/// layer that starts it, so every step and then every layer is computed in parallel.
+/// (the xy-disallowed areas), then vertically (the bottom distance and the stair steps).
 void keepSupportOffTheModel(const SupportLayerOutlines& outlines, const MeshSupportSettings& config,
                             const std::vector<Polygons>& xy_disallowed, int top_support_layer, int thread_count,
                             std::vector<Polygons>& support_areas)
@@ -174,45 +189,8 @@ void keepSupportOffTheModel(const SupportLayerOutlines& outlines, const MeshSupp
             support_areas[layer_idx] = support_areas[layer_idx].difference(xy_disallowed[layer_idx]);
         }
     }
-    const int bottom_empty = static_cast<int>(config.layer_z_distance_bottom);
-    const int step_layers = static_cast<int>(config.bottom_stair_step_layer_count);
-    if (bottom_empty == 0 && step_layers <= 1)
-    {
-        return;
-    }
-    // stairs[s]: the stair removal started on layer s * step_layers, in force on the layers below it
-    // down to the next step.
-    const int step_count = step_layers < 2 ? 0 : top_support_layer / step_layers + 1;
-    std::vector<Polygons> stairs(static_cast<size_t>(step_count));
-#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
-    for (int step = 0; step < step_count; step++)
-    {
-        const int layer_idx = step * step_layers;
-        if (layer_idx < bottom_empty)
-        {
-            continue;
-        }
-        const int64_t bottom_layer_nr = layer_idx - bottom_empty;
-        const int64_t step_bottom_layer_nr = bottom_layer_nr - step_layers + 1;
-        stairs[step] = AreaSupport::stairStep(support_areas[layer_idx], outlines[bottom_layer_nr - 1],
-                                              step_bottom_layer_nr < 0 ? nullptr : &outlines[step_bottom_layer_nr],
-                                              config.bottom_stair_step_width);
-    }
-    const Polygons no_stair;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
-    for (int layer_idx = bottom_empty; layer_idx <= top_support_layer; layer_idx++)
-    {
-        const Polygons& bottom_outline = outlines[layer_idx - bottom_empty];
-        Polygons& layer = support_areas[layer_idx];
-        if (step_layers < 2)
-        {
-            layer = layer.difference(bottom_outline);
-            continue;
-        }
-        const int step_above = layer_idx / step_layers + 1;
-        const Polygons& stair = step_above < step_count ? stairs[step_above] : no_stair;
-        layer = layer.difference(stair.unionPolygons(bottom_outline));
-    }
+    AreaSupport::moveUpFromModel(outlines, support_areas, static_cast<int>(config.layer_z_distance_bottom),
+                                 config.bottom_stair_step_layer_count, config.bottom_stair_step_width);
 }
 
 /// Keeps, from layer 1 up, only the support that stands on the kept support of the layer below
@@ -253,6 +231,21 @@ void removeModelBelowOverhangs(const SliceDataStorage& storage, const SupportLay
     }
 }
 
+/// Cuts the support to the plate, less half its widest line, so that every support line lies wholly
+/// on it. The skirt and brim drop their own lines that would leave the plate.
+void keepSupportOnThePlate(const SliceDataStorage& storage, const MeshSupportSettings& config, int thread_count,
+                           std::vector<Polygons>& support_areas)
+{
+    const Polygons border = supportLineBorder(storage, config.max_line_width);
+    const Polygons first_layer_border = supportLineBorder(storage, config.first_layer_max_line_width);
+    const int layer_end = static_cast<int>(support_areas.size());
+#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
+    for (int layer_idx = 0; layer_idx < layer_end; layer_idx++)
+    {
+        clipToBorder(support_areas[layer_idx], layer_idx == 0 ? first_layer_border : border);
+    }
+}
+
 /// Raises the storage's highest support layer to the highest non-empty layer of support_areas.
 void raiseMaxFilledLayer(SupportStorage& support, const std::vector<Polygons>& support_areas)
 {
@@ -271,6 +264,7 @@ void raiseMaxFilledLayer(SupportStorage& support, const std::vector<Polygons>& s
 /// prepareMeshSupport, walked down by walkDown, finished by finishMeshSupport.
 struct MeshSupportWork
 {
+    unsigned int mesh_idx;
     SliceMeshStorage* mesh;
     const Settings* infill_settings;
     MeshSupportSettings config;
@@ -313,7 +307,8 @@ std::optional<MeshSupportWork> prepareMeshSupport(SliceDataStorage& storage,
     }
     std::vector<Polygons> new_support =
         newSupportPerLayer(mesh, config, tower_settings, top_support_layer, thread_count);
-    return MeshSupportWork{&mesh,
+    return MeshSupportWork{request.mesh_idx,
+                           &mesh,
                            request.infill_settings,
                            std::move(config),
                            std::move(tower_settings),
@@ -388,6 +383,7 @@ void finishMeshSupport(SliceDataStorage& storage, const SupportLayerOutlines& ou
         removeModelBelowOverhangs(storage, outlines, config.layer_z_distance_top, layer_count, work.thread_count,
                                   support_areas);
     }
+    keepSupportOnThePlate(storage, config, work.thread_count, support_areas);
     raiseMaxFilledLayer(storage.support, support_areas);
     storage.support.generated = true;
 }
@@ -441,17 +437,34 @@ AreaSupport::generateSupportAreasForMeshes(SliceDataStorage& storage, const Supp
     // each other, so they run at the same time.
     const int work_count = static_cast<int>(works.size());
     const int walk_threads = std::max(1, std::min(work_count, omp_get_max_threads()));
-    const int progress_total = static_cast<int>(storage.meshes.size() * layer_count);
-    std::atomic<int> walked_layers(0);
-    const auto report_layer = [&] {
-        const int walked = ++walked_layers;
-#pragma omp critical(progress)
-        Progress::messageProgress(Progress::Stage::SUPPORT, walked, progress_total);
-    };
-#pragma omp parallel for schedule(dynamic, 1) num_threads(walk_threads)
-    for (int work_idx = 0; work_idx < work_count; work_idx++)
+    std::vector<SupportWalkProgress::Walk> walks;
+    for (const MeshSupportWork& work : works)
     {
-        walkDown(storage, works[work_idx], layer_count, *work_areas[work_idx], report_layer);
+        walks.push_back({work.mesh_idx, work.top_support_layer});
+    }
+    SupportWalkProgress progress(std::move(walks), layer_count, storage.meshes.size());
+#pragma omp parallel num_threads(walk_threads)
+    {
+        // The thread numbered 0, the main thread, reports the progress: between the layers of the
+        // walks it takes itself, then until the other threads' walks have ended.
+        const bool reports = omp_get_thread_num() == 0;
+#pragma omp for schedule(dynamic, 1) nowait
+        for (int work_idx = 0; work_idx < work_count; work_idx++)
+        {
+            walkDown(storage, works[work_idx], layer_count, *work_areas[work_idx],
+                     [&progress, work_idx, reports]()
+                     {
+                         progress.layerWalked(static_cast<size_t>(work_idx));
+                         if (reports)
+                         {
+                             progress.reportWalked();
+                         }
+                     });
+        }
+        if (reports)
+        {
+            progress.reportUntilAllWalked();
+        }
     }
     for (int work_idx = 0; work_idx < work_count; work_idx++)
     {

@@ -24,13 +24,24 @@ double firstLayerSkirtBrimWidth(const Settings& settings)
            settings.get<Ratio>("initial_layer_line_width_factor");
 }
 
+/// The machine border shrunk by distance, or the whole border when that would leave nothing of it.
+Polygons machineBorderInsideBy(const SliceDataStorage& storage, coord_t distance)
+{
+    const Polygons border = machineBorder(storage);
+    const Polygons inside = border.offset(-supportOffset(static_cast<double>(distance)));
+    return inside.empty() ? border : inside;
+}
+
 } // namespace
 
 Polygons supportBorder(const SliceDataStorage& storage)
 {
-    const Polygons border = machineBorder(storage);
-    const Polygons inside_adhesion = border.offset(-supportOffset(static_cast<double>(adhesionSize(storage))));
-    return inside_adhesion.empty() ? border : inside_adhesion;
+    return machineBorderInsideBy(storage, adhesionSize(storage));
+}
+
+Polygons supportLineBorder(const SliceDataStorage& storage, coord_t line_width)
+{
+    return machineBorderInsideBy(storage, line_width / 2);
 }
 
 coord_t adhesionSize(const SliceDataStorage& storage)

@@ -21,6 +21,10 @@ coord_t adhesionSize(const SliceDataStorage& storage);
 /// the adhesion would leave nothing of it.
 Polygons supportBorder(const SliceDataStorage& storage);
 
+/// Where the lines of area support lie wholly on the plate: the machine border shrunk by half the
+/// line width, or the whole border when that would leave nothing of it.
+Polygons supportLineBorder(const SliceDataStorage& storage, coord_t line_width);
+
 /// Warns (naming the mesh) when a support mesh's slices reach past the machine border, where its
 /// support is cut away.
 void warnOfSupportMeshPastBorder(const SliceDataStorage& storage, const std::string& mesh_name, const Slicer& slicer);

@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <omp.h>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Application.h"
+#include "communication/CommandLine.h"
 #include "support.h"
 #include "supportLayerOutlines.h"
 #include "tests/LoopsOnEveryThread.h"
@@ -36,6 +40,23 @@ class SupportAreasTest : public SupportFixture
         support.assign(layer_count, Polygons());
         const Settings& settings = meshSettings(mesh_idx);
         AreaSupport::generateSupportAreasForMesh(store, settings, settings, settings, mesh_idx, layer_count, support);
+    }
+
+    /// The support of the meshes computed together, each with its own settings, in their order.
+    std::vector<std::vector<Polygons>> computeTogether(const std::vector<size_t>& mesh_indices)
+    {
+        SliceDataStorage& store = makeStorage();
+        for (SliceMeshStorage& mesh : store.meshes)
+        {
+            AreaSupport::generateOverhangAreasForMesh(store, mesh);
+        }
+        std::vector<AreaSupport::MeshSupportRequest> requests;
+        for (const size_t mesh_idx : mesh_indices)
+        {
+            const Settings& settings = meshSettings(mesh_idx);
+            requests.push_back({static_cast<unsigned int>(mesh_idx), &settings, &settings, &settings});
+        }
+        return AreaSupport::generateSupportAreasForMeshes(store, SupportLayerOutlines(store), requests, layer_count);
     }
 };
 
@@ -299,19 +320,7 @@ TEST_F(SupportAreasTest, SeveralMeshesGetWhatEachGetsAlone)
     for (const int threads : {1, 4})
     {
         omp_set_num_threads(threads);
-        SliceDataStorage& store = makeStorage();
-        for (SliceMeshStorage& mesh : store.meshes)
-        {
-            AreaSupport::generateOverhangAreasForMesh(store, mesh);
-        }
-        std::vector<AreaSupport::MeshSupportRequest> requests;
-        for (const size_t mesh_idx : {table, unsupported, pillars})
-        {
-            const Settings& settings = meshSettings(mesh_idx);
-            requests.push_back({static_cast<unsigned int>(mesh_idx), &settings, &settings, &settings});
-        }
-        const std::vector<std::vector<Polygons>> together =
-            AreaSupport::generateSupportAreasForMeshes(store, SupportLayerOutlines(store), requests, layer_count);
+        const std::vector<std::vector<Polygons>> together = computeTogether({table, unsupported, pillars});
         for (size_t mesh_idx = 0; mesh_idx < 3; mesh_idx++)
         {
             for (unsigned int layer_nr = 0; layer_nr < layer_count; layer_nr++)
@@ -320,9 +329,51 @@ TEST_F(SupportAreasTest, SeveralMeshesGetWhatEachGetsAlone)
                     << threads << " threads, mesh " << mesh_idx << " layer " << layer_nr;
             }
         }
-        EXPECT_EQ(store.support.max_filled_layer_nr, alone_max_filled) << threads;
+        EXPECT_EQ(storage->support.max_filled_layer_nr, alone_max_filled) << threads;
     }
     omp_set_num_threads(previous_threads);
+}
+
+namespace
+{
+
+/// A front end that records which thread sends each progress report.
+class ProgressThreadRecorder : public CommandLine
+{
+  public:
+    ProgressThreadRecorder() : CommandLine({}) {}
+
+    void sendProgress(const float&) const override
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+    }
+
+    mutable std::mutex mutex;
+    mutable std::vector<std::thread::id> threads;
+};
+
+} // namespace
+
+// While the meshes' walks down run on four threads, the support stage's progress is reported by
+// the thread that asked for the support alone, once per layer walked: 13 layers of the table (15
+// layers less its 2 top distance layers) and 12 of the pillars (3 top distance layers).
+TEST_F(SupportAreasTest, ProgressComesFromTheCallingThread)
+{
+    const LoopsOnEveryThread every_thread;
+    const size_t table = addTable();
+    const size_t pillars = addMesh(15);
+    meshSettings(pillars).add("support_top_distance", "0.4");
+    addArea(pillars, 12, 14, rectangle(o + 40000, o - 6000, o + 52000, o + 6000));
+    const size_t other_table = addTable();
+    ProgressThreadRecorder recorder;
+    Application::getInstance().communication = &recorder;
+    const int previous_threads = omp_get_max_threads();
+    omp_set_num_threads(4);
+    computeTogether({table, pillars, other_table});
+    omp_set_num_threads(previous_threads);
+    Application::getInstance().communication = nullptr;
+    EXPECT_EQ(recorder.threads, std::vector<std::thread::id>(13 + 12 + 13, std::this_thread::get_id()));
 }
 
 /// Keeping support off the model below it.
@@ -348,27 +399,30 @@ TEST_F(MoveUpFromModelTest, BottomDistanceAboveTheModel)
     }
 }
 
-// Support standing on a ramp: model layer l covers x from l mm to 10 mm (l = 0..8). With one layer
-// of bottom distance and stair steps of 3 layers (wider than the ramp), walking down, a step starts on
-// layers 9, 6 and 3: there the support keeps off the model one layer below (layers 8, 5, 2); on the
-// rest of the step it keeps off the model of the step's lowest layer, one step height minus one below
-// that (layers 6, 3, 0). Layer 0 covers the whole support, so nothing is left under the last step.
+// Support standing on a ramp: model layer l covers x from l mm to 10 mm (l = 0..8), under the same
+// support on layers 0 to 11. With one layer of bottom distance and stair steps of 3 layers (wider
+// than the ramp), a step starts on layers 9, 6 and 3 (walking down, layer 9 is the first): there
+// the support keeps off the model one layer below (layers 8, 5, 2); on the layers below it, down to
+// the next step, it keeps off the model of the step's lowest layer, one step height minus one below
+// that (layers 6, 3, 0). Layer 0 covers the whole support, so nothing is left under the last step;
+// layer 0 itself lies within the bottom distance of the plate and keeps its support.
 TEST_F(MoveUpFromModelTest, StairStepsOnARamp)
 {
+    const LoopsOnEveryThread every_thread;
     const size_t mesh_idx = addMesh(12);
     for (unsigned int layer_nr = 0; layer_nr <= 8; layer_nr++)
     {
         addArea(mesh_idx, layer_nr, layer_nr, rectangle(o + 1000 * layer_nr, o, o + 10000, o + 10000));
     }
     makeStorage();
-    // The right end (um from o) of the support left on layers 11 down to 1; -1: none is left.
-    const coord_t expected_end[] = {10000, 10000, 8000, 6000, 6000, 5000, 3000, 3000, 2000, -1, -1};
-    Polygons stair_removal;
-    for (int layer_idx = 11; layer_idx >= 1; layer_idx--)
+    std::vector<Polygons> support_areas(12, rectangle(o, o, o + 10000, o + 10000));
+    AreaSupport::moveUpFromModel(SupportLayerOutlines(*storage), support_areas, 1, 3, 20000);
+    // The right end (um from o) of the support left on layers 0 to 11; -1: none is left.
+    const coord_t expected_end[] = {10000, -1, -1, 2000, 3000, 3000, 5000, 6000, 6000, 8000, 10000, 10000};
+    for (int layer_idx = 0; layer_idx < 12; layer_idx++)
     {
-        Polygons support_area = rectangle(o, o, o + 10000, o + 10000);
-        AreaSupport::moveUpFromModel(*storage, stair_removal, support_area, layer_idx, 1, 3, 20000);
-        const coord_t end = expected_end[11 - layer_idx];
+        const Polygons& support_area = support_areas[layer_idx];
+        const coord_t end = expected_end[layer_idx];
         if (end < 0)
         {
             EXPECT_TRUE(support_area.empty()) << layer_idx;
@@ -379,71 +433,83 @@ TEST_F(MoveUpFromModelTest, StairStepsOnARamp)
     }
 }
 
-// Over a staircase (2 mm treads, one layer higher each) under a slab, every layer's support on all
-// threads is what the walk down with moveUpFromModel gives, layer after layer, from the support
-// computed without bottom distance and stairs: the stair steps, started every few layers from the
-// support of their own layer, and the bottom distance are the same however the layers are shared.
-TEST_F(MoveUpFromModelTest, StairStepsOnEveryThreadAsWalkingDown)
+// A slab on the top layer (13) over a ramp that rises to the right (model layer l, 0 to 11, covers x
+// from 2 + l mm to 25 mm, under the whole slab from x 0 to 20 mm): the slab's support (no top
+// distance) on layers 0 to 12 stands left of the ramp, 0.7 mm from it, and on it on layer 12, as
+// far as the bottom distance and the stair steps let it. A stair step starts on every third layer
+// down from layer 12, the highest, which stands over the ramp's top. The right ends of the support,
+// worked out by hand, on every thread:
+// - one layer of bottom distance, steps of 3 layers 20 mm wide (wider than the ramp): a step
+//   starting on layer 3k keeps the support of layers 3k - 1 and 3k - 2 off the model of layer
+//   3k - 3, which starts at 2 + (3k - 3) mm; every other layer keeps off the model of the layer
+//   below it;
+// - two layers of bottom distance and no steps: layer l keeps off the model of layer l - 2, which
+//   starts at l mm;
+// - no bottom distance, steps of 3 layers 1 mm wide: a step starting on layer 3k takes, from the
+//   layer below it, the support over the model of layer 3k - 1 (x 1 + 3k to 1.3 + 3k mm) widened by
+//   1 mm, from x 3k mm on;
+// - two layers of bottom distance, steps of 6 layers 20 mm wide: the step of layer 12 keeps layers
+//   6 to 11 off the model of layer 5 (from x 7 mm); the step of layer 6 would end below layer 0, so
+//   it takes all of the support, widened, from layers 2 to 5; layers 0 and 1 lie within the bottom
+//   distance of the plate. -1: no support is left.
+TEST_F(MoveUpFromModelTest, StairStepsUnderASlabOnEveryThread)
 {
     const LoopsOnEveryThread every_thread;
-    set("support_top_distance", "0"); // no second model removal after the stairs
-    const unsigned int layers = 30;
-    const auto build = [&]()
-    {
-        removeMeshes();
-        const size_t mesh_idx = addMesh(layers);
-        for (unsigned int step = 0; step < 12; step++)
-        {
-            const coord_t x = o + static_cast<coord_t>(step) * 2000;
-            addArea(mesh_idx, 0, step, rectangle(x, o, x + 2000, o + 10000));
-        }
-        addArea(mesh_idx, 26, 29, rectangle(o - 5000, o - 5000, o + 30000, o + 15000));
-        compute(mesh_idx);
-    };
-    struct Case
+    set("support_top_distance", "0");
+    const struct
     {
         const char* bottom_distance;
-        int bottom_empty_layers;
         const char* stair_height;
-        unsigned int stair_step_layers;
         const char* stair_width;
-        coord_t stair_width_um;
+        coord_t expected_end[13]; //!< um right of o, layers 0 to 12
+    } cases[] = {
+        {"0.2", "0.4", "20", {1300, 2000, 2000, 4000, 5000, 5000, 7000, 8000, 8000, 10000, 11000, 11000, 13000}},
+        {"0.4", "0", "20", {1300, 2300, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000, 12000}},
+        {"0", "0.4", "1", {1300, 2300, 3000, 4300, 5300, 6000, 7300, 8300, 9000, 10300, 11300, 12000, 20000}},
+        {"0.4", "1", "20", {1300, 2300, -1, -1, -1, -1, 6000, 7000, 7000, 7000, 7000, 7000, 12000}},
     };
-    const Case cases[] = {{"0.2", 1, "0.6", 4, "5", 5000},
-                          {"0.4", 2, "1", 6, "1", 1000},
-                          {"0", 0, "0.6", 4, "3", 3000},
-                          {"0.2", 1, "0", 1, "5", 5000}};
-    for (const Case& c : cases)
+    for (const auto& c : cases)
     {
-        set("support_bottom_distance", "0");
-        set("support_bottom_stair_step_height", "0");
-        build();
-        std::vector<Polygons> expected = support;
+        SCOPED_TRACE(std::string("bottom distance ") + c.bottom_distance + ", stair height " + c.stair_height);
         set("support_bottom_distance", c.bottom_distance);
         set("support_bottom_stair_step_height", c.stair_height);
         set("support_bottom_stair_step_width", c.stair_width);
-        build();
-        Polygons stair_removal;
-        for (int layer_idx = static_cast<int>(layers) - 2; layer_idx >= 0; layer_idx--)
+        removeMeshes();
+        const size_t mesh_idx = addMesh(14);
+        for (unsigned int layer_nr = 0; layer_nr <= 11; layer_nr++)
         {
-            AreaSupport::moveUpFromModel(*storage, stair_removal, expected[layer_idx], layer_idx,
-                                         c.bottom_empty_layers, c.stair_step_layers, c.stair_width_um);
-            const Polygons& got = support[layer_idx];
-            EXPECT_NEAR(got.difference(expected[layer_idx]).area() + expected[layer_idx].difference(got).area(), 0.0,
-                        1.0)
-                << c.bottom_distance << " " << c.stair_height << " layer " << layer_idx;
+            const coord_t x = o + 2000 + 1000 * static_cast<coord_t>(layer_nr);
+            addArea(mesh_idx, layer_nr, layer_nr, rectangle(x, o, o + 25000, o + 10000));
         }
-        EXPECT_FALSE(support[5].empty()) << c.bottom_distance << " " << c.stair_height;
+        addArea(mesh_idx, 13, 13, rectangle(o, o, o + 20000, o + 10000));
+        compute(mesh_idx);
+        for (int layer_idx = 0; layer_idx <= 12; layer_idx++)
+        {
+            const coord_t end = c.expected_end[layer_idx];
+            if (end < 0)
+            {
+                EXPECT_TRUE(support[layer_idx].empty()) << "layer " << layer_idx;
+                continue;
+            }
+            EXPECT_NEAR(support[layer_idx].area(), 10000.0 * end, 1.0) << "layer " << layer_idx;
+            EXPECT_NEAR(support[layer_idx].difference(rectangle(o, o, o + end, o + 10000)).area(), 0.0, 1.0)
+                << "layer " << layer_idx;
+        }
+        EXPECT_TRUE(support[13].empty());
     }
 }
 
 TEST_F(MoveUpFromModelTest, NothingWithoutBottomDistanceOrStairs)
 {
+    const size_t mesh_idx = addMesh(4);
+    addArea(mesh_idx, 0, 3, rectangle(0, 0, 1000, 1000));
     makeStorage();
-    Polygons support_area = rectangle(0, 0, 1000, 1000);
-    Polygons stair_removal;
-    AreaSupport::moveUpFromModel(*storage, stair_removal, support_area, 3, 0, 1, 0);
-    EXPECT_NEAR(support_area.area(), 1e6, 1.0);
+    std::vector<Polygons> support_areas(4, rectangle(0, 0, 1000, 1000));
+    AreaSupport::moveUpFromModel(SupportLayerOutlines(*storage), support_areas, 0, 1, 0);
+    for (const Polygons& support_area : support_areas)
+    {
+        EXPECT_NEAR(support_area.area(), 1e6, 1.0);
+    }
 }
 
 } // namespace lamira
