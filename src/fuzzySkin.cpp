@@ -156,10 +156,9 @@ void checkFuzzPointCount(const SliceMeshStorage& mesh, bool surface_mode, size_t
     }
     const coord_t min_step = (length + max_points - 1) / max_points;
     const coord_t working_distance = (4 * min_step + 2) / 3; // its three quarters reach min_step
-    mesh.settings.refuse("magic_fuzzy_skin_point_dist",
-                         "a distance of at least " + millimetres(working_distance) +
-                             " mm, which keeps the fuzzy skin of each part within " +
-                             std::to_string(max_fuzzy_skin_points_per_part) + " points");
+    mesh.settings.refuse("magic_fuzzy_skin_point_dist", "a distance of at least " + millimetres(working_distance) +
+                                                            " mm, which keeps the fuzzy skin of each part within " +
+                                                            std::to_string(max_fuzzy_skin_points_per_part) + " points");
 }
 
 } // namespace

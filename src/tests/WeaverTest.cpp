@@ -265,7 +265,7 @@ TEST_F(WeaverTest, PrintEndingBelowTheTopForWantOfStrandsIsWarnedOf)
     struct Case
     {
         const char* angle;
-        int32_t top; //!< z1 of the last layer, from the level at 0.15 mm
+        int32_t top;         //!< z1 of the last layer, from the level at 0.15 mm
         const char* warning; //!< empty: none
     };
     // Spacings 3 mm x tan(angle) + 5 mm: 8.0, 39.3 and 176.9 mm. Levels at 1.8 + 3 n mm up to 46.8 mm.
