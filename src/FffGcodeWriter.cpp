@@ -145,10 +145,7 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
     }
     {
         const auto produce = [this, &storage, total_layers](int layer_nr)
-        {
-            layer_plan_buffer.written_plans.deleteAll();
-            return processLayer(storage, layer_nr, total_layers);
-        };
+        { return processLayer(storage, layer_nr, total_layers); };
         const auto consume = [this, total_layers](LayerPlan* layer_plan) { consumeLayer(layer_plan, total_layers); };
         GcodeLayerThreader<LayerPlan> threader(first_layer, static_cast<int>(total_layers), produce, consume,
                                                write_behind ? MAX_LAYERS_IN_FLIGHT_WRITING_BEHIND

@@ -55,7 +55,7 @@ void LayerPlanBuffer::handle(LayerPlan& layer_plan, GCodeExport& exporter)
 void LayerPlanBuffer::write(LayerPlan* layer_plan, GCodeExport& exporter)
 {
     layer_plan->writeGCode(exporter);
-    written_plans.add(layer_plan);
+    delete layer_plan;
 }
 
 /// Plans given to the writing thread and not written yet, at most; each holds its paths in memory.
@@ -129,8 +129,6 @@ void LayerPlanBuffer::flush()
         flushGCodeOfFrontEnd();
         buffer.pop_front();
     }
-    // No producer deletes plans any more: the ones left are deleted on all threads.
-    written_plans.deleteAllInParallel();
 }
 
 void LayerPlanBuffer::processFanSpeedLayerTime()

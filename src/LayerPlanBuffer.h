@@ -10,7 +10,6 @@
 #include "LayerPlan.h"
 #include "OrderedWorker.h"
 #include "Preheat.h"
-#include "WrittenLayerPlans.h"
 #include "settings/types/Temperature.h"
 #include "utils/Coord_t.h"
 
@@ -24,11 +23,11 @@ class GCodeExport;
  * Holds the latest finished layer plans of a mesh group, oldest first, and owns them. Each new plan
  * gets its fan speed and minimal layer time, a travel from the end of the previous plan and its
  * nozzle temperatures (with commands inserted into the held plans to heat and cool ahead of time);
- * once more than buffer_size plans are held the oldest is written and handed to written_plans, which
- * other threads may empty meanwhile. Else used by one thread at a time (the consumer of the layer
- * production). While writing behind, the oldest plans are written on a thread of their own, in
- * order, while the next ones are processed; the processing never touches the written plans nor the
- * exporter (but for the first plan of the buffer, before any is written).
+ * once more than buffer_size plans are held the oldest is written and deleted. Used by one thread
+ * at a time (the consumer of the layer production). While writing behind, the oldest plans are
+ * written and deleted on a thread of their own, in order, while the next ones are processed; the
+ * processing never touches the plans handed to that thread nor the exporter (but for the first plan
+ * of the buffer, before any is written).
  */
 class LayerPlanBuffer
 {
@@ -43,8 +42,8 @@ class LayerPlanBuffer
     LayerPlanBuffer(const LayerPlanBuffer&) = delete;
     LayerPlanBuffer& operator=(const LayerPlanBuffer&) = delete;
 
-    /// Takes ownership of the plan (allocated with new); writes the oldest plan and moves it to
-    /// written_plans when more than buffer_size are held.
+    /// Takes ownership of the plan (allocated with new); writes and deletes the oldest plan when more
+    /// than buffer_size are held.
     void handle(LayerPlan& layer_plan, GCodeExport& gcode);
     /// Takes ownership of the plan without processing it.
     void push(LayerPlan& layer_plan);
@@ -100,9 +99,6 @@ class LayerPlanBuffer
     /// The plans held, oldest first.
     const std::list<LayerPlan*>& getBuffer() const { return buffer; }
 
-    /// Written plans not yet deleted; any thread may delete them (deleteAll).
-    WrittenLayerPlans written_plans;
-
   private:
     GCodeExport& gcode;
     Preheat preheat_config;
@@ -110,9 +106,9 @@ class LayerPlanBuffer
     std::list<LayerPlan*> buffer;                             //!< oldest first; owned
     bool newest_has_temperatures = false;                     //!< insertTempCommands ran since the last push
     std::unique_ptr<OrderedWorker<LayerPlan*>> behind_writer; //!< set while writing behind
-    bool written_behind = false; //!< a plan was given to behind_writer
+    bool written_behind = false;                              //!< a plan was given to behind_writer
 
-    /// Writes the plan and hands it to written_plans.
+    /// Writes the plan and deletes it.
     void write(LayerPlan* layer_plan, GCodeExport& exporter);
 
     /// The first extruder plan of a fresh buffer: the exporter's initial temperatures (first mesh

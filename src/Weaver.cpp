@@ -65,6 +65,32 @@ void sendForPreview(const Polygons& polygons)
     Application::getInstance().communication->sendPolygons(PrintFeatureType::OuterWall, polygons, 1, 1, Velocity(1.0));
 }
 
+/// Warns when levels above the last woven one still have outlines: they lie within one chain spacing
+/// of their start, get no strands, and the print ends below the model's top.
+void warnOfUnwovenTop(const std::vector<std::unique_ptr<Slicer>>& slicers, int last_woven_level, int level_count,
+                      coord_t max_z)
+{
+    bool outlines_above = false;
+    for (int level = last_woven_level + 1; level < level_count && !outlines_above; level++)
+    {
+        for (const std::unique_ptr<Slicer>& slicer : slicers)
+        {
+            outlines_above = outlines_above || !slicer->layers[level].polygons.empty();
+        }
+    }
+    if (!outlines_above)
+    {
+        return;
+    }
+    const Settings& settings = meshGroupSettings();
+    logWarning("Wire printing ends with the level at %.2f mm, below the model's top at %.2f mm: the outlines above "
+               "lie within one chain spacing (%.2f mm) of their start and get no strands. The spacing grows with "
+               "machine_nozzle_expansion_angle (%s degrees), wireframe_height, machine_nozzle_tip_outer_diameter "
+               "and wireframe_nozzle_clearance.\n",
+               INT2MM(slicers.front()->layers[last_woven_level].z), INT2MM(max_z), INT2MM(chainSpacing()),
+               settings.get<std::string>("machine_nozzle_expansion_angle").c_str());
+}
+
 /// The last point of the last polygon; the polygons must end with a polygon that has points.
 Point lastPoint(const Polygons& polygons)
 {
@@ -122,7 +148,8 @@ void Weaver::weave(MeshGroup* meshgroup)
     wireFrame.bottom_outline = levelPolygons(slicers, starting_level);
     sendForPreview(wireFrame.bottom_outline);
     wireFrame.z_bottom = slicers.front()->layers[starting_level].z;
-    chainifyLevels(slicers, starting_level, level_count);
+    const int last_woven_level = chainifyLevels(slicers, starting_level, level_count);
+    warnOfUnwovenTop(slicers, last_woven_level, level_count, max_z);
 
     log("Finding horizontal parts...\n");
     const Polygons nothing_above;
@@ -157,8 +184,9 @@ Polygons Weaver::levelPolygons(const std::vector<std::unique_ptr<Slicer>>& slice
     return polygons;
 }
 
-void Weaver::chainifyLevels(const std::vector<std::unique_ptr<Slicer>>& slicers, int starting_level, int level_count)
+int Weaver::chainifyLevels(const std::vector<std::unique_ptr<Slicer>>& slicers, int starting_level, int level_count)
 {
+    int last_woven_level = starting_level;
     const std::vector<SlicerLayer>& first_slicer_levels = slicers.front()->layers;
     Point start_close_to = AABB(wireFrame.bottom_outline).getMiddle();
     bool have_starting_z = false;
@@ -184,7 +212,9 @@ void Weaver::chainifyLevels(const std::vector<std::unique_ptr<Slicer>>& slicers,
         layer.z1 = first_slicer_levels[level].z - starting_z;
         layer.supported = chained;
         start_close_to = lastPoint(chained);
+        last_woven_level = level;
     }
+    return last_woven_level;
 }
 
 void Weaver::connectLayers()

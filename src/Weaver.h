@@ -70,7 +70,8 @@ class Weaver
     static Polygons levelPolygons(const std::vector<std::unique_ptr<Slicer>>& slicers, int level);
 
     /// Chains every level above the starting one into a new layer, skipping levels whose chain is empty.
-    void chainifyLevels(const std::vector<std::unique_ptr<Slicer>>& slicers, int starting_level, int level_count);
+    /// Returns the last level that gave a layer, or the starting level when none did.
+    int chainifyLevels(const std::vector<std::unique_ptr<Slicer>>& slicers, int starting_level, int level_count);
 
     /// Joins every layer to the one below (the first to the bottom outline) and adds its roof outlines
     /// to what it supports.

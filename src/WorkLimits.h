@@ -25,8 +25,10 @@ constexpr size_t max_tree_support_areas = 200000;
 /// Contact points of tree support that the branch distance lays over the bounding box of a mesh.
 constexpr size_t max_tree_contact_points = 1000000;
 
-/// Points of a mesh's fuzzy skin over all layers: the walls' length over the shortest point distance.
-constexpr size_t max_fuzzy_skin_points = 1000000;
+/// Points of the fuzzy skin of one layer part: the outer wall's length over the shortest point distance.
+/// The wall planning of a part links each of them with its neighbours within a line width, some 10 kB
+/// per point at the finest spacing, so a part of this many points needs about 1 GB on its thread.
+constexpr size_t max_fuzzy_skin_points_per_part = 100000;
 
 /// The largest fuzzy skin thickness in point distances: a wider push makes the wall cross itself
 /// ever more often.

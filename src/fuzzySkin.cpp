@@ -1,6 +1,7 @@
 // Fuzzy skin: outer walls resampled at randomly varied distances and pushed sideways at random.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -115,32 +116,49 @@ Polygons* fuzzedOutline(SliceLayerPart& part, bool surface_mode)
     return const_cast<Polygons*>(fuzzedOutline(static_cast<const SliceLayerPart&>(part), surface_mode));
 }
 
-/// The perimeter of the outlines that fuzzy skin resamples, from start_layer up.
-double fuzzedLength(const SliceMeshStorage& mesh, bool surface_mode, size_t start_layer)
+/// The longest outline (um) that fuzzy skin resamples in one layer part, from start_layer up.
+coord_t longestFuzzedPart(const SliceMeshStorage& mesh, bool surface_mode, size_t start_layer)
 {
-    double length = 0;
+    coord_t longest = 0;
     for (size_t layer_nr = start_layer; layer_nr < mesh.layers.size(); ++layer_nr)
     {
         for (const SliceLayerPart& part : mesh.layers[layer_nr].parts)
         {
             if (const Polygons* outline = fuzzedOutline(part, surface_mode))
             {
-                length += static_cast<double>(closedLength(*outline));
+                longest = std::max(longest, closedLength(*outline));
             }
         }
     }
-    return length;
+    return longest;
 }
 
-/// Refuses a point distance that gives the mesh more fuzzy skin points than the limits allow.
-void checkFuzzPointCount(const SliceMeshStorage& mesh, bool surface_mode, size_t start_layer, coord_t point_distance)
+/// The text of a length in um as millimetres with three decimals.
+std::string millimetres(coord_t length)
 {
-    const double length = fuzzedLength(mesh, surface_mode, start_layer);
-    if (length / static_cast<double>(point_distance) > static_cast<double>(max_fuzzy_skin_points))
+    char text[32];
+    std::snprintf(text, sizeof(text), "%lld.%03lld", static_cast<long long>(length / 1000),
+                  static_cast<long long>(length % 1000));
+    return text;
+}
+
+/// Refuses a point distance that puts more points on the outline of one part than the wall planning
+/// of a part may hold, naming the smallest distance that would do.
+void checkFuzzPointCount(const SliceMeshStorage& mesh, bool surface_mode, size_t start_layer,
+                         coord_t avg_dist_between_points)
+{
+    const coord_t length = longestFuzzedPart(mesh, surface_mode, start_layer);
+    const coord_t max_points = static_cast<coord_t>(max_fuzzy_skin_points_per_part);
+    // Points lie at least min_dist_between_points apart.
+    if (length <= max_points * (avg_dist_between_points * 3 / 4))
     {
-        mesh.settings.refuse("magic_fuzzy_skin_point_dist", "a distance that gives this model's fuzzy skin at most " +
-                                                                std::to_string(max_fuzzy_skin_points) + " points");
+        return;
     }
+    const coord_t min_step = (length + max_points - 1) / max_points;
+    const coord_t working_distance = (4 * min_step + 2) / 3; // its three quarters reach min_step
+    mesh.settings.refuse("magic_fuzzy_skin_point_dist", "a distance of at least " + millimetres(working_distance) +
+                                                            " mm, which keeps the fuzzy skin of each part within " +
+                                                            std::to_string(max_fuzzy_skin_points_per_part) + " points");
 }
 
 } // namespace
@@ -167,7 +185,7 @@ void FffPolygonGenerator::processFuzzyWalls(SliceMeshStorage& mesh)
                             avg_dist_between_points * 3 / 8};
     const bool surface_mode = settings.get<ESurfaceMode>("magic_mesh_surface_mode") == ESurfaceMode::Surface;
     const size_t start_layer = settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Brim ? 1 : 0;
-    checkFuzzPointCount(mesh, surface_mode, start_layer, fuzz.min_dist_between_points);
+    checkFuzzPointCount(mesh, surface_mode, start_layer, avg_dist_between_points);
     FuzzRandom random;
     for (size_t layer_nr = start_layer; layer_nr < mesh.layers.size(); ++layer_nr)
     {

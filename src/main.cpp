@@ -1,5 +1,6 @@
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -7,32 +8,36 @@
 #include "Application.h"
 #include "utils/outOfMemory.h"
 
-namespace
-{
-
 /*
- * Starts the program anew with idle worker threads that sleep instead of spinning, unless the user
- * chose a wait policy. A spinning thread holds its processor for milliseconds after every parallel
- * loop: the serial steps between the loops (the G-code writing above all) then share the processors
- * with it, and on a machine that runs other work too each loop waits for its slowest thread to get a
- * processor back. The OpenMP runtime reads the policy only when it is loaded, before main. When the
- * program cannot be started again it goes on as it is.
+ * Idle worker threads that sleep instead of spinning, unless the user chose a wait policy. A spinning
+ * thread holds its processor for milliseconds after every parallel loop: the serial steps between the
+ * loops (the G-code writing above all) then share the processors with it, and on a machine that runs
+ * other work too each loop waits for its slowest thread to get a processor back. The OpenMP runtime
+ * reads its policy once, with getenv, while it is loaded: before main and before any constructor of
+ * this program. This getenv, which the program's libraries find before the C library's, answers
+ * "PASSIVE" for OMP_WAIT_POLICY when the environment holds none; every other name it looks up in the
+ * environment as the C library does. The environment itself stays as it is.
  */
-void restartWithSleepingIdleThreads(char** argv)
+extern "C" char* getenv(const char* name) noexcept
 {
-    if (std::getenv("OMP_WAIT_POLICY") != nullptr)
+    static char passive[] = "PASSIVE";
+    if (name[0] == '\0')
     {
-        return;
+        return nullptr;
     }
-    setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-    execv("/proc/self/exe", argv);
+    const size_t name_length = std::strlen(name);
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    {
+        if (std::strncmp(*entry, name, name_length) == 0 && (*entry)[name_length] == '=')
+        {
+            return *entry + name_length + 1;
+        }
+    }
+    return std::strcmp(name, "OMP_WAIT_POLICY") == 0 ? passive : nullptr;
 }
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    restartWithSleepingIdleThreads(argv);
     setpriority(PRIO_PROCESS, 0, 10);
     std::signal(SIGFPE, lamira::signal_FPE);
     lamira::handleOutOfMemory();

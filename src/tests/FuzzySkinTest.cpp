@@ -121,6 +121,31 @@ TEST_F(FuzzySkinTest, SettingsThatCannotWorkAreRefused)
     }
 }
 
+// The wall planning of one part links every fuzzy point with its neighbours, so one part may hold
+// 100000 points: its outer wall's length over their shortest spacing (three quarters of the average).
+// A refusal names the smallest distance that keeps within it; the mesh as a whole may hold far more.
+TEST_F(FuzzySkinTest, PointsAreBoundPerPartAndTheRefusalNamesTheSmallestDistanceThatWorks)
+{
+    // Outer walls of 4 x 2000 mm on 16 layers: 80 um apart (0.107 mm on average) they just fit.
+    makeMesh(16);
+    addParts(0, 15, rectangle(0, 0, 2000400, 2000400), 1);
+    set("magic_fuzzy_skin_point_dist", "0.106");
+    EXPECT_EXIT(generator.processFuzzyWalls(*mesh), testing::ExitedWithCode(2),
+                "Setting 'magic_fuzzy_skin_point_dist' must hold a distance of at least 0\\.107 mm, which keeps "
+                "the fuzzy skin of each part within 100000 points, but holds \"0\\.106\"");
+
+    set("magic_fuzzy_skin_point_dist", "0.107");
+    generator.processFuzzyWalls(*mesh);
+    size_t total = 0;
+    for (size_t layer_nr = 0; layer_nr < 16; ++layer_nr)
+    {
+        const size_t points = fuzzed(layer_nr).pointCount();
+        EXPECT_LE(points, 100000u) << layer_nr;
+        total += points;
+    }
+    EXPECT_GT(total, 1000000u);
+}
+
 TEST_F(FuzzySkinTest, BrimKeepsTheFirstLayerSmooth)
 {
     set("adhesion_type", "brim");

@@ -254,6 +254,46 @@ TEST_F(WeaverTest, LevelInAGapIsSkippedAndSpanned)
     }
 }
 
+// Outlines within one chain spacing of their start get no strands. When every outline above some level
+// is that narrow the print ends there, below the model's top, and a warning says so, naming the
+// nozzle cone; where the spacing lets the narrow top be woven there is no word.
+TEST_F(WeaverTest, PrintEndingBelowTheTopForWantOfStrandsIsWarnedOf)
+{
+    // A 50 mm block up to 19 mm under a 20 mm column up to 51 mm (diagonals 70.7 and 28.3 mm).
+    addBox(Point3(0, 0, 0), Point3(50000, 50000, 19000));
+    addBox(Point3(15000, 15000, 19000), Point3(35000, 35000, 51000));
+    struct Case
+    {
+        const char* angle;
+        int32_t top;         //!< z1 of the last layer, from the level at 0.15 mm
+        const char* warning; //!< empty: none
+    };
+    // Spacings 3 mm x tan(angle) + 5 mm: 8.0, 39.3 and 176.9 mm. Levels at 1.8 + 3 n mm up to 46.8 mm.
+    const Case cases[] = {
+        {"45", 46650, ""},
+        {"85", 16650,
+         "[WARNING] Wire printing ends with the level at 16.80 mm, below the model's top at 51.00 mm: the outlines "
+         "above lie within one chain spacing (39.29 mm) of their start and get no strands. The spacing grows with "
+         "machine_nozzle_expansion_angle (85 degrees)"},
+        {"89", 0, "Wire printing ends with the level at 0.15 mm, below the model's top at 51.00 mm"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.angle);
+        weaver.wireFrame = WireFrame();
+        group().add("machine_nozzle_expansion_angle", c.angle);
+        const std::string err = weave();
+        const std::vector<WeaveLayer>& layers = weaver.wireFrame.layers;
+        EXPECT_EQ(layers.empty() ? 0 : layers.back().z1, c.top);
+        if (*c.warning == '\0')
+        {
+            EXPECT_EQ(err.find("Wire printing ends"), std::string::npos) << err;
+            continue;
+        }
+        EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+    }
+}
+
 namespace
 {
 

@@ -71,7 +71,7 @@ TEST(WorkLimitsTest, UnboundedWorkIsRefusedNamingTheSetting)
     test::TemporaryDirectory models;
     const std::string short_model = models.write("short.stl", test::binaryStl(mushroom(5)));
     const std::string tall_model = models.write("tall.stl", test::binaryStl(mushroom(100)));
-    const std::string tall_box = models.write("box.stl", test::binaryStl(test::box(0, 0, 0, 40, 40, 150)));
+    const std::string big_plate = models.write("plate.stl", test::binaryStl(test::box(0, 0, 0, 2000, 2000, 0.6f)));
     struct Case
     {
         std::string model;
@@ -92,9 +92,10 @@ TEST(WorkLimitsTest, UnboundedWorkIsRefusedNamingTheSetting)
         // Cubes of 0.02 mm filling a 15 x 15 x 7 mm box.
         {short_model, {"infill_pattern=cubicsubdiv", "infill_line_distance=0.01"}, "infill_line_distance"},
         {short_model, {"magic_fuzzy_skin_enabled=true", "magic_fuzzy_skin_thickness=81"}, "magic_fuzzy_skin_thickness"},
-        // 1500 layers of 160 mm walls at points 0.075 mm apart or more: 3.2 million points.
-        {tall_box,
-         {"magic_fuzzy_skin_enabled=true", "magic_fuzzy_skin_point_dist=0.1", "layer_height=0.1"},
+        // A plate part with an outer wall of 8 m: 106000 points at 0.075 mm apart or more.
+        {big_plate,
+         {"magic_fuzzy_skin_enabled=true", "magic_fuzzy_skin_point_dist=0.1", "machine_width=2100",
+          "machine_depth=2100"},
          "magic_fuzzy_skin_point_dist"},
     };
     test::TemporaryDirectory output;

@@ -53,7 +53,7 @@ PolygonProximityLinker::PolygonProximityLinker(Polygons& polygons, int proximity
 
 bool PolygonProximityLinker::isLinked(Point from) const
 {
-    return point_to_link.count(from) > 0;
+    return point_to_link.find(from) != point_to_link.end();
 }
 
 std::pair<PolygonProximityLinker::Point2Link::const_iterator, PolygonProximityLinker::Point2Link::const_iterator>
@@ -258,7 +258,7 @@ void PolygonProximityLinker::addProximityEnding(const ProximityPointLink& link, 
 {
     const Point a = link.a.p();
     const Point b = link.b.p();
-    if (point_to_link.count(a_next.p()) && point_to_link.count(b_next.p()))
+    if (isLinked(a_next.p()) && isLinked(b_next.p()))
     {
         return;
     }
