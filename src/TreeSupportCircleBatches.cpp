@@ -74,7 +74,10 @@ coord_t CircleBatches::cellOf(coord_t coordinate)
 
 coord_t CircleBatches::half(coord_t index)
 {
-    return floorDivided(index, 2);
+    // Halved towards 0, not down: rounded down, square -1 would stay -1 and square 0 stay 0, so the
+    // squares either side of an axis would never meet. Towards 0 every index comes to 0, and square 0
+    // of a coarser level takes squares -1, 0 and 1.
+    return index / 2;
 }
 
 } // namespace lamira

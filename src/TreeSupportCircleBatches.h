@@ -15,9 +15,10 @@ namespace lamira
 
 /*
  * The branch circles of one layer of tree support, united. Many of them are united square by square
- * of the plate (by their centres), then four neighbouring squares at a time, then those four by four:
- * much faster than uniting thousands of overlapping circles at once, the same area up to the rounding
- * of crossing points. A few are united at once, in the order they were added.
+ * of the plate (by their centres), then four neighbouring squares at a time (nine around the origin),
+ * then those likewise, until one is left: much faster than uniting thousands of overlapping circles at
+ * once, the same area up to the rounding of crossing points. A few are united at once, in the order
+ * they were added.
  */
 class CircleBatches
 {
@@ -43,7 +44,8 @@ class CircleBatches
     /// The index of the square of a coordinate.
     static coord_t cellOf(coord_t coordinate);
 
-    /// The index of the square that holds square index in the next coarser level.
+    /// The index of the square that holds square index in the next coarser level; every index comes to
+    /// 0 when halved often enough.
     static coord_t half(coord_t index);
 
     Polygons circles;
