@@ -114,6 +114,34 @@ TEST(WorkLimitsTest, UnboundedWorkIsRefusedNamingTheSetting)
     EXPECT_EQ(fine.exit_status, 0) << fine.err;
 }
 
+// The contact grid at its bound. Over a footprint w x d the grid turned by 22 degrees spans
+// w + d sin 44 by d + w sin 44 (sin 44 = 0.6947) and holds floor(span / spacing) + 1 points along
+// each: at 0.1 mm a 58.979 mm square spans 99.947 mm both ways, 1000 x 1000 points, and slices; 59.173 x
+// 58.845 mm spans 100.048 by 99.948 mm, one column more, and is refused.
+TEST(WorkLimitsTest, ContactGridAtItsBound)
+{
+    test::TemporaryDirectory directory;
+    const std::vector<std::string> settings = {"support_tree_enable=true", "support_tree_branch_distance=0.1"};
+    struct Case
+    {
+        float width;
+        float depth;
+        int exit_status;
+    };
+    for (const Case& c : {Case{58.979f, 58.979f, 0}, Case{59.173f, 58.845f, 2}})
+    {
+        const std::string model =
+            directory.write("plate.stl", test::binaryStl(test::box(0, 0, 0, c.width, c.depth, 1)));
+        const test::ProcessResult result =
+            test::runEngine(sliceArguments(settings, {{model}}, directory.path("out.gcode")));
+        const std::string row = std::to_string(c.width) + " x " + std::to_string(c.depth) + " mm\n" + result.err;
+        EXPECT_EQ(result.exit_status, c.exit_status) << row;
+        const bool refused =
+            result.err.find("[ERROR] Setting 'support_tree_branch_distance' must hold") != std::string::npos;
+        EXPECT_EQ(refused, c.exit_status == 2) << row;
+    }
+}
+
 // A support mesh far wider than the model and the machine slices in bounded memory.
 TEST(WorkLimitsTest, SupportMeshFarLargerThanTheModelSlicesInBoundedMemory)
 {
