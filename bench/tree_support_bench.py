@@ -12,6 +12,10 @@ threads, under /usr/bin/time -v, and once with area support instead on all threa
 CPU time and peak memory per run, whether the two tree-support G-code files are byte-identical, and
 the wall time of tree support over that of area support.
 
+Without --quick also "tall figure": bench/support_bench.py's figure 89k scaled to 191 mm tall (243 mm
+wide, so on a 300 mm plate) with tree support on all threads, at 0.1 mm layers, at 0.08 mm with a
+collision resolution of 0.2 mm and at 0.06 mm: the collision and avoidance areas of thousands of layers.
+
 Usage: bench/tree_support_bench.py [--quick] [BUILD_DIR]   (default build/; --quick: only "arms")
 """
 import filecmp
@@ -83,6 +87,35 @@ def legs(height=40):
     return triangles + box(-15, -15, height, 25, 15, height + 3)
 
 
+# The tall figure's jobs: label and settings besides tree support on a 300 mm wide plate.
+TALL_FIGURE_JOBS = [("0.1 mm layers", ["-s", "layer_height=0.1"]),
+                    ("0.08 mm layers, resolution 0.2 mm",
+                     ["-s", "layer_height=0.08", "-s", "support_tree_collision_resolution=0.2"]),
+                    ("0.06 mm layers", ["-s", "layer_height=0.06"])]
+
+
+def tall_figure():
+    """support_bench's figure 89k scaled to 191 mm tall."""
+    import support_bench  # which imports this file
+    triangles = support_bench.figure(211, 30.0)
+    heights = [point[2] for triangle in triangles for point in triangle]
+    scale = 191.0 / (max(heights) - min(heights))
+    return [tuple(tuple(c * scale for c in point) for point in triangle) for triangle in triangles]
+
+
+def run_tall_figure(engine, work):
+    model, triangle_count = full_slice_bench.write_model(work, "tall figure", tall_figure)
+    print()
+    print("| model | triangles | layers | settings | wall s | CPU s | support stage s | peak MiB |")
+    print("|---|---:|---:|---|---:|---:|---:|---:|")
+    for label, extra in TALL_FIGURE_JOBS:
+        settings = ["-s", "support_enable=true", "-s", "support_tree_enable=true", "-s", "machine_width=300"] + extra
+        result = run(engine, model, os.path.join(work, "tall.gcode"), [], settings)
+        print("| tall figure | %d | %d | %s | %.2f | %.2f | %.2f | %.0f |"
+              % (triangle_count, result["layers"], label, result["wall"], result["cpu"], result["support_s"],
+                 result["peak_mib"]), flush=True)
+
+
 def run(engine, model, output, threads, settings=SETTINGS):
     """One timed slice with this benchmark's settings (instead of the whole-engine benchmark's)."""
     result = full_slice_bench.run(engine, model, output, threads, support=False, settings=settings)
@@ -112,6 +145,8 @@ def main():
                       % (name, triangle_count, result["layers"], kind, label, result["wall"], result["cpu"],
                          result["support_s"], result["peak_mib"], same), flush=True)
             print("| %s | | | tree / area wall, all threads: %.2f | | | | | | |" % (name, walls["tree"] / walls["area"]))
+        if not quick:
+            run_tall_figure(engine, work)
 
 
 if __name__ == "__main__":

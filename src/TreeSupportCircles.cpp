@@ -2,12 +2,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <map>
 #include <numeric>
-#include <utility>
 #include <vector>
 
 #include "TreeSupport.h"
+#include "TreeSupportCircleBatches.h"
 #include "TreeSupportGeometry.h"
 #include "WorkLimits.h"
 #include "currentScene.h"
@@ -100,95 +99,6 @@ Polygon nodeCircle(const CircleSettings& circle, const TreeSupport::Node& node)
     }
     return result;
 }
-
-/*
- * The circles of one layer. Many of them are united square by square of the plate (by their centres),
- * then four neighbouring squares at a time, then those four by four: much faster than uniting
- * thousands of overlapping circles at once, the same area up to the rounding of crossing points. A few
- * are united at once, in the order they were drawn.
- */
-class CircleBatches
-{
-  public:
-    void add(const Point& centre, const Polygon& circle)
-    {
-        circles.add(circle);
-        centres.push_back(centre);
-    }
-
-    /// The union of extra and every circle, with non-zero fill.
-    Polygons united(const Polygons& extra) const
-    {
-        if (centres.size() < batched_from)
-        {
-            Polygons all = extra;
-            all.add(circles);
-            return all.unionPolygons();
-        }
-        Squares level;
-        for (size_t circle_idx = 0; circle_idx < centres.size(); circle_idx++)
-        {
-            level[std::make_pair(cellOf(centres[circle_idx].X), cellOf(centres[circle_idx].Y))].add(
-                circles[circle_idx]);
-        }
-        do
-        {
-            const std::vector<Polygons> square_unions = unitedSquares(level);
-            Squares parents;
-            size_t square_idx = 0;
-            for (const auto& square : level)
-            {
-                parents[std::make_pair(half(square.first.first), half(square.first.second))].add(
-                    square_unions[square_idx++]);
-            }
-            level.swap(parents);
-        } while (level.size() > 1);
-        return level.begin()->second.unionPolygons(extra);
-    }
-
-  private:
-    /// From this many circles on they are united by squares.
-    static constexpr size_t batched_from = 500;
-    /// The side of a square (um).
-    static constexpr coord_t cell_side = 4000;
-
-    /// The circles or partial unions of each square, by square index.
-    using Squares = std::map<std::pair<coord_t, coord_t>, Polygons>;
-
-    /// The union of each square of level, in the order of the squares. The squares are united as tasks
-    /// of the team drawing the layers: threads that ran out of layers help with the busiest ones.
-    static std::vector<Polygons> unitedSquares(const Squares& level)
-    {
-        std::vector<const Polygons*> squares;
-        squares.reserve(level.size());
-        for (const auto& square : level)
-        {
-            squares.push_back(&square.second);
-        }
-        std::vector<Polygons> result(squares.size());
-#pragma omp taskloop grainsize(1) shared(squares, result)
-        for (size_t square_idx = 0; square_idx < squares.size(); square_idx++)
-        {
-            result[square_idx] = squares[square_idx]->unionPolygons();
-        }
-        return result;
-    }
-
-    /// value / divisor (above 0), rounded towards minus infinity.
-    static coord_t floorDivided(coord_t value, coord_t divisor)
-    {
-        return value >= 0 ? value / divisor : (value + 1) / divisor - 1;
-    }
-
-    /// The index of the square of a coordinate.
-    static coord_t cellOf(coord_t coordinate) { return floorDivided(coordinate, cell_side); }
-
-    /// The index of the square that holds square index in the next coarser level.
-    static coord_t half(coord_t index) { return floorDivided(index, 2); }
-
-    Polygons circles;
-    std::vector<Point> centres;
-};
 
 /// The square of a length (um) for simplification, limited to what a 32-bit integer holds.
 int limitedSquare(int64_t length)

@@ -1,14 +1,13 @@
 // The collision and avoidance areas of tree support, per radius step and layer.
 #include <algorithm>
 #include <atomic>
-#include <string>
 #include <utility>
 
 #include "TreeSupport.h"
+#include "TreeSupportAreaCost.h"
 #include "TreeSupportGeometry.h"
 #include "TreeSupportInnerGuides.h"
 #include "TreeSupportObstacles.h"
-#include "WorkLimits.h"
 #include "currentScene.h"
 #include "progress/Progress.h"
 #include "settings/EnumSettings.h"
@@ -19,25 +18,6 @@ namespace lamira
 
 namespace
 {
-
-/// The number of radius steps: enough for the radius a branch reaches when it widens over every layer.
-/// A resolution that would make more than max_tree_support_areas areas over the layers is refused.
-size_t radiusStepCount(const Settings& settings, const TreeBranchGeometry& geometry, size_t layer_count)
-{
-    const int64_t widened = int64_t(geometry.branch_radius) * int64_t(layer_count);
-    const coord_t max_radius = static_cast<coord_t>(static_cast<double>(geometry.branch_radius) +
-                                                    static_cast<double>(widened) * geometry.widening);
-    const float steps = std::round(static_cast<float>(max_radius) / static_cast<float>(geometry.resolution));
-    const double step_count = (steps > 0.0f ? static_cast<double>(steps) : 0.0) + 1.0;
-    if (step_count * static_cast<double>(std::max<size_t>(layer_count, 1)) >
-        static_cast<double>(max_tree_support_areas))
-    {
-        settings.refuse("support_tree_collision_resolution",
-                        "a resolution that gives this model's tree support at most " +
-                            std::to_string(max_tree_support_areas) + " areas (radius steps times layers)");
-    }
-    return static_cast<size_t>(step_count);
-}
 
 /// The avoidance of one layer, carried up from the avoidance of the layer below it.
 Polygons avoidanceAbove(const Polygons& avoidance_below, const Polygons& collision, const TreeBranchGeometry& geometry)
@@ -219,9 +199,14 @@ void TreeSupport::collisionAreas(const SliceDataStorage& storage, AreaTable& col
     const Settings& settings = meshGroupSettings();
     const TreeBranchGeometry geometry(settings);
     const size_t layer_count = storage.support.supportLayers.size();
-    const size_t step_count = radiusStepCount(settings, geometry, layer_count);
-    const TreeObstacles obstacles(storage, machine_exclusion_area, layer_count, geometry.resolution,
-                                  settings.getNonNegativeLength("support_xy_distance"));
+    const coord_t xy_distance = settings.getNonNegativeLength("support_xy_distance");
+    const TreeObstacles obstacles(storage, machine_exclusion_area, layer_count, geometry.resolution, xy_distance);
+    // The whole table is kept: every layer of every radius step.
+    refuseCostlyTreeAreas(settings, geometry, TreeAreaCost(obstacles, layer_count, xy_distance, false),
+                          [layer_count](const TreeBranchGeometry& at) {
+                              return std::vector<size_t>(at.radiusStepCount(layer_count), layer_count);
+                          });
+    const size_t step_count = geometry.radiusStepCount(layer_count);
 
     collision.assign(step_count, std::vector<Polygons>());
     std::atomic<unsigned int> done(0);
@@ -269,11 +254,16 @@ void TreeSupport::branchAreas(const SliceDataStorage& storage, AreaTable& collis
     const TreeBranchGeometry geometry(settings);
     const bool with_inner_guide = settings.get<ESupportType>("support_type") == ESupportType::Everywhere;
     const size_t layer_count = storage.support.supportLayers.size();
-    const size_t step_count = radiusStepCount(settings, geometry, layer_count);
     const size_t node_layers = nodeLayerCount(storage, layer_count);
-    const std::vector<size_t> row_lengths = usedRowLengths(geometry, step_count, node_layers);
-    TreeObstacles obstacles(storage, machine_exclusion_area, layer_count, geometry.resolution,
-                            settings.getNonNegativeLength("support_xy_distance"));
+    const coord_t xy_distance = settings.getNonNegativeLength("support_xy_distance");
+    TreeObstacles obstacles(storage, machine_exclusion_area, layer_count, geometry.resolution, xy_distance);
+    const auto rows_at = [layer_count, node_layers](const TreeBranchGeometry& at) {
+        return usedRowLengths(at, at.radiusStepCount(layer_count), node_layers);
+    };
+    refuseCostlyTreeAreas(settings, geometry, TreeAreaCost(obstacles, layer_count, xy_distance, with_inner_guide),
+                          rows_at);
+    const size_t step_count = geometry.radiusStepCount(layer_count);
+    const std::vector<size_t> row_lengths = rows_at(geometry);
 
     collision.assign(step_count, std::vector<Polygons>());
     avoidance.assign(step_count, std::vector<Polygons>());

@@ -60,6 +60,21 @@ struct TreeBranchGeometry
         return int64_t(branch_radius) * int64_t(layer_count) / int64_t(tip_layers);
     }
 
+    /// The radius a branch reaches when it widens over layer_count layers below its full size.
+    coord_t widestRadius(size_t layer_count) const
+    {
+        const int64_t widened = int64_t(branch_radius) * int64_t(layer_count);
+        return static_cast<coord_t>(static_cast<double>(branch_radius) + static_cast<double>(widened) * widening);
+    }
+
+    /// The number of radius steps: enough for the radius a branch reaches when it widens over every one
+    /// of layer_count layers.
+    size_t radiusStepCount(size_t layer_count) const
+    {
+        const float steps = std::round(static_cast<float>(widestRadius(layer_count)) / static_cast<float>(resolution));
+        return static_cast<size_t>((steps > 0.0f ? static_cast<double>(steps) : 0.0) + 1.0);
+    }
+
     /// The radius step of radius, limited to the step_count steps that exist.
     size_t radiusStep(coord_t radius, size_t step_count) const
     {

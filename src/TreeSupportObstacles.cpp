@@ -42,4 +42,14 @@ Polygons TreeObstacles::collision(size_t step, size_t layer_nr) const
     return united[layer_nr].offsetOfUnited(grow, ClipperLib::jtRound);
 }
 
+size_t TreeObstacles::pointCount(size_t layer_nr) const
+{
+    return united[layer_nr].pointCount();
+}
+
+size_t TreeObstacles::polygonCount(size_t layer_nr) const
+{
+    return united[layer_nr].size();
+}
+
 } // namespace lamira

@@ -32,6 +32,12 @@ class TreeObstacles
     /// layer's obstacles with Polygons::offset (round joins).
     Polygons collision(size_t step, size_t layer_nr) const;
 
+    /// The points of the obstacles of layer layer_nr.
+    size_t pointCount(size_t layer_nr) const;
+
+    /// The polygons of the obstacles of layer layer_nr.
+    size_t polygonCount(size_t layer_nr) const;
+
   private:
     /// How far the collision areas of radius step step reach beyond the obstacles.
     int distance(size_t step) const;

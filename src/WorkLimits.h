@@ -2,6 +2,7 @@
 #define WORKLIMITS_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "utils/Coord_t.h"
 
@@ -19,8 +20,9 @@ constexpr size_t max_gradual_support_steps = 30;
 /// Walls or brim lines around support: each is another inset of the area.
 constexpr size_t max_wall_count = 10000;
 
-/// Collision areas of tree support: radius steps times layers.
-constexpr size_t max_tree_support_areas = 200000;
+/// The bytes that the collision and avoidance areas of tree support take at a time (4 GiB), estimated
+/// from the layers' outlines before they are made; making them takes time in proportion.
+constexpr uint64_t max_tree_support_area_bytes = uint64_t(4) << 30;
 
 /// Contact points of tree support that the branch distance lays over the bounding box of a mesh.
 constexpr size_t max_tree_contact_points = 1000000;

@@ -168,7 +168,8 @@ class TreeSupportSliceTest : public testing::Test
 } // namespace
 
 // Branches that pass a widening cone and a leaning column keep the X/Y distance on every layer, as area
-// support does; the support of a layer never crosses the legs' cross-sections.
+// support does; the support of a layer never crosses the legs' cross-sections. So they do on a printer
+// whose origin is the plate's centre.
 TEST_F(TreeSupportSliceTest, SupportKeepsOutOfTheLegs)
 {
     struct Case
@@ -183,6 +184,8 @@ TEST_F(TreeSupportSliceTest, SupportKeepsOutOfTheLegs)
         {false, true, {}},
         {false, true, {"support_type=buildplate"}},
         {false, true, {"support_tree_branch_diameter=4", "support_tree_wall_count=0"}},
+        // The plate's centre as origin: the slab's many roof circles lie on all sides of X = 0 and Y = 0.
+        {false, true, {"machine_center_is_zero=true"}},
     };
     // Outer wall centre to model outline: half an outer wall (0.4 mm); the X/Y distance (0.7 mm) less
     // half a support line (0.2 mm); 0.01 mm for the G-code's rounding.

@@ -33,6 +33,15 @@ std::vector<test::Triangle> mushroom(float stem_height)
     return faces;
 }
 
+/// A 5 x 5 x 150 mm column through a 15 x 15 x 2 mm ledge at 5 mm.
+std::vector<test::Triangle> ledgedColumn()
+{
+    std::vector<test::Triangle> faces = test::box(5, 5, 0, 10, 10, 150);
+    const std::vector<test::Triangle> ledge = test::box(0, 0, 5, 15, 15, 7);
+    faces.insert(faces.end(), ledge.begin(), ledge.end());
+    return faces;
+}
+
 /// The arguments of "slice" at four threads, G-code to output.
 std::vector<std::string> sliceArguments(const std::vector<std::string>& settings,
                                         const std::vector<test::SliceModel>& models, const std::string& output,
@@ -79,9 +88,9 @@ TEST(WorkLimitsTest, UnboundedWorkIsRefusedNamingTheSetting)
         std::string key;
     };
     const std::vector<Case> cases = {
-        // 510 layers of 990 radius steps: more than 200000 collision areas.
+        // 510 layers of 9900 radius steps: the avoidance areas and inner guides would take some 13 GB.
         {tall_model,
-         {"support_enable=true", "support_tree_enable=true", "support_tree_collision_resolution=0.01"},
+         {"support_enable=true", "support_tree_enable=true", "support_tree_collision_resolution=0.001"},
          "support_tree_collision_resolution"},
         // 15000 x 15000 contact points.
         {short_model,
@@ -108,11 +117,60 @@ TEST(WorkLimitsTest, UnboundedWorkIsRefusedNamingTheSetting)
         EXPECT_EQ(test::directoryEntries(output.path("")), std::vector<std::string>()) << c.key;
     }
 
-    // The same collision resolution is within the bound for the short model: 35 layers of 161 steps.
-    const test::ProcessResult fine = test::runEngine(
-        sliceArguments({"support_enable=true", "support_tree_enable=true", "support_tree_collision_resolution=0.01"},
-                       {{short_model}}, output.path("out.gcode")));
-    EXPECT_EQ(fine.exit_status, 0) << fine.err;
+    // The refusal names a coarser resolution that fits; 0.01 mm, at which the tall model takes some
+    // 500 MB, is coarse enough.
+    const test::ProcessResult refused =
+        test::runEngine(sliceArguments(cases[0].settings, {{tall_model}}, output.path("out.gcode")));
+    const size_t such_as = refused.err.find("such as ");
+    ASSERT_NE(such_as, std::string::npos) << refused.err;
+    const double named = std::stod(refused.err.substr(such_as + 8));
+    EXPECT_GT(named, 0.001) << refused.err;
+    EXPECT_LE(named, 0.01) << refused.err;
+    EXPECT_NE(refused.err.find(" mm (at this one about "), std::string::npos) << refused.err;
+
+    // Within the bounds: the same resolutions for the short model (35 layers of 161 steps); a 150 mm
+    // column with a ledge at 5 mm at 0.1 mm layers, 1500 layers of 142 radius steps whose branches
+    // reach only the layers below the ledge.
+    const std::string column = models.write("column.stl", test::binaryStl(ledgedColumn()));
+    const std::vector<std::pair<std::string, std::vector<std::string>>> fitting = {
+        {short_model, {"support_enable=true", "support_tree_enable=true", "support_tree_collision_resolution=0.01"}},
+        {column, {"support_tree_enable=true", "layer_height=0.1", "support_tree_collision_resolution=0.1"}},
+    };
+    for (const auto& job : fitting)
+    {
+        const test::SliceResult result = test::runSlice(
+            test::sliceArguments(sample_printer, job.second, {{job.first}}, {"-m4"}), output.path("out.gcode"));
+        EXPECT_EQ(result.exit_status, 0) << job.second.back() << "\n" << result.err;
+        EXPECT_NE(result.gcode.find(";TYPE:SUPPORT"), std::string::npos) << job.second.back();
+    }
+}
+
+// The contact grid at its bound. Over a footprint w x d the grid turned by 22 degrees spans
+// w + d sin 44 by d + w sin 44 (sin 44 = 0.6947) and holds floor(span / spacing) + 1 points along
+// each: at 0.1 mm a 58.979 mm square spans 99.947 mm both ways, 1000 x 1000 points, and slices; 59.173 x
+// 58.845 mm spans 100.048 by 99.948 mm, one column more, and is refused.
+TEST(WorkLimitsTest, ContactGridAtItsBound)
+{
+    test::TemporaryDirectory directory;
+    const std::vector<std::string> settings = {"support_tree_enable=true", "support_tree_branch_distance=0.1"};
+    struct Case
+    {
+        float width;
+        float depth;
+        int exit_status;
+    };
+    for (const Case& c : {Case{58.979f, 58.979f, 0}, Case{59.173f, 58.845f, 2}})
+    {
+        const std::string model =
+            directory.write("plate.stl", test::binaryStl(test::box(0, 0, 0, c.width, c.depth, 1)));
+        const test::ProcessResult result =
+            test::runEngine(sliceArguments(settings, {{model}}, directory.path("out.gcode")));
+        const std::string row = std::to_string(c.width) + " x " + std::to_string(c.depth) + " mm\n" + result.err;
+        EXPECT_EQ(result.exit_status, c.exit_status) << row;
+        const bool refused =
+            result.err.find("[ERROR] Setting 'support_tree_branch_distance' must hold") != std::string::npos;
+        EXPECT_EQ(refused, c.exit_status == 2) << row;
+    }
 }
 
 // A support mesh far wider than the model and the machine slices in bounded memory.
