@@ -253,6 +253,7 @@ PartsView Polygons::splitIntoPartsView(bool union_all)
     PartsView view(*this);
     splitNodeIntoPartsView(tree, reordered, view);
     paths = std::move(reordered.paths);
+    view.indexParts();
     return view;
 }
 
