@@ -8,6 +8,12 @@ adhesion, on one thread (-m1) and on all threads, under /usr/bin/time -v. Prints
 and peak memory per run and the engine's stage times ("-v"): the brim is made in the "support"
 stage, the travels and the part order in "export".
 
+Then two fields of the sizes that once grew with the square of their parts per layer: posts of 2 x 2 mm,
+3 mm apart (pitch), 100 mm tall, with a skirt (400, 900 and 3,600 posts), and 100,489 (317 x 317) cubes
+of 0.3 mm, 0.6 mm apart, with the sample printer's own brim; each on one thread and on all threads, with
+the stage times of walls and skins ("inset+skin"), of support, shields, adhesion and gaps ("support")
+and of the export.
+
 Usage: bench/many_parts_bench.py [--quick] [BUILD_DIR]   (default build/; --quick skips the largest)
 
 Figures on the shared 15-core machine (wall s; brim = the support stage, export in brackets):
@@ -39,12 +45,45 @@ SIZE = 0.5
 PITCH = 0.6
 
 
-def field(side):
+POST_SIZE = 2.0
+POST_PITCH = 3.0
+POST_HEIGHT = 100.0
+SMALL_CUBE = 0.3
+
+
+def squares(side, size, pitch, height):
+    """side x side boxes of size x size x height, pitch apart."""
     triangles = []
     for i in range(side):
         for j in range(side):
-            triangles += box(i * PITCH, j * PITCH, 0, i * PITCH + SIZE, j * PITCH + SIZE, 1.0)
+            triangles += box(i * pitch, j * pitch, 0, i * pitch + size, j * pitch + size, height)
     return triangles
+
+
+def scaling_fields(engine, quick, work):
+    """The posts with a skirt and the small cubes with the default brim: rows for print_scaling."""
+    fields = [("posts", side, ["-s", "adhesion_type=skirt"], squares(side, POST_SIZE, POST_PITCH, POST_HEIGHT))
+              for side in ([20, 30] if quick else [20, 30, 60])]
+    if not quick:
+        fields.append(("cubes", 317, [], squares(317, SMALL_CUBE, 2 * SMALL_CUBE, SMALL_CUBE)))
+    rows = []
+    for name, side, settings, triangles in fields:
+        model = os.path.join(work, name + ".stl")
+        write_stl(model, triangles)
+        for label, threads in (("1", ["-m1"]), ("all", [])):
+            result = full_slice_bench.run(engine, model, os.path.join(work, "out.gcode"), threads, False, settings)
+            rows.append((name, side * side, label, result))
+    return rows
+
+
+def print_scaling(rows):
+    print("| field | parts | threads | wall s | CPU s | peak MiB | inset+skin s | support s | export s |")
+    print("|---|---:|---|---:|---:|---:|---:|---:|---:|")
+    for name, parts, label, result in rows:
+        stages = result["stages"]
+        print("| %s | %d | %s | %.2f | %.2f | %.0f | %.2f | %.2f | %.2f |"
+              % (name, parts, label, result["wall"], result["cpu"], result["peak_mib"], stages.get("inset+skin", 0),
+                 stages.get("support", 0), stages.get("export", 0)))
 
 
 def main():
@@ -52,9 +91,10 @@ def main():
     sides = [50, 100] if quick else [50, 100, 316]
     rows = []
     with tempfile.TemporaryDirectory() as work:
+        scaling_rows = scaling_fields(engine, quick, work)
         for side in sides:
             model = os.path.join(work, "field.stl")
-            write_stl(model, field(side))
+            write_stl(model, squares(side, SIZE, PITCH, 1.0))
             for adhesion in ("brim", "none"):
                 for label, threads in (("1", ["-m1"]), ("all", [])):
                     settings = ["-s", "adhesion_type=" + adhesion]
@@ -68,6 +108,8 @@ def main():
         print("| %d | %s | %s | %.2f | %.2f | %.0f | %.2f | %.2f |"
               % (parts, adhesion, label, result["wall"], result["cpu"], result["peak_mib"],
                  stages.get("support", 0), stages.get("export", 0)))
+    print()
+    print_scaling(scaling_rows)
 
 
 if __name__ == "__main__":

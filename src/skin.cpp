@@ -95,9 +95,13 @@ SkinInfillAreaComputation::SkinInfillAreaComputation(const LayerIndex& layer_nr,
       infill_line_width(mesh.settings.get<coord_t>("infill_line_width")),
       infill_is_concentric(mesh.settings.get<EFillMethod>("infill_pattern") == EFillMethod::Concentric),
       alternate_extra_perimeter(mesh.settings.get<bool>("alternate_extra_perimeter")),
-      roofing_layer_count(mesh.settings.get<unsigned int>("roofing_layer_count")), wall_offsets(wall_offsets)
+      roofing_layer_count(mesh.settings.get<unsigned int>("roofing_layer_count")),
+      own_wall_offsets(wall_offsets ? nullptr : std::make_unique<WallOffsetCache>(mesh.layers.size())),
+      wall_offsets(wall_offsets ? wall_offsets : own_wall_offsets.get())
 {
 }
+
+SkinInfillAreaComputation::~SkinInfillAreaComputation() = default;
 
 int SkinInfillAreaComputation::getReferenceWallIdx(coord_t& preshrink) const
 {
@@ -209,7 +213,7 @@ Polygons SkinInfillAreaComputation::getCoveredArea(const SliceLayerPart& part, i
 const Polygons& SkinInfillAreaComputation::getGrownWalls(const SliceLayerPart& part, int layer_nr,
                                                          unsigned int wall_idx, int distance, Polygons& own) const
 {
-    if (!wall_offsets || distance == 0 || layer_nr < 0 || layer_nr >= static_cast<int>(mesh.layers.size()))
+    if (distance == 0 || layer_nr < 0 || layer_nr >= static_cast<int>(mesh.layers.size()))
     {
         own = getWalls(part, layer_nr, wall_idx).offset(distance);
         return own;
@@ -340,13 +344,14 @@ std::vector<uint32_t> SkinInfillAreaComputation::getWallPartIndices(const SliceL
     {
         return indices;
     }
-    const std::vector<SliceLayerPart>& parts = mesh.layers[layer_nr].parts;
-    for (size_t part_idx = 0; part_idx < parts.size(); part_idx++)
+    const SliceLayer& layer = mesh.layers[layer_nr];
+    std::vector<unsigned int> hitting;
+    wall_offsets->partBoxes(static_cast<size_t>(layer_nr), layer).hitting(part.boundary_box, hitting);
+    for (const unsigned int part_idx : hitting)
     {
-        const SliceLayerPart& other = parts[part_idx];
-        if (other.boundary_box.hit(part.boundary_box) && (wall_idx == 0 || other.insets.size() >= wall_idx))
+        if (wall_idx == 0 || layer.parts[part_idx].insets.size() >= wall_idx)
         {
-            indices.push_back(static_cast<uint32_t>(part_idx));
+            indices.push_back(part_idx);
         }
     }
     return indices;

@@ -2,6 +2,7 @@
 #define SKIN_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "settings/types/LayerIndex.h"
@@ -35,9 +36,11 @@ class SkinInfillAreaComputation
 {
   public:
     /// Reads the mesh's settings; process_infill decides whether infill_area is (re)written. The
-    /// grown walls of the other layers are taken from wall_offsets when given (one cache per mesh).
+    /// grown walls and part boxes of the other layers are taken from wall_offsets when given (one
+    /// cache per mesh, shared by the layers), else from a cache of this object's own.
     SkinInfillAreaComputation(const LayerIndex& layer_nr, SliceMeshStorage& mesh, bool process_infill,
                               WallOffsetCache* wall_offsets = nullptr);
+    ~SkinInfillAreaComputation();
 
     /// Skin parts and infill areas of the layer, then the skin insets, inner skin and roofing of
     /// every part. Runs once per layer: skin parts are appended.
@@ -138,14 +141,15 @@ class SkinInfillAreaComputation
     const bool infill_is_concentric;
     const bool alternate_extra_perimeter;
     const unsigned int roofing_layer_count;
-    WallOffsetCache* const wall_offsets; //!< may be null
+    std::unique_ptr<WallOffsetCache> own_wall_offsets; //!< when no shared cache was given
+    WallOffsetCache* const wall_offsets;               //!< never null
 
     /// What the layers from first_layer to last_layer (inclusive, the anchor first) all cover of
     /// part, judged by wall wall_idx grown by preshrink; only the anchor with the small-gaps heuristic.
     Polygons getCoveredArea(const SliceLayerPart& part, int anchor_layer, int first_layer, int last_layer, int wall_idx,
                             coord_t preshrink) const;
 
-    /// getWalls grown by distance, from wall_offsets when there is one; own holds a result made here.
+    /// getWalls grown by distance, from wall_offsets; own holds a result made here.
     const Polygons& getGrownWalls(const SliceLayerPart& part, int layer_nr, unsigned int wall_idx, int distance,
                                   Polygons& own) const;
 

@@ -21,6 +21,9 @@ namespace lamira
 namespace
 {
 
+/// Layers cut and joined together by one thread, when there are enough of them for every thread.
+constexpr size_t layers_per_range = 8;
+
 /// The rounding line interpolation of the triangle cutting (see Slicer::interpolate).
 int64_t interpolateOnEdge(int64_t x, int64_t x0, int64_t x1, int64_t y0, int64_t y1)
 {
@@ -107,10 +110,9 @@ Slicer::Slicer(Mesh* mesh, coord_t layer_thickness, size_t slice_layer_count, bo
 
     layers.resize(slice_layer_count);
     computePlaneHeights(layer_thickness, initial_layer_thickness, tolerance, use_adaptive_heights, adaptive_layers);
-    cutTriangles();
+    cutTrianglesAndMakePolygons();
     log("slice of mesh took %.3f seconds\n", slice_timer.restart());
 
-    makePolygonsOfAllLayers();
     applyTolerance(tolerance);
     mesh->expandXY(mesh->settings.get<coord_t>("xy_offset"));
     log("slice make polygons took %.3f seconds\n", slice_timer.restart());
@@ -149,13 +151,14 @@ void Slicer::computePlaneHeights(coord_t layer_thickness, coord_t initial_layer_
     }
 }
 
-void Slicer::cutTriangles()
+void Slicer::cutTrianglesAndMakePolygons()
 {
     // Plane heights normally rise layer by layer; then each face only visits the layers between its
     // lowest and highest vertex. Otherwise every layer at or above its lowest vertex is tried.
     const bool rising = std::is_sorted(layers.begin(), layers.end(),
                                        [](const SlicerLayer& a, const SlicerLayer& b) { return a.z < b.z; });
     const int64_t face_count = static_cast<int64_t>(mesh->faces.size());
+    const Mesh* sliced_mesh = mesh;
     std::vector<std::pair<coord_t, coord_t>> face_heights(static_cast<size_t>(face_count));
     // Every range of layers is cut from all faces, in face order, by one thread, so that every layer
     // gets the same segments in the same order as on one thread. Small meshes are cut on fewer
@@ -173,14 +176,22 @@ void Slicer::cutTriangles()
             const coord_t z2 = mesh->vertices[face.vertex_index[2]].position.z;
             face_heights[face_idx] = std::make_pair(std::min({z0, z1, z2}), std::max({z0, z1, z2}));
         }
-        // Two ranges a thread, handed out one by one: the faces crossing a range of layers differ in
-        // number from range to range.
-        const size_t range_count = std::min<size_t>(layers.size(), 2 * static_cast<size_t>(omp_get_num_threads()));
+        // At least two ranges a thread, handed out one by one: the faces crossing a range of layers
+        // differ in number from range to range. A range's segments are joined into polygons and freed
+        // at once, so ranges of a few layers keep only the segments of the ranges being cut.
+        const size_t range_count =
+            std::min<size_t>(layers.size(), std::max<size_t>(2 * static_cast<size_t>(omp_get_num_threads()),
+                                                             layers.size() / layers_per_range));
 #pragma omp for schedule(dynamic, 1)
         for (size_t range = 0; range < range_count; range++)
         {
-            cutTriangles(layers.size() * range / range_count, layers.size() * (range + 1) / range_count, rising,
-                         face_heights);
+            const size_t layer_begin = layers.size() * range / range_count;
+            const size_t layer_end = layers.size() * (range + 1) / range_count;
+            cutTriangles(layer_begin, layer_end, rising, face_heights);
+            for (size_t layer_nr = layer_begin; layer_nr < layer_end; ++layer_nr)
+            {
+                layers[layer_nr].makePolygons(sliced_mesh, layer_nr == 0);
+            }
         }
     }
 }
@@ -240,24 +251,6 @@ void Slicer::cutTriangles(size_t layer_begin, size_t layer_end, bool rising,
             segment.end_other_face_index = face.connected_face_index[end_edge];
             layer.segments.push_back(segment);
         }
-    }
-}
-
-void Slicer::makePolygonsOfAllLayers()
-{
-    const int64_t layer_count = static_cast<int64_t>(layers.size());
-    const Mesh* sliced_mesh = mesh;
-    uint64_t work = 0;
-    for (const SlicerLayer& layer : layers)
-    {
-        work += ParallelWork::work_per_layer + layer.segments.size() / ParallelWork::segments_per_point;
-    }
-    const int thread_count = ParallelWork::threadCount(work);
-    // Layers differ much in their number of segments: hand them out one by one.
-#pragma omp parallel for schedule(dynamic, 1) num_threads(thread_count)
-    for (int64_t layer_nr = 0; layer_nr < layer_count; ++layer_nr)
-    {
-        layers[layer_nr].makePolygons(sliced_mesh, layer_nr == 0);
     }
 }
 

@@ -144,7 +144,7 @@ class SlicerLayer
     Polygons open_polylines;                              //!< the chains that stayed open
 
     /// Joins the segments into outlines and open chains, stitches, cleans and offsets the outlines
-    /// with the mesh's settings. first_layer selects "xy_offset_layer_0". Empties segments.
+    /// with the mesh's settings. first_layer selects "xy_offset_layer_0". Frees segments.
     void makePolygons(const Mesh* mesh, bool first_layer);
 
     // Loops (slicerLayer.cpp).
@@ -203,12 +203,12 @@ class Slicer
   private:
     void computePlaneHeights(coord_t layer_thickness, coord_t initial_layer_thickness, SlicingTolerance tolerance,
                              bool use_adaptive_heights, const std::vector<AdaptiveLayer>* adaptive_layers);
-    void cutTriangles();
+    /// Cuts the faces by every layer's plane and joins each layer's segments into polygons.
+    void cutTrianglesAndMakePolygons();
     /// Cuts every face by the planes of layers [layer_begin, layer_end); face_heights holds each
     /// face's lowest and highest vertex height.
     void cutTriangles(size_t layer_begin, size_t layer_end, bool rising,
                       const std::vector<std::pair<coord_t, coord_t>>& face_heights);
-    void makePolygonsOfAllLayers();
     void applyTolerance(SlicingTolerance tolerance);
 };
 

@@ -89,7 +89,9 @@ void SlicerLayer::makeBasicPolygonLoops(Polygons& chains)
             makeBasicPolygonLoop(chains, static_cast<int32_t>(start_idx));
         }
     }
-    segments.clear();
+    // Freed, not only emptied: the segments of every layer together can take more memory than the
+    // rest of the job.
+    std::vector<SlicerSegment>().swap(segments);
 }
 
 void SlicerLayer::makeBasicPolygonLoop(Polygons& chains, int32_t start_segment_idx)

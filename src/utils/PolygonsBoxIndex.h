@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "utils/AABB.h"
-#include "utils/UniformGridShape.h"
+#include "utils/BoxIndex.h"
 #include "utils/polygon.h"
 
 namespace lamira
@@ -25,13 +24,16 @@ class PolygonsBoxIndex
 
     /// The indices, ascending, of the polygons whose box lies at a squared distance of at most
     /// max_dist2 from p (the whole candidate set of a search for boundary places that near).
-    void within(const Point& p, int64_t max_dist2, std::vector<unsigned int>& result) const;
+    void within(const Point& p, int64_t max_dist2, std::vector<unsigned int>& result) const
+    {
+        boxes.within(p, max_dist2, result);
+    }
 
     /// Whether a square of half side radius round p covers every box: within() then returns all.
-    bool coversAll(const Point& p, coord_t radius) const;
+    bool coversAll(const Point& p, coord_t radius) const { return boxes.coversAll(p, radius); }
 
     /// The side of a grid cell (um).
-    coord_t cellSize() const { return grid.cell_size; }
+    coord_t cellSize() const { return boxes.cellSize(); }
 
     /// Polygons::inside over the polygons whose box holds p: the same answer, since the others do not
     /// contain p and have no border through it.
@@ -39,12 +41,7 @@ class PolygonsBoxIndex
 
   private:
     const Polygons& indexed;
-    std::vector<AABB> boxes;
-    AABB all; //!< the box of every polygon
-    UniformGridShape grid;
-    std::vector<unsigned int> cell_starts;   //!< per cell, where its polygons start in cell_polygons
-    std::vector<unsigned int> cell_polygons; //!< the polygons of every cell, cell by cell
-    std::vector<unsigned int> wide;          //!< polygons over too many cells, always looked at
+    BoxIndex boxes; //!< one box per polygon, in polygon order
 };
 
 } // namespace lamira

@@ -266,22 +266,33 @@ bool PolygonsPart::inside(Point p, bool border_result) const
     return true;
 }
 
-unsigned int PartsView::getPartContaining(unsigned int poly_idx, unsigned int* boundary_poly_idx) const
+void PartsView::indexParts()
 {
+    part_of_polygon.assign(polygons.size(), NO_INDEX);
     for (unsigned int part_idx = 0; part_idx < parts.size(); ++part_idx)
     {
-        const std::vector<unsigned int>& part = parts[part_idx];
-        if (std::find(part.begin(), part.end(), poly_idx) == part.end())
+        for (const unsigned int poly_idx : parts[part_idx])
         {
-            continue;
+            LAMIRA_ASSERT(poly_idx < polygons.size() && part_of_polygon[poly_idx] == NO_INDEX &&
+                          "a part view's parts hold polygons of its list, each at most once");
+            part_of_polygon[poly_idx] = part_idx;
         }
-        if (boundary_poly_idx)
-        {
-            *boundary_poly_idx = part.front();
-        }
-        return part_idx;
     }
-    return NO_INDEX;
+}
+
+unsigned int PartsView::getPartContaining(unsigned int poly_idx, unsigned int* boundary_poly_idx) const
+{
+    LAMIRA_ASSERT(part_of_polygon.size() == polygons.size() && "the parts are indexed");
+    if (poly_idx >= part_of_polygon.size() || part_of_polygon[poly_idx] == NO_INDEX)
+    {
+        return NO_INDEX;
+    }
+    const unsigned int part_idx = part_of_polygon[poly_idx];
+    if (boundary_poly_idx)
+    {
+        *boundary_poly_idx = parts[part_idx].front();
+    }
+    return part_idx;
 }
 
 PolygonsPart PartsView::assemblePart(unsigned int part_idx) const

@@ -363,6 +363,7 @@ class PolygonsPart : public Polygons
 };
 
 /// Parts of a Polygons as index lists: the first index of each list is the outline, the rest its holes.
+/// A polygon belongs to at most one part. Once parts is filled, indexParts() makes the lookups.
 class PartsView
 {
   public:
@@ -373,12 +374,18 @@ class PartsView
 
     size_t size() const { return parts.size(); }
 
-    /// The first part holding poly_idx, its outline index written to boundary_poly_idx; NO_INDEX when none.
+    /// Notes the part of every polygon, for getPartContaining; call it whenever parts changed.
+    void indexParts();
+
+    /// The part holding poly_idx, its outline index written to boundary_poly_idx; NO_INDEX when none.
     unsigned int getPartContaining(unsigned int poly_idx, unsigned int* boundary_poly_idx = nullptr) const;
     /// Copies of the part's polygons, outline first; NO_INDEX gives an empty result.
     PolygonsPart assemblePart(unsigned int part_idx) const;
     /// assemblePart of the part holding poly_idx, or an empty result.
     PolygonsPart assemblePartContaining(unsigned int poly_idx, unsigned int* boundary_poly_idx = nullptr) const;
+
+  private:
+    std::vector<unsigned int> part_of_polygon; //!< per polygon its part, NO_INDEX for none
 };
 
 } // namespace lamira

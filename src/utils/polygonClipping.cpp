@@ -1,6 +1,8 @@
 // Offsets, booleans and the splitting of areas into parts, all through Clipper.
 #include "utils/polygon.h"
 
+#include "utils/outsetCover.h"
+
 namespace lamira
 {
 
@@ -207,12 +209,24 @@ Polygons Polygons::offsetOpenLines(int distance, ClipperLib::JoinType join_type)
 
 Polygons Polygons::approxConvexHull(int extra_outset) const
 {
-    Polygons outsets;
+    std::vector<Polygons> outsets;
+    outsets.reserve(paths.size());
     for (const ClipperLib::Path& path : paths)
     {
-        outsets.add(ConstPolygonRef(path).offset(convex_hull_outset, ClipperLib::jtRound, default_miter_limit));
+        outsets.push_back(ConstPolygonRef(path).offset(convex_hull_outset, ClipperLib::jtRound, default_miter_limit));
     }
-    return outsets.unionPolygons().offset(extra_outset - convex_hull_outset, ClipperLib::jtRound, default_miter_limit);
+    // The outsets that the others cover change nothing in their union, and leaving them out keeps it
+    // from growing with the square of the polygons.
+    const std::vector<bool> left_out = OutsetCover::leftOut(*this, outsets, convex_hull_outset, arc_tolerance);
+    Polygons united;
+    for (size_t poly_idx = 0; poly_idx < paths.size(); poly_idx++)
+    {
+        if (!left_out[poly_idx])
+        {
+            united.add(outsets[poly_idx]);
+        }
+    }
+    return united.unionPolygons().offset(extra_outset - convex_hull_outset, ClipperLib::jtRound, default_miter_limit);
 }
 
 Polygons Polygons::toPolygons(ClipperLib::PolyTree& poly_tree)
@@ -239,6 +253,7 @@ PartsView Polygons::splitIntoPartsView(bool union_all)
     PartsView view(*this);
     splitNodeIntoPartsView(tree, reordered, view);
     paths = std::move(reordered.paths);
+    view.indexParts();
     return view;
 }
 

@@ -254,6 +254,7 @@ TEST(PolygonTest, PartsViewLookups)
     polys.paths.push_back(squarePath(200, 0, 210, 10));
     PartsView view(polys);
     view.parts = {{0, 1}, {2, 3}};
+    view.indexParts();
     unsigned int boundary = 77;
     EXPECT_EQ(view.getPartContaining(3, &boundary), 1u);
     EXPECT_EQ(boundary, 2u);
