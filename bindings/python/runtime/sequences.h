@@ -34,6 +34,12 @@ namespace swig
 // Python's sizes are signed 32-bit values on the target.
 constexpr size_t max_python_size = INT32_MAX;
 
+// Thrown when an item of a sequence is an element reference whose element is
+// gone; its ValueError is pending.
+struct stale_element
+{
+};
+
 // traits<T>::type_name(): the name of T in messages and descriptor lookups.
 template <class T> struct traits;
 
@@ -88,6 +94,8 @@ template <class T> struct traits_asval
             return traits_asptr<T>::asptr(object, nullptr);
         T* converted = nullptr;
         int status = traits_asptr<T>::asptr(object, &converted);
+        if (status == SWIG_ValueError)
+            return status; // an element reference whose element is gone, with its ValueError raised
         if (!SWIG_IsOK(status) || !converted)
             return SWIG_ERROR;
         if (SWIG_IsNewObj(status))
@@ -168,6 +176,13 @@ template <class T> class SwigPySequence_Cont
         Py_XDECREF(object);
         if (SWIG_IsOK(status))
             return value;
+        if (status == SWIG_ValueError && PyErr_Occurred())
+        {
+            char message[64];
+            std::snprintf(message, sizeof message, "(in sequence element %d)", static_cast<int>(i));
+            SWIG_Python_AddErrorMsg(message);
+            throw stale_element();
+        }
         try
         {
             if (!PyErr_Occurred())
@@ -235,6 +250,10 @@ template <class Seq, class T = typename Seq::value_type> struct traits_asptr_std
             view.appendTo(*copy);
             *value = copy.release();
             return SWIG_NEWOBJ;
+        }
+        catch (const stale_element&)
+        {
+            return SWIG_ValueError;
         }
         catch (const std::exception& error)
         {

@@ -20,8 +20,9 @@ class Kind:
     """A vector type of objects: what makes a vector of four, values to put in, and a read of an
     element through _module."""
 
-    def __init__(self, name, vector_class, initial, values, read):
+    def __init__(self, name, vector_class, initial, values, read, in_sequences=True):
         self.name, self.vector_class, self.initial, self.values, self.read = name, vector_class, initial, values, read
+        self.in_sequences = in_sequences  # whether a wrapped value may be an item of a sequence argument
 
 
 def push_into_new(vector_class):
@@ -44,7 +45,7 @@ def kinds(test):
         Kind("dependencies", VectorModuleDependencies, dependencies, dependencies,
              _module.ModuleDependencies_getRequires),
         Kind("tables", VectorVectorVectorModulePackagePtr, nested, [holder.front() for holder in holders],
-             push_into_new(VectorVectorVectorModulePackagePtr)),
+             push_into_new(VectorVectorVectorModulePackagePtr), in_sequences=False),
     ], holders
 
 
@@ -90,9 +91,17 @@ class ElementReferenceTest(unittest.TestCase):
                     with self.assertRaises(ValueError) as caught:
                         kind.read(reference)
                     self.assertEqual(str(caught.exception), refusal)
-                    # The same refusal wherever the reference goes in, also as the value of an edit.
-                    with self.assertRaises(ValueError):
+                    # The same refusal wherever the reference goes in: as the value of an edit, and as
+                    # an item of a sequence that is converted to a vector.
+                    with self.assertRaises(ValueError) as caught:
                         kind.vector_class().push_back(reference)
+                    self.assertEqual(str(caught.exception), refusal)
+                    sequence_uses = (lambda: kind.vector_class([reference]),
+                                     lambda: kind.vector_class().__setitem__(slice(0, 0), [reference]))
+                    for use in sequence_uses if kind.in_sequences else ():
+                        with self.assertRaises(ValueError) as caught:
+                            use()
+                        self.assertEqual(str(caught.exception), refusal + " (in sequence element 0)")
 
     def test_reference_reads_the_element_that_now_stands_in_its_place(self):
         package = _peer_a.new_Package(RICH)
