@@ -77,7 +77,6 @@ Polygons makeMoldLayer(Slicer& slicer, size_t layer_nr, const MoldSettings& mold
                              .unionPolygons(model.offset(static_cast<int>(mold.width), ClipperLib::jtRound));
     }
     const coord_t roof_layer_count = mold.roof_height / layer_height;
-    // A negative roof height would reach for layers above this one: it makes no roof.
     if (roof_layer_count > 0 && layer_nr > 0)
     {
         // The model outline of the layer roof_layer_count below (not made a mold yet), grown by the width,

@@ -65,6 +65,17 @@ void sendForPreview(const Polygons& polygons)
     Application::getInstance().communication->sendPolygons(PrintFeatureType::OuterWall, polygons, 1, 1, Velocity(1.0));
 }
 
+/// The polygons of one level of all slicers, appended in mesh order.
+Polygons levelPolygons(const std::vector<std::unique_ptr<Slicer>>& slicers, int level)
+{
+    Polygons polygons;
+    for (const std::unique_ptr<Slicer>& slicer : slicers)
+    {
+        polygons.add(slicer->layers[level].polygons);
+    }
+    return polygons;
+}
+
 /// Warns when levels above the last woven one still have outlines: they lie within one chain spacing
 /// of their start, get no strands, and the print ends below the model's top.
 void warnOfUnwovenTop(const std::vector<std::unique_ptr<Slicer>>& slicers, int last_woven_level, int level_count,
@@ -73,10 +84,7 @@ void warnOfUnwovenTop(const std::vector<std::unique_ptr<Slicer>>& slicers, int l
     bool outlines_above = false;
     for (int level = last_woven_level + 1; level < level_count && !outlines_above; level++)
     {
-        for (const std::unique_ptr<Slicer>& slicer : slicers)
-        {
-            outlines_above = outlines_above || !slicer->layers[level].polygons.empty();
-        }
+        outlines_above = !levelPolygons(slicers, level).empty();
     }
     if (!outlines_above)
     {
@@ -172,16 +180,6 @@ void Weaver::weave(MeshGroup* meshgroup)
     WeaveLayer& top = wireFrame.layers.back();
     fillRoofs(top.supported, nothing_above, -1, top.z1, top.roofs);
     fillRoofs(wireFrame.bottom_outline, nothing_above, -1, wireFrame.layers.front().z0, wireFrame.bottom_infill);
-}
-
-Polygons Weaver::levelPolygons(const std::vector<std::unique_ptr<Slicer>>& slicers, int level)
-{
-    Polygons polygons;
-    for (const std::unique_ptr<Slicer>& slicer : slicers)
-    {
-        polygons.add(slicer->layers[level].polygons);
-    }
-    return polygons;
 }
 
 int Weaver::chainifyLevels(const std::vector<std::unique_ptr<Slicer>>& slicers, int starting_level, int level_count)

@@ -66,9 +66,6 @@ class Weaver
     void connections2moves(WeaveRoofPart& inset);
 
   private:
-    /// The polygons of one level of all slicers, appended in mesh order.
-    static Polygons levelPolygons(const std::vector<std::unique_ptr<Slicer>>& slicers, int level);
-
     /// Chains every level above the starting one into a new layer, skipping levels whose chain is empty.
     /// Returns the last level that gave a layer, or the starting level when none did.
     int chainifyLevels(const std::vector<std::unique_ptr<Slicer>>& slicers, int starting_level, int level_count);

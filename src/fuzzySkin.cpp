@@ -39,6 +39,12 @@ struct FuzzSettings
     coord_t first_point_range; //!< the first point lies this far along at most
 };
 
+/// The shortest distance between two consecutive fuzzy points for the average distance.
+coord_t minDistBetweenPoints(coord_t avg_dist_between_points)
+{
+    return avg_dist_between_points * 3 / 4;
+}
+
 /// p scaled to the length; a vector of size 0 gives (length, 0).
 Point scaledTo(const Point& p, coord_t size, coord_t wanted_length)
 {
@@ -149,13 +155,13 @@ void checkFuzzPointCount(const SliceMeshStorage& mesh, bool surface_mode, size_t
 {
     const coord_t length = longestFuzzedPart(mesh, surface_mode, start_layer);
     const coord_t max_points = static_cast<coord_t>(max_fuzzy_skin_points_per_part);
-    // Points lie at least min_dist_between_points apart.
-    if (length <= max_points * (avg_dist_between_points * 3 / 4))
+    if (length <= max_points * minDistBetweenPoints(avg_dist_between_points))
     {
         return;
     }
     const coord_t min_step = (length + max_points - 1) / max_points;
-    const coord_t working_distance = (4 * min_step + 2) / 3; // its three quarters reach min_step
+    // The smallest average distance whose shortest distance reaches min_step.
+    const coord_t working_distance = (4 * min_step + 2) / 3;
     mesh.settings.refuse("magic_fuzzy_skin_point_dist", "a distance of at least " + millimetres(working_distance) +
                                                             " mm, which keeps the fuzzy skin of each part within " +
                                                             std::to_string(max_fuzzy_skin_points_per_part) + " points");
@@ -181,7 +187,7 @@ void FffPolygonGenerator::processFuzzyWalls(SliceMeshStorage& mesh)
     {
         return;
     }
-    const FuzzSettings fuzz{fuzziness, avg_dist_between_points * 3 / 4, avg_dist_between_points / 2,
+    const FuzzSettings fuzz{fuzziness, minDistBetweenPoints(avg_dist_between_points), avg_dist_between_points / 2,
                             avg_dist_between_points * 3 / 8};
     const bool surface_mode = settings.get<ESurfaceMode>("magic_mesh_surface_mode") == ESurfaceMode::Surface;
     const size_t start_layer = settings.get<EPlatformAdhesion>("adhesion_type") == EPlatformAdhesion::Brim ? 1 : 0;

@@ -422,7 +422,7 @@ void Socket::Private::transfer()
             want_write = !outgoing.empty();
             want_read = received_bytes < max_size;
             closing = close_requested;
-            taken_now = bytesTaken();
+            taken_now = closing ? bytesTaken() : taken;
             stall_timeout = stall_timeout_ms;
         }
         if (taken_now != taken)
