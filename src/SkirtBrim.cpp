@@ -254,23 +254,6 @@ static void removeLinesOutsideMachine(SliceDataStorage& storage, size_t lines_no
     }
 }
 
-namespace
-{
-
-/// The adhesion extruder's lines: the offset of the last one, and how many planned lines were not made
-/// because the ring before them left the plate already.
-struct PrimaryLines
-{
-    int last_offset;
-    size_t lines_not_made;
-};
-
-} // namespace
-
-static PrimaryLines makePrimaryLines(coord_t start_distance, unsigned int primary_line_count,
-                                     coord_t primary_extruder_minimal_length, const Polygons& first_layer_outline,
-                                     Polygons& skirt_brim_primary_extruder);
-
 void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned int primary_line_count)
 {
     const bool is_skirt = start_distance > 0;
@@ -298,9 +281,9 @@ void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned
         start_distance = static_cast<int>(w / 2); // the first line's centre lies w outside the hull
     }
 
-    const PrimaryLines primary =
-        makePrimaryLines(start_distance, primary_line_count, primary_minimal_length, outline, primary_slot);
-    int last_offset = primary.last_offset;
+    size_t lines_not_made = 0;
+    int last_offset = generatePrimarySkirtBrimLines(start_distance, primary_line_count, primary_minimal_length, outline,
+                                                    primary_slot, &lines_not_made);
 
     if (supportInfillTrain().settings.get<bool>("support_brim_enable"))
     {
@@ -314,7 +297,7 @@ void SkirtBrim::generate(SliceDataStorage& storage, int start_distance, unsigned
     }
 
     generateOtherExtrudersLines(storage, outline, last_offset, w);
-    removeLinesOutsideMachine(storage, primary.lines_not_made);
+    removeLinesOutsideMachine(storage, lines_not_made);
 }
 
 /// Removes the support where the brim will lie (inside empty holes too, when they get no brim) and
@@ -390,18 +373,17 @@ coord_t SkirtBrim::firstLayerLineWidth(const ExtruderTrain& train)
     return lineWidth(train);
 }
 
-/// Appends the adhesion extruder's lines round first_layer_outline to skirt_brim_primary_extruder, up
-/// to the first ring that leaves the plate.
-static PrimaryLines makePrimaryLines(coord_t start_distance, unsigned int primary_line_count,
-                                     coord_t primary_extruder_minimal_length, const Polygons& first_layer_outline,
-                                     Polygons& skirt_brim_primary_extruder)
+int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned int primary_line_count,
+                                             coord_t primary_extruder_minimal_length,
+                                             const Polygons& first_layer_outline, Polygons& skirt_brim_primary_extruder,
+                                             size_t* lines_not_made)
 {
     const coord_t w = lineWidth(adhesionTrain());
     coord_t offset = start_distance - w / 2;
     // Lines of width 0 would all lie on top of each other.
     if (primary_line_count == 0 || w <= 0)
     {
-        return {static_cast<int>(offset), 0};
+        return static_cast<int>(offset);
     }
     const double min_hole_area = minimumHoleArea(w);
     const Polygons border = lineCentreBorder(machineBorder(meshGroupSettings()), w);
@@ -413,7 +395,11 @@ static PrimaryLines makePrimaryLines(coord_t start_distance, unsigned int primar
         if (!someLineInside(ring, border))
         {
             // The rings further out leave the machine as well, each with as many lines as this one.
-            return {static_cast<int>(offset), (primary_line_count - line_nr - 1) * ring.size()};
+            if (lines_not_made)
+            {
+                *lines_not_made = (primary_line_count - line_nr - 1) * ring.size();
+            }
+            return static_cast<int>(offset);
         }
         line_nr++;
         if (needsExtraLine(line_nr, primary_line_count, skirt_brim_primary_extruder, primary_extruder_minimal_length))
@@ -421,16 +407,7 @@ static PrimaryLines makePrimaryLines(coord_t start_distance, unsigned int primar
             primary_line_count++;
         }
     }
-    return {static_cast<int>(offset), 0};
-}
-
-int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned int primary_line_count,
-                                             coord_t primary_extruder_minimal_length,
-                                             const Polygons& first_layer_outline, Polygons& skirt_brim_primary_extruder)
-{
-    return makePrimaryLines(start_distance, primary_line_count, primary_extruder_minimal_length, first_layer_outline,
-                            skirt_brim_primary_extruder)
-        .last_offset;
+    return static_cast<int>(offset);
 }
 
 void SkirtBrim::generateSupportBrim(SliceDataStorage& storage)

@@ -27,12 +27,15 @@ class SkirtBrim
     static void getFirstLayerOutline(SliceDataStorage& storage, unsigned int primary_line_count, bool is_skirt,
                                      Polygons& first_layer_outline);
 
-    /// Appends the adhesion extruder's lines around first_layer_outline; returns the offset of the
-    /// last line (start_distance - w/2 when the count is 0).
+    /// Appends the adhesion extruder's lines around first_layer_outline, up to the first ring that
+    /// leaves the plate; returns the offset of the last line (start_distance - w/2 when the count is
+    /// 0). lines_not_made, when given, receives how many planned lines were not made because a ring
+    /// before them left the plate already.
     static int generatePrimarySkirtBrimLines(coord_t start_distance, unsigned int primary_line_count,
                                              coord_t primary_extruder_minimal_length,
                                              const Polygons& first_layer_outline,
-                                             Polygons& skirt_brim_primary_extruder);
+                                             Polygons& skirt_brim_primary_extruder,
+                                             size_t* lines_not_made = nullptr);
 
     /// Appends brim lines inside the first layer's support outline and removes the support under them.
     static void generateSupportBrim(SliceDataStorage& storage);
