@@ -59,7 +59,10 @@ std::shared_ptr<proto::GCodeLayer> gcode(const std::string& text)
     engine.socket = std::make_unique<Nexil::Socket>();
     engine.socket->registerMessageType(&proto::GCodeLayer::default_instance());
     engine.socket->connect("127.0.0.1", front_end.getListeningPort());
-    if (!waitForState(*engine.socket, Nexil::SocketState::Connected))
+    // Both ends connected: a front end that closes before it took the connection would leave the
+    // engine's end waiting in the listen queue instead of closed.
+    if (!waitForState(*engine.socket, Nexil::SocketState::Connected) ||
+        !waitForState(front_end, Nexil::SocketState::Connected))
     {
         std::exit(3);
     }
