@@ -231,9 +231,9 @@ void removeModelBelowOverhangs(const SliceDataStorage& storage, const SupportLay
     }
 }
 
-/// Cuts the support to the plate, less half its widest line, so that every support line lies wholly
-/// on it. The skirt and brim drop their own lines that would leave the plate.
-void keepSupportOnThePlate(const SliceDataStorage& storage, const MeshSupportSettings& config, int thread_count,
+/// Cuts the support at the plate's edge, less half its widest line, so that every support line lies
+/// wholly on the plate. The skirt and brim drop their own lines that would leave the plate.
+void cutSupportAtThePlatesEdge(const SliceDataStorage& storage, const MeshSupportSettings& config, int thread_count,
                            std::vector<Polygons>& support_areas)
 {
     const Polygons border = supportLineBorder(storage, config.max_line_width);
@@ -364,8 +364,8 @@ void walkDown(const SliceDataStorage& storage, MeshSupportWork& work, unsigned i
     work.new_support = std::vector<Polygons>();
 }
 
-/// The steps after the walk down: the support kept off the model (and on the build plate), and the
-/// storage's highest support layer raised to it.
+/// The steps after the walk down: the support kept off the model (and, for support only on the build
+/// plate, on it), cut at the plate's edge, and the storage's highest support layer raised to it.
 void finishMeshSupport(SliceDataStorage& storage, const SupportLayerOutlines& outlines, const MeshSupportWork& work,
                        unsigned int layer_count, std::vector<Polygons>& support_areas)
 {
@@ -383,7 +383,7 @@ void finishMeshSupport(SliceDataStorage& storage, const SupportLayerOutlines& ou
         removeModelBelowOverhangs(storage, outlines, config.layer_z_distance_top, layer_count, work.thread_count,
                                   support_areas);
     }
-    keepSupportOnThePlate(storage, config, work.thread_count, support_areas);
+    cutSupportAtThePlatesEdge(storage, config, work.thread_count, support_areas);
     raiseMaxFilledLayer(storage.support, support_areas);
     storage.support.generated = true;
 }

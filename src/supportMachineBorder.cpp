@@ -1,4 +1,4 @@
-// The machine border and the adhesion margin that support keeps inside it.
+// The machine border and the margins that support keeps inside it.
 #include "supportMachineBorder.h"
 
 #include "MeshGroup.h"

@@ -12,13 +12,13 @@ namespace lamira
 class SliceDataStorage;
 class Slicer;
 
-/// How far skirt, brim or raft of the current mesh group reach around the model: support keeps that
-/// far inside the machine border. Skirt and brim add the first-layer skirt line width of every other
-/// used extruder train; a raft adds its margin only.
+/// How far skirt, brim or raft of the current mesh group reach around the model: conical and tree
+/// support keep that far inside the machine border. Skirt and brim add the first-layer skirt line
+/// width of every other used extruder train; a raft adds its margin only.
 coord_t adhesionSize(const SliceDataStorage& storage);
 
-/// Where support may be: the machine border shrunk by the adhesion size, or the whole border when
-/// the adhesion would leave nothing of it.
+/// Where conical and tree support may be: the machine border shrunk by the adhesion size, or the
+/// whole border when the adhesion would leave nothing of it.
 Polygons supportBorder(const SliceDataStorage& storage);
 
 /// Where the lines of area support lie wholly on the plate: the machine border shrunk by half the

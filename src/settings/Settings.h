@@ -85,7 +85,8 @@ class Settings
     /// A whole number from 0 to maximum (at most 2^32 - 1).
     size_t getCountUpTo(const std::string& key, size_t maximum) const;
 
-    /// A duration in seconds that is not infinite; a negative one is taken as 0, as every duration is.
+    /// A duration in seconds below infinity and not NaN; a negative one (minus infinity too) is taken as
+    /// 0, as every duration is.
     Duration getPause(const std::string& key) const;
 
     /// A finite number of 0 or more.

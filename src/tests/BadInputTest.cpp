@@ -160,7 +160,7 @@ TEST(BadInputTest, MachineWithoutSizeIsRefused)
 
 // A job whose models give nothing to print ends with status 1 saying why, and leaves no G-code
 // file (an older one stays as it was). A mesh group that prints nothing beside one that does is
-// written as it always was. (A job without any printed mesh is skipped group by group.)
+// written all the same. (A job without any printed mesh is skipped group by group.)
 TEST(BadInputTest, JobThatPrintsNothingIsRefused)
 {
     test::TemporaryDirectory directory;

@@ -362,7 +362,7 @@ TEST(FeatureSettingsBadInputTest, ValuesWithAMeaningSliceLikeTheValueTheyStandFo
 }
 
 // A raft layer with a line spacing of 0 gets no lines: the interface layer, which has no border,
-// prints nothing, and every other layer is as before.
+// prints nothing, and every other layer is as with the usual spacing.
 TEST(FeatureSettingsBadInputTest, RaftLineSpacingOfZeroPrintsNoLines)
 {
     test::TemporaryDirectory directory;
