@@ -157,25 +157,33 @@ static bool countsForLayerCount(const Settings& mesh_settings)
            !mesh_settings.get<bool>("cutting_mesh");
 }
 
-/// Cuts the slices of a support mesh that lie above the machine's height, with a warning naming it.
-static void cutSupportAboveMachine(Slicer& slicer, const LayerHeights& heights, coord_t machine_height,
+/// Cuts the slices of a support mesh that lie above the machine's height, less the Z hop that the
+/// nozzle may make over them, with a warning naming it.
+static void cutSupportAboveMachine(Slicer& slicer, const LayerHeights& heights, coord_t machine_height, coord_t hop,
                                    const std::string& mesh_name)
 {
     bool cut = false;
     for (size_t layer_nr = 0; layer_nr < slicer.layers.size(); layer_nr++)
     {
         Polygons& polygons = slicer.layers[layer_nr].polygons;
-        if (!polygons.empty() && heights.printZ(layer_nr) > machine_height)
+        if (!polygons.empty() && heights.printZ(layer_nr) + hop > machine_height)
         {
             polygons.clear();
             cut = true;
         }
     }
-    if (cut)
+    if (!cut)
     {
-        logWarning("Support mesh %s reaches above the machine's height; its support is cut there.\n",
-                   mesh_name.c_str());
+        return;
     }
+    if (hop > 0)
+    {
+        logWarning("Support mesh %s reaches above the machine's height; its support is cut %g mm below it, by the "
+                   "largest Z hop.\n",
+                   mesh_name.c_str(), static_cast<double>(hop) / 1000.0);
+        return;
+    }
+    logWarning("Support mesh %s reaches above the machine's height; its support is cut there.\n", mesh_name.c_str());
 }
 
 /// Mold, conical overhang and cutting meshes on the fresh slices.
@@ -224,6 +232,7 @@ bool FffPolygonGenerator::sliceModel(MeshGroup* mesh_group, TimeKeeper& time_kee
     LayerHeights heights = readLayerHeights(settings);
     const coord_t machine_height = machineSize(settings, "machine_height");
     const coord_t ceiling = machine_height - heights.raft_raise; // the highest model Z printed under it
+    const coord_t support_mesh_hop = largestPossibleHop();       // over the support that meshes add
     const bool use_adaptive = settings.get<bool>("adaptive_layer_height_enabled");
     std::unique_ptr<AdaptiveLayerHeights> adaptive_heights;
     std::vector<AdaptiveLayer>* adaptive_layers = nullptr;
@@ -288,7 +297,7 @@ bool FffPolygonGenerator::sliceModel(MeshGroup* mesh_group, TimeKeeper& time_kee
         SliceMeshStorage& mesh_storage = storage.meshes.back();
         if (mesh.settings.get<bool>("support_mesh"))
         {
-            cutSupportAboveMachine(*slicers[mesh_idx], heights, machine_height, mesh.mesh_name);
+            cutSupportAboveMachine(*slicers[mesh_idx], heights, machine_height, support_mesh_hop, mesh.mesh_name);
         }
         if (!AreaSupport::handleSupportModifierMesh(storage, mesh.settings, slicers[mesh_idx]))
         {

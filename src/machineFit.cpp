@@ -168,9 +168,8 @@ coord_t printTop(const SliceDataStorage& storage)
 
 /// The largest Z hop of the used extruders: a travel hops by retraction_hop when retraction_hop_enabled,
 /// and a switch to an extruder hops by its retraction_hop whenever more than one is used.
-coord_t largestHop(const SliceDataStorage& storage)
+coord_t largestHopOf(const std::vector<bool>& used)
 {
-    const std::vector<bool> used = storage.getExtrudersUsed();
     const bool switches = std::count(used.begin(), used.end(), true) > 1;
     coord_t hop = 0;
     for (const ExtruderTrain& train : currentScene().extruders)
@@ -223,6 +222,11 @@ void checkPlate(const std::string& name, const Outlines& outlines, const Setting
 
 } // namespace
 
+coord_t largestPossibleHop()
+{
+    return largestHopOf(std::vector<bool>(currentScene().extruders.size(), true));
+}
+
 void refuseJobBeyondMachine(const SliceDataStorage& storage)
 {
     const Settings& settings = meshGroupSettings();
@@ -233,7 +237,8 @@ void refuseJobBeyondMachine(const SliceDataStorage& storage)
             checkPlate(mesh.mesh_name, meshOutlines(mesh), settings);
         }
     }
-    checkHeight("highest layer (raft and mold included)", printTop(storage), largestHop(storage), settings);
+    checkHeight("highest layer (raft and mold included)", printTop(storage), largestHopOf(storage.getExtrudersUsed()),
+                settings);
 }
 
 void refuseModelReaching(const MeshGroup& mesh_group, coord_t limit, coord_t raise, bool wire_print)

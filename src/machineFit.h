@@ -16,6 +16,10 @@ class WireFrame;
 /// its height.
 void refuseJobBeyondMachine(const SliceDataStorage& storage);
 
+/// The largest Z hop that any extruder of the scene may make, were every one of them used: before
+/// slicing, where the extruders that print are not known yet.
+coord_t largestPossibleHop();
+
 /// Ends the process (status 1, before slicing) naming the first mesh of the group that is printed
 /// as a model (with wire printing also a support mesh) and whose top reaches limit: the layers of
 /// the machine's height, sliced up to limit, do not hold it. raise is how far the print is lifted

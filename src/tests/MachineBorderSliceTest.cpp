@@ -638,6 +638,7 @@ TEST(MachineBorderSliceTest, MeshesFarAboveTheMachineAreSlicedOnlyUpToItsHeight)
         {"support mesh, adaptive layers", wide, {"support_mesh=true"}, {"adaptive_layer_height_enabled=true"}},
         {"support mesh over a raft", wide, {"support_mesh=true"}, {"adhesion_type=raft"}},
         {"support mesh without drop-down", wide, {"support_mesh=true", "support_mesh_drop_down=false"}, {}},
+        {"support mesh under Z hops", wide, {"support_mesh=true"}, {"retraction_hop_enabled=true", "retraction_hop=1"}},
         {"infill mesh", narrow, {"infill_mesh=true"}, {}},
         {"cutting mesh", narrow, {"cutting_mesh=true"}, {}},
         {"anti-overhang mesh", wide, {"anti_overhang_mesh=true"}, {"support_enable=true"}},
@@ -659,10 +660,10 @@ TEST(MachineBorderSliceTest, MeshesFarAboveTheMachineAreSlicedOnlyUpToItsHeight)
         EXPECT_LE(layerCount(result.gcode), static_cast<long>(machine_height / layer_height) + 3);
         EXPECT_LE(highestZ(result.gcode), machine_height + 0.001);
         const bool cut = c.mesh_settings.front() == "support_mesh=true";
-        EXPECT_EQ(result.err.find("Support mesh " + c.mesh + " reaches above the machine's height; its support is cut "
-                                  "there.\n") != std::string::npos,
-                  cut)
-            << result.err;
+        const bool hops = !c.settings.empty() && c.settings.front() == "retraction_hop_enabled=true";
+        const std::string warning = "Support mesh " + c.mesh + " reaches above the machine's height; its support is cut " +
+                                    (hops ? "1 mm below it, by the largest Z hop.\n" : "there.\n");
+        EXPECT_EQ(result.err.find(warning) != std::string::npos, cut) << result.err;
         if (cut)
         {
             EXPECT_NE(result.gcode.find(";TYPE:SUPPORT\n"), std::string::npos);
