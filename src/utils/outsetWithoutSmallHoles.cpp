@@ -16,10 +16,12 @@ namespace lamira
 namespace
 {
 
-/// How much farther than its own corners from a hole's centre every polygon that stays lies (um). A
-/// path of the hole outset by d lies within d + radius + 1 of the centre, so at least d - 49 inside
-/// the rest; the round joins of the rest's outset cut into it by at most 2.25 arc tolerances (the
-/// last step of an arc may be half a step longer) and 1 um of rounding.
+/// How much farther than its own corners from a hole's centre every polygon that stays lies, and how
+/// much more than twice that radius the distance is, for the hole to be left out (um). A path of the
+/// hole outset by d lies within d + radius + 1 of the centre, so at least d - 49 inside the rest, and
+/// every point of the hole lies within d - 50 of the polygon round it; the round joins of an outset
+/// cut into it by at most 2.25 arc tolerances (the last step of an arc may be half a step longer)
+/// and 1 um of rounding.
 constexpr double hole_margin = 50.0;
 
 /// Rounding of the closest points to a polygon's edges (um).
@@ -123,8 +125,7 @@ OutsetWithoutSmallHoles::OutsetWithoutSmallHoles(const Polygons& area, double mi
     for (size_t poly_idx = 0; poly_idx < united.size(); poly_idx++)
     {
         ConstPolygonRef polygon = united[poly_idx];
-        const double polygon_area = polygon.area();
-        if (polygon.empty() || polygon_area >= 0 || polygon_area <= min_hole_area)
+        if (polygon.empty() || polygon.area() >= 0)
         {
             continue;
         }
@@ -134,7 +135,7 @@ OutsetWithoutSmallHoles::OutsetWithoutSmallHoles(const Polygons& area, double mi
         {
             radius = std::max(radius, std::sqrt(static_cast<double>(lengthSquared(corner - centre))));
         }
-        small_holes.push_back({poly_idx, centre, std::ceil(radius)});
+        holes.push_back({poly_idx, centre, std::ceil(radius)});
     }
 }
 
@@ -163,12 +164,12 @@ Polygons OutsetWithoutSmallHoles::outset(coord_t distance)
 {
     LAMIRA_ASSERT(distance > 0 && "only outsets leave holes out");
     left_out_count = 0;
-    if (small_holes.empty())
+    if (holes.empty())
     {
         return wholeOutset(distance);
     }
     const std::vector<ClipperLib::Path> paths = RoundOutsetPaths::of(united, distance, Polygons::arc_tolerance);
-    const std::vector<bool> leave_out = leftOut(paths);
+    const std::vector<bool> leave_out = leftOut(paths, distance);
     const std::vector<ClipperLib::cInt> heights = heightsLeftOut(paths, leave_out);
     if (heights.empty())
     {
@@ -209,12 +210,14 @@ Polygons OutsetWithoutSmallHoles::outset(coord_t distance)
     return ring;
 }
 
-std::vector<bool> OutsetWithoutSmallHoles::leftOut(const std::vector<ClipperLib::Path>& paths) const
+std::vector<bool> OutsetWithoutSmallHoles::leftOut(const std::vector<ClipperLib::Path>& paths,
+                                                   coord_t distance) const
 {
     std::vector<bool> leave_out(united.size(), false);
-    for (const SmallHole& hole : small_holes)
+    for (const Hole& hole : holes)
     {
-        leave_out[hole.poly_idx] = sweepKeepsEveryCorner(paths[hole.poly_idx]);
+        const bool closes = 2 * hole.radius + hole_margin <= static_cast<double>(distance);
+        leave_out[hole.poly_idx] = closes && sweepKeepsEveryCorner(paths[hole.poly_idx]);
     }
     keepHolesNearOthers(leave_out);
     return leave_out;
@@ -245,7 +248,7 @@ void OutsetWithoutSmallHoles::keepHolesNearOthers(std::vector<bool>& leave_out) 
         }
         const BoxIndex edge_index(std::move(boxes));
         std::vector<unsigned int> near;
-        for (const SmallHole& hole : small_holes)
+        for (const Hole& hole : holes)
         {
             if (!leave_out[hole.poly_idx])
             {

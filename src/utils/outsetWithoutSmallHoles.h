@@ -16,12 +16,12 @@ namespace lamira
  * offsetter's union crosses the paths of all of them, each as wide as the distance, so that every
  * outset would cost about the square of the distance times the holes.
  *
- * The holes of less than min_hole_area far enough from everything else are left out of the union:
- * their paths lie inside the outset of the rest, so the rest's outset has the same outline, and what
- * they add is at most a hole smaller than themselves, which is removed anyway. A thin path, far beside
- * the area, keeps the heights of their corners in the union, where the sweep stops (and rounds the
- * crossings in between), and comes out of it again. An outset that keeps more than one polygon would
- * depend on the order in which the sweep meets them, which other paths change: that one is made
+ * The holes that an outset closes (every corner within half the distance, less a margin, of one
+ * point) and that lie far enough from everything else are left out of its union: their paths lie
+ * inside the outset of the rest, which is then the same area with the same outline. A thin path, far
+ * beside the area, keeps the heights of their corners in the union, where the sweep stops (and rounds
+ * the crossings in between), and comes out of it again. An outset that keeps more than one polygon
+ * would depend on the order in which the sweep meets them, which other paths change: that one is made
  * whole, as is one from which no hole can be left out.
  */
 class OutsetWithoutSmallHoles
@@ -42,8 +42,8 @@ class OutsetWithoutSmallHoles
     static void removeSmallHoles(Polygons& ring, double min_hole_area);
 
   private:
-    /// A small hole of the united area: the circle round its corners.
-    struct SmallHole
+    /// A hole of the united area: the circle round its corners.
+    struct Hole
     {
         size_t poly_idx;
         Point centre;
@@ -52,16 +52,16 @@ class OutsetWithoutSmallHoles
 
     Polygons united; //!< the area as the offset unites it first
     double min_hole_area;
-    std::vector<SmallHole> small_holes;
+    std::vector<Hole> holes;
     size_t left_out_count = 0;
 
     Polygons wholeOutset(coord_t distance) const;
 
     /// Which polygons of united the outset by distance may leave out of its union, given their paths.
-    std::vector<bool> leftOut(const std::vector<ClipperLib::Path>& paths) const;
+    std::vector<bool> leftOut(const std::vector<ClipperLib::Path>& paths, coord_t distance) const;
 
-    /// Keeps every small hole from leave_out that comes within its radius and margin of a polygon that
-    /// stays, until none does.
+    /// Keeps every hole from leave_out that comes within its radius and margin of a polygon that stays,
+    /// until none does.
     void keepHolesNearOthers(std::vector<bool>& leave_out) const;
 };
 

@@ -92,7 +92,7 @@ std::vector<Layout> layouts()
             {"cubes 0.25 mm, 0.55 mm apart, thin lines", squareField(15, 250, 550, Point(-50000, 20000)), 350, true},
             {"cubes shaken hard, wide lines", squareField(14, 350, 650, Point(0, 0), 0, 60, 3), 500, true},
             {"two rows of cubes", two_rows, 400, true},
-            {"perforated plate", perforatedPlate(5, 3000, 6000), 400, true},
+            {"perforated plate", perforatedPlate(8, 1000, 3000), 400, true},
             {"two fields apart", two_fields, 400, false},
             {"field in a frame", framed, 400, true}};
 }
@@ -112,7 +112,7 @@ Polygons wholeRing(const Polygons& area, coord_t distance, double min_hole_area)
 // heights everywhere), turned and shaken fields (holes of every shape), holes near the rim, a plate
 // whose small holes stay open in the first rings, two fields apart (two rings: made whole) and a field
 // in a frame (two rings until they merge). The layouts with small holes do leave them out of most
-// rings.
+// rings (those of the plate once they close).
 TEST(OutsetWithoutSmallHolesTest, RingsAreThoseOfTheWholeOffset)
 {
     for (const Layout& layout : layouts())
@@ -141,19 +141,24 @@ TEST(OutsetWithoutSmallHolesTest, RingsAreThoseOfTheWholeOffset)
     }
 }
 
-// Holes are left out only when they are small and nothing else comes near: at an outset that closes
-// every hole of a plate, the hole that holds an island and a slit of 0.5 x 50 mm (25 mm2, which a brim
-// of 0.4 mm lines keeps while it is open) stay in the union, the eight other holes of 3 x 3 mm do not.
-TEST(OutsetWithoutSmallHolesTest, HolesWithIslandsAndLargeHolesStay)
+// Holes are left out only when the outset closes them and nothing else comes near: at an outset that
+// closes every hole of a plate, the hole that holds an island and a slit of 0.5 x 50 mm (which closes,
+// but reaches far) stay in the union, the eight other holes of 3 x 3 mm do not; at an outset that
+// leaves those holes open, they all stay.
+TEST(OutsetWithoutSmallHolesTest, OnlyHolesThatCloseFarFromAllElseAreLeftOut)
 {
     Polygons plate = perforatedPlate(3, 3000, 6000);
     plate.paths[0] = squarePath(0, 0, 18000, 80000);
     plate.paths.push_back(squareHolePath(8750, 22000, 9250, 72000));
-    OutsetWithoutSmallHoles outsets(plate, minHoleArea(400));
-    const Polygons ring = outsets.outset(1600);
-    EXPECT_EQ(ring.paths, wholeRing(plate, 1600, minHoleArea(400)).paths);
-    EXPECT_EQ(ring.size(), 1);
+    const double min_hole_area = minHoleArea(400);
+    OutsetWithoutSmallHoles outsets(plate, min_hole_area);
+    const Polygons closed = outsets.outset(4400);
+    EXPECT_EQ(closed.paths, wholeRing(plate, 4400, min_hole_area).paths);
+    EXPECT_EQ(closed.size(), 1);
     EXPECT_EQ(outsets.leftOutCount(), 8);
+    const Polygons open = outsets.outset(1200);
+    EXPECT_EQ(open.paths, wholeRing(plate, 1200, min_hole_area).paths);
+    EXPECT_EQ(outsets.leftOutCount(), 0);
 }
 
 } // namespace lamira
