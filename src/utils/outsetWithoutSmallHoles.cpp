@@ -210,8 +210,7 @@ Polygons OutsetWithoutSmallHoles::outset(coord_t distance)
     return ring;
 }
 
-std::vector<bool> OutsetWithoutSmallHoles::leftOut(const std::vector<ClipperLib::Path>& paths,
-                                                   coord_t distance) const
+std::vector<bool> OutsetWithoutSmallHoles::leftOut(const std::vector<ClipperLib::Path>& paths, coord_t distance) const
 {
     std::vector<bool> leave_out(united.size(), false);
     for (const Hole& hole : holes)
