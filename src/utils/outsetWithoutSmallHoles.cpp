@@ -17,11 +17,11 @@ namespace
 {
 
 /// How much farther than its own corners from a hole's centre every polygon that stays lies, and how
-/// much more than twice that radius the distance is, for the hole to be left out (um). A path of the
-/// hole outset by d lies within d + radius + 1 of the centre, so at least d - 49 inside the rest, and
-/// every point of the hole lies within d - 50 of the polygon round it; the round joins of an outset
-/// cut into it by at most 2.25 arc tolerances (the last step of an arc may be half a step longer)
-/// and 1 um of rounding.
+/// much more than twice that radius the distance is, for the hole to be left out (um). Every point of
+/// such a hole lies within d - 50 of its border, so its own path outset by d winds round no point in
+/// the negative (the round joins of an outset cut into it by at most 2.25 arc tolerances, as the last
+/// step of an arc may be half a step longer, and 1 um of rounding); and that path lies within
+/// d + radius + 1 of the centre, so at least d - 49 inside the outset of the rest.
 constexpr double hole_margin = 50.0;
 
 /// Rounding of the closest points to a polygon's edges (um).
@@ -107,6 +107,55 @@ std::vector<ClipperLib::cInt> heightsLeftOut(const std::vector<ClipperLib::Path>
     return heights;
 }
 
+/// The edges of some polygons, and a box index of them.
+struct EdgeIndex
+{
+    std::vector<std::pair<Point, Point>> edges;
+    BoxIndex boxes;
+
+    /// Whether some edge comes within reach of p.
+    bool near(const Point& p, double reach) const
+    {
+        const int64_t reach2 = static_cast<int64_t>(std::ceil(reach * reach));
+        std::vector<unsigned int> candidates;
+        boxes.within(p, reach2, candidates);
+        for (const unsigned int edge_idx : candidates)
+        {
+            const std::pair<Point, Point>& edge = edges[edge_idx];
+            if (lengthSquared(LinearAlg2D::getClosestPointOnSegment(p, edge.first, edge.second) - p) <= reach2)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+/// The edges of the polygons of area that are not left out.
+EdgeIndex edgesKept(const Polygons& area, const std::vector<bool>& leave_out)
+{
+    EdgeIndex index;
+    std::vector<AABB> boxes;
+    for (size_t poly_idx = 0; poly_idx < area.size(); poly_idx++)
+    {
+        if (leave_out[poly_idx])
+        {
+            continue;
+        }
+        ConstPolygonRef polygon = area[poly_idx];
+        for (size_t corner_idx = 0; corner_idx < polygon.size(); corner_idx++)
+        {
+            const Point& from = polygon[corner_idx];
+            const Point& to = polygon[(corner_idx + 1) % polygon.size()];
+            index.edges.emplace_back(from, to);
+            boxes.emplace_back(Point(std::min(from.X, to.X), std::min(from.Y, to.Y)),
+                               Point(std::max(from.X, to.X), std::max(from.Y, to.Y)));
+        }
+    }
+    index.boxes = BoxIndex(std::move(boxes));
+    return index;
+}
+
 /// The union the offsetter makes of its paths (positive fill).
 Polygons unitePositive(const ClipperLib::Paths& paths)
 {
@@ -176,6 +225,20 @@ Polygons OutsetWithoutSmallHoles::outset(coord_t distance)
         return wholeOutset(distance);
     }
 
+    Polygons ring = uniteKept(paths, leave_out, heights);
+    removeSmallHoles(ring, min_hole_area);
+    if (ring.size() != 1)
+    {
+        return wholeOutset(distance);
+    }
+    left_out_count = static_cast<size_t>(std::count(leave_out.begin(), leave_out.end(), true));
+    return ring;
+}
+
+Polygons OutsetWithoutSmallHoles::uniteKept(const std::vector<ClipperLib::Path>& paths,
+                                            const std::vector<bool>& leave_out,
+                                            const std::vector<ClipperLib::cInt>& heights)
+{
     ClipperLib::Paths kept;
     ClipperLib::cInt right = std::numeric_limits<ClipperLib::cInt>::min();
     for (size_t poly_idx = 0; poly_idx < paths.size(); poly_idx++)
@@ -201,12 +264,6 @@ Polygons OutsetWithoutSmallHoles::outset(coord_t distance)
             ring.paths.push_back(std::move(path));
         }
     }
-    removeSmallHoles(ring, min_hole_area);
-    if (ring.size() != 1)
-    {
-        return wholeOutset(distance);
-    }
-    left_out_count = static_cast<size_t>(std::count(leave_out.begin(), leave_out.end(), true));
     return ring;
 }
 
@@ -227,46 +284,14 @@ void OutsetWithoutSmallHoles::keepHolesNearOthers(std::vector<bool>& leave_out) 
     for (bool kept_more = true; kept_more;)
     {
         kept_more = false;
-        std::vector<std::pair<Point, Point>> edges;
-        std::vector<AABB> boxes;
-        for (size_t poly_idx = 0; poly_idx < united.size(); poly_idx++)
-        {
-            if (leave_out[poly_idx])
-            {
-                continue;
-            }
-            ConstPolygonRef polygon = united[poly_idx];
-            for (size_t corner_idx = 0; corner_idx < polygon.size(); corner_idx++)
-            {
-                const Point& from = polygon[corner_idx];
-                const Point& to = polygon[(corner_idx + 1) % polygon.size()];
-                edges.emplace_back(from, to);
-                boxes.emplace_back(Point(std::min(from.X, to.X), std::min(from.Y, to.Y)),
-                                   Point(std::max(from.X, to.X), std::max(from.Y, to.Y)));
-            }
-        }
-        const BoxIndex edge_index(std::move(boxes));
-        std::vector<unsigned int> near;
+        const EdgeIndex kept_edges = edgesKept(united, leave_out);
         for (const Hole& hole : holes)
         {
-            if (!leave_out[hole.poly_idx])
+            if (leave_out[hole.poly_idx] &&
+                kept_edges.near(hole.centre, hole.radius + hole_margin + closest_point_slack))
             {
-                continue;
-            }
-            const double reach = hole.radius + hole_margin + closest_point_slack;
-            const int64_t reach2 = static_cast<int64_t>(std::ceil(reach * reach));
-            near.clear();
-            edge_index.within(hole.centre, reach2, near);
-            for (const unsigned int edge_idx : near)
-            {
-                const std::pair<Point, Point>& edge = edges[edge_idx];
-                const Point closest = LinearAlg2D::getClosestPointOnSegment(hole.centre, edge.first, edge.second);
-                if (lengthSquared(closest - hole.centre) <= reach2)
-                {
-                    leave_out[hole.poly_idx] = false;
-                    kept_more = true;
-                    break;
-                }
+                leave_out[hole.poly_idx] = false;
+                kept_more = true;
             }
         }
     }

@@ -60,6 +60,11 @@ class OutsetWithoutSmallHoles
     /// Which polygons of united the outset by distance may leave out of its union, given their paths.
     std::vector<bool> leftOut(const std::vector<ClipperLib::Path>& paths, coord_t distance) const;
 
+    /// The offsetter's union of the paths that are not left out, without what the path at the heights
+    /// (ascending) of the corners of those left out adds beside them.
+    static Polygons uniteKept(const std::vector<ClipperLib::Path>& paths, const std::vector<bool>& leave_out,
+                              const std::vector<ClipperLib::cInt>& heights);
+
     /// Keeps every hole from leave_out that comes within its radius and margin of a polygon that stays,
     /// until none does.
     void keepHolesNearOthers(std::vector<bool>& leave_out) const;
