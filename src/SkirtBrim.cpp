@@ -99,7 +99,7 @@ class GrowingOutline
     bool merged = false;
     Polygons base; //!< the first ring whose parts merged
     coord_t base_offset = 0;
-    std::unique_ptr<OutsetWithoutSmallHoles> base_outsets; //!< of base, once a ring without holes is asked
+    std::unique_ptr<OutsetWithoutSmallHoles> base_outsets; //!< of base, once a ring without small holes is asked
 };
 
 /// Whether one more line is due after line_nr lines of line_count: the slot is still shorter than
