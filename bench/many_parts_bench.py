@@ -9,10 +9,11 @@ and peak memory per run and the engine's stage times ("-v"): the brim is made in
 stage, the travels and the part order in "export".
 
 Then two fields of the sizes that once grew with the square of their parts per layer: posts of 2 x 2 mm,
-3 mm apart (pitch), 100 mm tall, with a skirt (400, 900 and 3,600 posts), and 100,489 (317 x 317) cubes
-of 0.3 mm, 0.6 mm apart, with the sample printer's own brim; each on one thread and on all threads, with
-the stage times of walls and skins ("inset+skin"), of support, shields, adhesion and gaps ("support")
-and of the export.
+3 mm apart (pitch), 100 mm tall, with a skirt (400, 900 and 3,600 posts), and 10,000 (100 x 100) and
+100,489 (317 x 317) cubes of 0.3 mm, 0.6 mm apart, with the sample printer's own brim, whose first ring
+merges the cubes round a small hole between every four of them; each on one thread and on all threads,
+with the stage times of walls and skins ("inset+skin"), of support, shields, adhesion and gaps
+("support") and of the export.
 
 Usage: bench/many_parts_bench.py [--quick] [BUILD_DIR]   (default build/; --quick skips the largest)
 
@@ -33,6 +34,20 @@ Before, the brim offset each ring from the thousands of parts, whose offsets ove
 ring, and the export searched every part's outline for each move into a part and for the order of the
 parts (both quadratic); after, the rings grow from the first ring in which the parts merge and the
 searches use grids.
+
+The cubes of 0.3 mm with the sample printer's brim (wall s, CPU s, peak MiB; the support stage, which
+makes the brim, in brackets):
+
+| cubes | threads | before | after |
+|---:|---|---:|---:|
+| 10,000 | 1 | 54.94, 54.8, 52 (54.68) | 1.08, 0.75, 48 (0.44) |
+| 10,000 | all | 59.78, 54.4, 79 (59.51) | 0.70, 0.77, 93 (0.44) |
+| 100,489 | 1 | 460.03, 454.6, 403 (456.59) | 9.80, 9.78, 403 (6.38) |
+| 100,489 | all | 464.46, 464.4, 637 (460.69) | 9.97, 10.69, 706 (6.39) |
+
+Before, each ring after the first crossed the paths of the ring's thousands of small holes between the
+cubes, each as wide as the ring's distance from them; after, the holes that the ring closes are left
+out of its union, with the same G-code.
 """
 import os
 import tempfile
@@ -64,8 +79,8 @@ def scaling_fields(engine, quick, work):
     """The posts with a skirt and the small cubes with the default brim: rows for print_scaling."""
     fields = [("posts", side, ["-s", "adhesion_type=skirt"], squares(side, POST_SIZE, POST_PITCH, POST_HEIGHT))
               for side in ([20, 30] if quick else [20, 30, 60])]
-    if not quick:
-        fields.append(("cubes", 317, [], squares(317, SMALL_CUBE, 2 * SMALL_CUBE, SMALL_CUBE)))
+    fields += [("cubes", side, [], squares(side, SMALL_CUBE, 2 * SMALL_CUBE, SMALL_CUBE))
+               for side in ([100] if quick else [100, 317])]
     rows = []
     for name, side, settings, triangles in fields:
         model = os.path.join(work, name + ".stl")

@@ -1,6 +1,7 @@
 #include "SkirtBrim.h"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "Application.h"
@@ -14,6 +15,7 @@
 #include "utils/AABB.h"
 #include "utils/closedLength.h"
 #include "utils/logoutput.h"
+#include "utils/outsetWithoutSmallHoles.h"
 #include "utils/polygonUtils.h"
 
 namespace lamira
@@ -36,25 +38,10 @@ static coord_t lineWidth(const ExtruderTrain& train)
     return static_cast<coord_t>(width * train.settings.get<Ratio>("initial_layer_line_width_factor"));
 }
 
-/// Removes the holes smaller than min_hole_area (a negative area, um2) from ring.
-static void removeSmallHoles(Polygons& ring, double min_hole_area)
-{
-    for (unsigned int poly_idx = 0; poly_idx < ring.size();)
-    {
-        const double area = ring[poly_idx].area();
-        if (area < 0 && area > min_hole_area)
-        {
-            ring.remove(poly_idx); // the last polygon takes its place: look at this index again
-            continue;
-        }
-        poly_idx++;
-    }
-}
-
 /// Appends ring without its small holes to slot; returns what was appended.
 static Polygons addRing(Polygons ring, double min_hole_area, Polygons& slot)
 {
-    removeSmallHoles(ring, min_hole_area);
+    OutsetWithoutSmallHoles::removeSmallHoles(ring, min_hole_area);
     slot.add(ring);
     return ring;
 }
@@ -68,7 +55,8 @@ constexpr size_t many_parts = 64;
  * outline of many parts holds fewer polygons than the outline (its parts have merged), the later rings
  * grow from that ring instead: the same area (growing by a and then by b grows by a + b), with round
  * joins of their own, within the arc tolerance of the direct offset. Other outlines always grow
- * directly.
+ * directly. Parts that merge may leave thousands of small holes between them, which the rings without
+ * small holes leave out of their unions.
  */
 class GrowingOutline
 {
@@ -89,11 +77,29 @@ class GrowingOutline
         return ring;
     }
 
+    /// grownBy(offset) without its holes of less than min_hole_area (negative, um2, the same at every
+    /// call).
+    Polygons grownWithoutSmallHoles(coord_t offset, double min_hole_area)
+    {
+        if (!merged)
+        {
+            Polygons ring = grownBy(offset);
+            OutsetWithoutSmallHoles::removeSmallHoles(ring, min_hole_area);
+            return ring;
+        }
+        if (!base_outsets)
+        {
+            base_outsets = std::make_unique<OutsetWithoutSmallHoles>(base, min_hole_area);
+        }
+        return base_outsets->outset(offset - base_offset);
+    }
+
   private:
     const Polygons& outline;
     bool merged = false;
     Polygons base; //!< the first ring whose parts merged
     coord_t base_offset = 0;
+    std::unique_ptr<OutsetWithoutSmallHoles> base_outsets; //!< of base, once a ring without small holes is asked
 };
 
 /// Whether one more line is due after line_nr lines of line_count: the slot is still shorter than
@@ -391,7 +397,8 @@ int SkirtBrim::generatePrimarySkirtBrimLines(coord_t start_distance, unsigned in
     for (unsigned int line_nr = 0; line_nr < primary_line_count;)
     {
         offset += w;
-        const Polygons ring = addRing(growing.grownBy(offset), min_hole_area, skirt_brim_primary_extruder);
+        const Polygons ring = growing.grownWithoutSmallHoles(offset, min_hole_area);
+        skirt_brim_primary_extruder.add(ring);
         if (!someLineInside(ring, border))
         {
             // The rings further out leave the machine as well, each with as many lines as this one.

@@ -212,6 +212,9 @@ class Polygon : public PolygonRef
 class Polygons
 {
   public:
+    /// The arc tolerance of every offset (um): round joins leave the circle by at most this much.
+    static constexpr double arc_tolerance = 10.0;
+
     ClipperLib::Paths paths;
 
     Polygons() = default;

@@ -9,7 +9,7 @@ namespace lamira
 namespace
 {
 
-constexpr double arc_tolerance = 10.0; // um
+constexpr double arc_tolerance = Polygons::arc_tolerance;
 constexpr double default_miter_limit = 1.2;
 constexpr int convex_hull_outset = 100000; // um: fills concavities narrower than about 200 mm
 

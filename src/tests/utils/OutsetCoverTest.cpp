@@ -33,18 +33,6 @@ Polygons grid(int columns, int rows, coord_t size, coord_t pitch, Point origin =
     return result;
 }
 
-/// A regular polygon of corners corners round centre, turned by angle (radians).
-ClipperLib::Path regularPath(const Point& centre, coord_t radius, int corners, double angle)
-{
-    ClipperLib::Path path;
-    for (int corner = 0; corner < corners; corner++)
-    {
-        const double a = angle + 2 * M_PI * corner / corners;
-        path.emplace_back(centre.X + std::llround(radius * std::cos(a)), centre.Y + std::llround(radius * std::sin(a)));
-    }
-    return path;
-}
-
 /// Scattered shapes of several kinds: triangles, turned squares, discs of many corners, slivers and
 /// some exact duplicates, over a field of side field.
 Polygons scattered(unsigned int seed, int count, coord_t field)

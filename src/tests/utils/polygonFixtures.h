@@ -1,6 +1,8 @@
 #ifndef TESTS_UTILS_POLYGON_FIXTURES_H
 #define TESTS_UTILS_POLYGON_FIXTURES_H
 
+#include <cmath>
+
 #include "utils/polygon.h"
 
 namespace lamira
@@ -24,6 +26,18 @@ inline Polygons rectangle(coord_t x0, coord_t y0, coord_t x1, coord_t y1)
     Polygons result;
     result.paths.push_back(squarePath(x0, y0, x1, y1));
     return result;
+}
+
+/// A regular polygon of corners corners round centre, turned by angle (radians).
+inline ClipperLib::Path regularPath(const Point& centre, coord_t radius, int corners, double angle)
+{
+    ClipperLib::Path path;
+    for (int corner = 0; corner < corners; corner++)
+    {
+        const double a = angle + 2 * M_PI * corner / corners;
+        path.emplace_back(centre.X + std::llround(radius * std::cos(a)), centre.Y + std::llround(radius * std::sin(a)));
+    }
+    return path;
 }
 
 /// Three nested squares: 0 the outline (0..100), 1 a hole (20..80), 2 an island in the hole (40..60).
