@@ -312,7 +312,7 @@ void FffGcodeWriter::setConfigFanSpeedLayerTime()
         fan_speed_layer_time_settings.cool_fan_speed_0 = settings.get<Ratio>("cool_fan_speed_0") * 100.0;
         fan_speed_layer_time_settings.cool_fan_speed_min = settings.get<Ratio>("cool_fan_speed_min") * 100.0;
         fan_speed_layer_time_settings.cool_fan_speed_max = settings.get<Ratio>("cool_fan_speed_max") * 100.0;
-        fan_speed_layer_time_settings.cool_min_speed = settings.get<Velocity>("cool_min_speed");
+        fan_speed_layer_time_settings.cool_min_speed = settings.getFiniteNumber("cool_min_speed");
         fan_speed_layer_time_settings.cool_fan_full_layer = settings.get<LayerIndex>("cool_fan_full_layer");
         if (!settings.get<bool>("cool_fan_enabled"))
         {

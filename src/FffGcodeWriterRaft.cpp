@@ -37,7 +37,7 @@ RaftLayerSettings raftLayerSettings(const Settings& settings, const std::string&
     const coord_t line_width = settings.getPositiveLength(prefix + "_line_width");
     return {settings.getPositiveLength(prefix + "_thickness"),
             settings.getLineDistance(prefix + "_line_spacing", line_width), line_width,
-            settings.getPercentWithin(prefix + "_fan_speed", 0, 100)};
+            settings.get<Ratio>(prefix + "_fan_speed")};
 }
 
 /// The raft outline shrunk by half the layer's line width, simplified; polygons that simplification

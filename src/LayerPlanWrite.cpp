@@ -48,7 +48,7 @@ struct TrainWriteSettings
     bool end_pos_abs;
 
     explicit TrainWriteSettings(const Settings& settings)
-        : max_feedrate_z_override(settings.get<Velocity>("max_feedrate_z_override")),
+        : max_feedrate_z_override(settings.getFiniteNumber("max_feedrate_z_override")),
           retract_at_layer_change(settings.get<bool>("retract_at_layer_change")),
           speed_travel(settings.get<Velocity>("speed_travel")), coasting_enable(settings.get<bool>("coasting_enable")),
           cool_lift_head(settings.get<bool>("cool_lift_head")),
@@ -221,7 +221,8 @@ void LayerPlanWriter::switchExtruder(size_t extruder_plan_idx)
     const SliceDataStorage& storage = plan.storage;
     gcode.switchExtruder(extruder_plan.extruder_nr, storage.switch_retraction_configs[previous_extruder],
                          extruder_plan.paths[0].points[0], storage.retraction_configs[extruder_plan.extruder_nr].z_hop);
-    const Velocity max_feedrate_z = extruderSettings(extruder_plan.extruder_nr).get<Velocity>("max_feedrate_z_override");
+    const Velocity max_feedrate_z =
+        extruderSettings(extruder_plan.extruder_nr).getFiniteNumber("max_feedrate_z_override");
     if (max_feedrate_z > 0)
     {
         gcode.writeMaxZFeedrate(max_feedrate_z);

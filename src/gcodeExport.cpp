@@ -162,7 +162,7 @@ void GCodeExport::preSetup()
     bool every_extruder_overrides_z_feedrate = true;
     for (const ExtruderTrain& train : scene.extruders)
     {
-        if (train.settings.get<Velocity>("max_feedrate_z_override") <= 0)
+        if (train.settings.getFiniteNumber("max_feedrate_z_override") <= 0)
         {
             every_extruder_overrides_z_feedrate = false;
             break;

@@ -210,7 +210,8 @@ bool printsSomething(const SupportInfillPart& part, double min_area)
 void AreaSupport::generateGradualSupport(SliceDataStorage& storage)
 {
     const Settings& train = supportInfillSettings();
-    const uint32_t step_height = static_cast<uint32_t>(train.getPositiveLength("gradual_support_infill_step_height"));
+    const uint32_t step_height =
+        static_cast<uint32_t>(train.getNonNegativeLength("gradual_support_infill_step_height"));
     const uint32_t layer_height = static_cast<uint32_t>(meshGroupSettings().get<coord_t>("layer_height"));
     GradualSampling sampling;
     sampling.step_layer_count = (layer_height / 2 + step_height) / layer_height;

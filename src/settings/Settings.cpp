@@ -216,12 +216,8 @@ Velocity Settings::getMovingSpeed(const std::string& key) const
 
 Ratio Settings::getFlow(const std::string& key) const
 {
-    const Ratio flow = get<Ratio>(key);
-    if (flow < 0.0)
-    {
-        refuse(key, "a flow of 0 % or more");
-    }
-    return flow;
+    // A negative flow is written as it is: the export warns of every move that extrudes backwards.
+    return get<Ratio>(key);
 }
 
 void Settings::refuse(const std::string& key, const char* expected) const

@@ -50,7 +50,7 @@ class Settings
     /// The speed of key at which the nozzle moves: above 0 mm/s.
     Velocity getMovingSpeed(const std::string& key) const;
 
-    /// The flow factor of key for an extrusion: 0 % or more.
+    /// The flow factor of key for an extrusion: any finite percentage (a negative one extrudes backwards).
     Ratio getFlow(const std::string& key) const;
 
     /// A length from 0 mm to the coordinate range of models (100000 mm).

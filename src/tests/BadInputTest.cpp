@@ -117,9 +117,8 @@ TEST(BadInputTest, ImpossibleMotionAndExtrusionValuesAreRefused)
         {{"acceleration_infill=inf"}, "acceleration_infill"},
         {{"retraction_retract_speed=-5"}, "retraction_retract_speed"},
         {{"retraction_prime_speed=0"}, "retraction_prime_speed"},
-        {{"material_flow=-100"}, "material_flow"},
         {{"material_flow_layer_0=nan"}, "material_flow_layer_0"},
-        {{"ironing_enabled=true", "ironing_flow=-1"}, "ironing_flow"},
+        {{"ironing_enabled=true", "ironing_flow=inf"}, "ironing_flow"},
     };
     for (const Case& c : cases)
     {
@@ -132,6 +131,20 @@ TEST(BadInputTest, ImpossibleMotionAndExtrusionValuesAreRefused)
         test::runEngine({"slice", "-j", sample_printer, "-e0", "-s", "material_diameter=0", "-l", sample_cube});
     EXPECT_EQ(diameter.exit_status, 2);
     EXPECT_EQ(occurrences(diameter.err, "[ERROR] Setting 'material_diameter' must hold"), 1u) << diameter.err;
+}
+
+// A negative flow is written as it is: its moves extrude backwards, each with a warning.
+TEST(BadInputTest, NegativeFlowsAreWrittenWithAWarning)
+{
+    for (const std::vector<std::string>& settings :
+         {std::vector<std::string>{"material_flow=-100"}, {"ironing_enabled=true", "ironing_flow=-1"}})
+    {
+        SCOPED_TRACE(settings.back());
+        const test::ProcessResult result = sliceWith("-m4", settings);
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_EQ(occurrences(result.err, "[ERROR]"), 0u) << result.err;
+        EXPECT_GT(occurrences(result.err, "Warning! Negative extrusion move!"), 0u);
+    }
 }
 
 // A machine without size in any of its three axes, with its origin at the plate's corner or in its

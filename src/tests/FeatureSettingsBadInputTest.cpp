@@ -83,6 +83,7 @@ const std::vector<std::string> roofs = {"support_enable=true", "support_roof_ena
                                         "support_bottom_enable=true"};
 const std::vector<std::string> tree = {"support_enable=true", "support_tree_enable=true"};
 const std::vector<std::string> raft = {"adhesion_type=raft"};
+const std::vector<std::string> gradual_support = {"support_enable=true", "gradual_support_infill_steps=2"};
 const std::vector<std::string> mold = {"mold_enabled=true"};
 const std::vector<std::string> fuzzy = {"magic_fuzzy_skin_enabled=true"};
 const std::vector<std::string> spaghetti = {"spaghetti_infill_enabled=true"};
@@ -161,7 +162,7 @@ TEST(FeatureSettingsBadInputTest, ValuesThatCannotWorkAreRefusedNamingTheKey)
         {support, "support_infill_angle", "nan"},
         {support, "support_infill_sparse_thickness", "100001"},
         {support, "gradual_support_infill_steps", "31"},
-        {{"support_enable=true", "gradual_support_infill_steps=2"}, "gradual_support_infill_step_height", "0"},
+        {{"support_enable=true", "gradual_support_infill_steps=2"}, "gradual_support_infill_step_height", "-0.1"},
         {{"support_enable=true", "support_conical_enabled=true"}, "support_conical_angle", "nan"},
         {{"support_enable=true", "support_conical_enabled=true"}, "support_conical_min_width", "-5"},
         {{"support_enable=true", "support_brim_enable=true"}, "support_brim_line_count", "4294967295"},
@@ -195,7 +196,7 @@ TEST(FeatureSettingsBadInputTest, ValuesThatCannotWorkAreRefusedNamingTheKey)
         {raft, "raft_base_line_spacing", "0.39"},
         {raft, "raft_surface_line_spacing", "0.199"},
         {raft, "raft_base_line_width", "0"},
-        {raft, "raft_surface_fan_speed", "150"},
+        {raft, "raft_surface_fan_speed", "nan"},
         // Molds, conical overhang and touching meshes.
         {mold, "mold_width", "-1"},
         {mold, "mold_angle", "nan"},
@@ -220,8 +221,8 @@ TEST(FeatureSettingsBadInputTest, ValuesThatCannotWorkAreRefusedNamingTheKey)
         {wire, "wireframe_nozzle_clearance", "-1"},
         {wire, "machine_nozzle_tip_outer_diameter", "0"},
         {wire, "machine_nozzle_expansion_angle", "90"},
-        {wire, "wireframe_flow_connection", "-100"},
-        {wire, "wireframe_flow_flat", "-1"},
+        {wire, "wireframe_flow_connection", "inf"},
+        {wire, "wireframe_flow_flat", "nan"},
         {wire, "wireframe_printspeed_bottom", "0"},
         {wire, "wireframe_printspeed_up", "0"},
         {wire, "wireframe_printspeed_down", "0"},
@@ -278,6 +279,8 @@ TEST(FeatureSettingsBadInputTest, EdgeValuesThatCanWorkStillSlice)
         {wire, "wireframe_flow_flat", "0"},
         {wire, "machine_nozzle_expansion_angle", "0"},
         {wire, "wireframe_straight_before_down", "100"},
+        {raft, "raft_surface_fan_speed", "150"},
+        {raft, "raft_base_fan_speed", "-10"},
     };
     for (const Case& c : cases)
     {
@@ -347,6 +350,9 @@ TEST(FeatureSettingsBadInputTest, ValuesWithAMeaningSliceLikeTheValueTheyStandFo
         {mushroom, {wire, "wireframe_straight_before_down", "-20"}, "0", "20"},
         {mushroom, {wire, "wireframe_flat_delay", "-0.1"}, "0", "0.1"},
         {mushroom, {wire, "wireframe_bottom_delay", "-0.1"}, "0", "0.1"},
+        {mushroom, {gradual_support, "gradual_support_infill_step_height", "0"}, "0.05", "1"}, // below half a layer
+        {mushroom, {{}, "max_feedrate_z_override", "-1"}, "0", "5"},
+        {mushroom, {{}, "cool_min_speed", "-5"}, "0", "30"},
         {mushroom, {{"wireframe_enabled=true", "wireframe_strategy=Knot"}, "wireframe_top_delay", "-0.1"}, "0", "0.1"},
     };
     for (const Meaning& c : cases)
