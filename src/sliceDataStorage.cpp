@@ -20,6 +20,14 @@ const Polygons& SliceLayerPart::getOwnInfillArea() const
     return infill_area_own ? *infill_area_own : infill_area;
 }
 
+void SliceLayer::releaseAreas()
+{
+    std::vector<SliceLayerPart>().swap(parts);
+    open_polylines = Polygons();
+    innermost_walls_cache.clear();
+    top_surface = TopSurface();
+}
+
 SliceMeshStorage::SliceMeshStorage(Mesh* mesh, unsigned int slice_layer_count)
     : settings(mesh->settings), layers(slice_layer_count), mesh_name(mesh->mesh_name), top_filled_layer_nr(0),
       bounding_box(mesh->getAABB()), subdiv_cube_root(nullptr), cross_fill_provider(nullptr)

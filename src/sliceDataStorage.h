@@ -88,6 +88,10 @@ class SliceLayer
     /// areas too narrow for a wall counted in. Computed once per max_inset and kept in the cache, which
     /// is filled without a lock: no two threads may ask about the same layer at once.
     const Polygons& getInnermostWalls(unsigned int max_inset, const SliceMeshStorage& mesh) const;
+
+    /// Frees the parts, the open polylines, the cached innermost walls and the top surface, once
+    /// nothing reads them any more; the height and the thickness stay.
+    void releaseAreas();
 };
 
 /// Everything computed for one mesh of a mesh group.
