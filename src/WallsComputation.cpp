@@ -123,6 +123,9 @@ void WallsComputation::generateInsets(SliceLayerPart* part) const
         {
             return;
         }
+        // Kept until the export: the offset leaves room for more polygons than it made, which the
+        // walls of all layers together would carry.
+        wall.paths.shrink_to_fit();
         part->insets.push_back(std::move(wall));
     }
 }
