@@ -259,7 +259,7 @@ void FffPolygonGenerator::processInsets(SliceMeshStorage& mesh, unsigned int lay
     for (SliceLayerPart& part : layer.parts)
     {
         part.insets.push_back(part.outline);
-        part.print_outline = part.outline;
+        part.printTheOutline();
     }
 }
 

@@ -10,6 +10,12 @@
 namespace lamira
 {
 
+void SliceLayerPart::printTheOutline()
+{
+    print_outline = Polygons();
+    print_outline_is_outline = true;
+}
+
 Polygons& SliceLayerPart::getOwnInfillArea()
 {
     return infill_area_own ? *infill_area_own : infill_area;

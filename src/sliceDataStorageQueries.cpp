@@ -64,7 +64,7 @@ void SliceLayer::getOutlines(Polygons& result, bool external_polys_only) const
             result.add(part.outline[0]);
             continue;
         }
-        result.add(part.print_outline);
+        result.add(part.printOutline());
     }
 }
 
