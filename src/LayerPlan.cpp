@@ -176,7 +176,7 @@ Polygons LayerPlan::computeCombBoundaryInside(const size_t max_inset) const
         }
         else
         {
-            comb_boundary.add(layer.getInnermostWalls(static_cast<unsigned int>(max_inset), mesh));
+            comb_boundary.add(layer.computeInnermostWalls(static_cast<unsigned int>(max_inset), mesh));
         }
     }
     return comb_boundary;

@@ -95,6 +95,9 @@ class SliceLayer
     /// is filled without a lock: no two threads may ask about the same layer at once.
     const Polygons& getInnermostWalls(unsigned int max_inset, const SliceMeshStorage& mesh) const;
 
+    /// The same area, computed anew and not kept: for a caller that asks once per layer.
+    Polygons computeInnermostWalls(unsigned int max_inset, const SliceMeshStorage& mesh) const;
+
     /// Frees the parts, the open polylines, the cached innermost walls and the top surface, once
     /// nothing reads them any more; the height and the thickness stay.
     void releaseAreas();
