@@ -20,6 +20,7 @@
 #include "utils/assertion.h"
 #include "utils/gettime.h"
 #include "utils/logoutput.h"
+#include "utils/memoryUse.h"
 
 namespace lamira
 {
@@ -95,6 +96,7 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
 {
     Scene& scene = currentScene();
     const Settings& group_settings = scene.current_mesh_group->settings;
+    returnFreedMemory(); // what the support, the adhesion and the gaps needed on the way
     gcode.preSetup();
     if (isFirstMeshGroup())
     {

@@ -21,4 +21,11 @@ void mapLargeBlocksApart()
 #endif
 }
 
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace lamira

@@ -14,6 +14,10 @@ namespace lamira
  */
 void mapLargeBlocksApart();
 
+/// Gives the memory that the heaps hold freed back to the system, as far as whole pages allow; for
+/// the end of a stage that freed much of what it made.
+void returnFreedMemory();
+
 } // namespace lamira
 
 #endif // UTILS_MEMORY_USE_H
