@@ -58,6 +58,8 @@ class FaceSegmentMap
     size_t size() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
     void clear() { entries.clear(); }
+    /// Empties the map and gives its memory back.
+    void release() { std::vector<value_type>().swap(entries); }
 
   private:
     std::vector<value_type> entries; //!< sorted by face, one per face

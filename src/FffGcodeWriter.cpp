@@ -20,6 +20,7 @@
 #include "utils/assertion.h"
 #include "utils/gettime.h"
 #include "utils/logoutput.h"
+#include "utils/memoryUse.h"
 
 namespace lamira
 {
@@ -29,6 +30,10 @@ static constexpr int MAX_LAYERS_IN_FLIGHT = 30;
 /// The same while the layers are written behind: the writing thread holds plans of its own, and the
 /// producers need not run as far ahead of the faster writing; keeps the peak memory of direct writing.
 static constexpr int MAX_LAYERS_IN_FLIGHT_WRITING_BEHIND = 20;
+
+/// How many layers below its own a layer plan reads the meshes' layers: the bridge skin of the third
+/// bridge layer looks at the layer three below, the walls over air at the one below.
+static constexpr int MESH_LAYERS_READ_BELOW = 3;
 
 /// Infill, cutting and anti-overhang meshes only change other meshes.
 static bool isPrinted(const SliceMeshStorage& mesh)
@@ -91,6 +96,7 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
 {
     Scene& scene = currentScene();
     const Settings& group_settings = scene.current_mesh_group->settings;
+    returnFreedMemory(); // what the support, the adhesion and the gaps needed on the way
     gcode.preSetup();
     if (isFirstMeshGroup())
     {
@@ -146,7 +152,12 @@ void FffGcodeWriter::writeGCode(SliceDataStorage& storage, TimeKeeper& time_keep
     {
         const auto produce = [this, &storage, total_layers](int layer_nr)
         { return processLayer(storage, layer_nr, total_layers); };
-        const auto consume = [this, total_layers](LayerPlan* layer_plan) { consumeLayer(layer_plan, total_layers); };
+        const auto consume = [this, &storage, total_layers](LayerPlan* layer_plan)
+        {
+            const LayerIndex layer_nr = layer_plan->getLayerNr();
+            consumeLayer(layer_plan, total_layers);
+            releaseMeshLayersBehind(storage, layer_nr);
+        };
         GcodeLayerThreader<LayerPlan> threader(first_layer, static_cast<int>(total_layers), produce, consume,
                                                write_behind ? MAX_LAYERS_IN_FLIGHT_WRITING_BEHIND
                                                             : MAX_LAYERS_IN_FLIGHT);
@@ -191,6 +202,25 @@ void FffGcodeWriter::consumeLayer(LayerPlan* layer_plan, size_t total_layers)
     if (!layer_plan_buffer.isWritingBehind())
     {
         noteConsumedPosition();
+    }
+}
+
+void FffGcodeWriter::releaseMeshLayersBehind(SliceDataStorage& storage, LayerIndex consumed_layer_nr)
+{
+    // Every plan up to the consumed one is made, and the consumer has extended the travels of the
+    // one before it, whose comb reads its own layer. The plans still to come read no lower than
+    // MESH_LAYERS_READ_BELOW under their own layers.
+    const LayerIndex released_layer_nr = consumed_layer_nr - MESH_LAYERS_READ_BELOW;
+    if (released_layer_nr < 0)
+    {
+        return;
+    }
+    for (SliceMeshStorage& mesh : storage.meshes)
+    {
+        if (static_cast<size_t>(released_layer_nr) < mesh.layers.size())
+        {
+            mesh.layers[released_layer_nr].releaseAreas();
+        }
     }
 }
 

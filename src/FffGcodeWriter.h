@@ -241,6 +241,9 @@ class FffGcodeWriter
 
     /// Hands one finished plan (in layer order) to the buffer.
     void consumeLayer(LayerPlan* layer_plan, size_t total_layers);
+    /// Frees the meshes' layer that no plan reads any more once the plan of consumed_layer_nr has been
+    /// consumed; called by the consumer, while later plans are made.
+    static void releaseMeshLayersBehind(SliceDataStorage& storage, LayerIndex consumed_layer_nr);
     /// Notes the exporter's position after the plan written last, for getLastConsumedPositionXY; on
     /// the thread that writes the plans.
     void noteConsumedPosition();

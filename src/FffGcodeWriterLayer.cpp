@@ -126,6 +126,7 @@ LayerPlan* FffGcodeWriter::processLayer(const SliceDataStorage& storage, LayerIn
     {
         optimizeLayerPaths(*gcode_layer);
     }
+    gcode_layer->fitPathLists();
     return gcode_layer;
 }
 

@@ -1,5 +1,8 @@
 #include "LayerPlan.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "currentScene.h"
 #include "infill/MergeInfillLines.h"
 #include "raft.h"
@@ -62,6 +65,30 @@ LayerPlan::LayerPlan(const SliceDataStorage& storage, LayerIndex layer_nr, coord
 }
 
 LayerPlan::~LayerPlan() = default;
+
+/// Paths kept free in every path list of a complete plan: the travel into the next layer may add a
+/// travel path and the moves inside the boundary (two more).
+static constexpr size_t spare_paths_for_the_connecting_travel = 4;
+
+void LayerPlan::fitPathLists()
+{
+    for (ExtruderPlan& extruder_plan : extruder_plans)
+    {
+        std::vector<GCodePath>& paths = extruder_plan.paths;
+        std::vector<GCodePath> fitted;
+        fitted.reserve(paths.size() + spare_paths_for_the_connecting_travel);
+        std::move(paths.begin(), paths.end(), std::back_inserter(fitted));
+        paths.swap(fitted);
+    }
+}
+
+void LayerPlan::releaseTravelPlanning()
+{
+    comb.reset();
+    comb_boundary_index.reset();
+    comb_boundary_minimum = Polygons();
+    comb_boundary_preferred = Polygons();
+}
 
 const ExtruderTrain& LayerPlan::extruderTrain(size_t extruder_nr) const
 {
@@ -149,7 +176,7 @@ Polygons LayerPlan::computeCombBoundaryInside(const size_t max_inset) const
         }
         else
         {
-            comb_boundary.add(layer.getInnermostWalls(static_cast<unsigned int>(max_inset), mesh));
+            comb_boundary.add(layer.computeInnermostWalls(static_cast<unsigned int>(max_inset), mesh));
         }
     }
     return comb_boundary;

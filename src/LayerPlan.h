@@ -124,6 +124,11 @@ class LayerPlan
     /// Merges short infill and skin lines side by side in every extruder plan, each plan's paths taken
     /// to start at plan_start.
     void optimizePaths(const Point& plan_start);
+    /// Gives back the spare room of the path lists of a complete plan, keeping a little for the
+    /// travel towards the next layer that the buffer adds.
+    void fitPathLists();
+    /// Frees the comb and its boundaries once no travel is added to the plan any more.
+    void releaseTravelPlanning();
 
     // Travels.
 

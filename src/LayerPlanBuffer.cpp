@@ -100,7 +100,9 @@ LayerPlan* LayerPlanBuffer::processBuffer()
     processFanSpeedLayerTime();
     if (buffer.size() >= 2)
     {
-        addConnectingTravelMove(*std::prev(buffer.end(), 2), buffer.back());
+        LayerPlan* previous = *std::prev(buffer.end(), 2);
+        addConnectingTravelMove(previous, buffer.back());
+        previous->releaseTravelPlanning(); // its last travel is planned
     }
     insertTempCommands();
     if (buffer.size() <= buffer_size)

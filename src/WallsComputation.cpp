@@ -106,23 +106,29 @@ void WallsComputation::generateInsets(SliceLayerPart* part) const
     if (inset_count == 0)
     {
         part->insets.push_back(part->outline);
-        part->print_outline = part->outline;
+        part->printTheOutline();
         return;
     }
     for (unsigned int wall_idx = 0; wall_idx < inset_count; wall_idx++)
     {
         Polygons wall = makeWall(*part, wall_idx);
         simplifyWall(wall);
-        if (wall_idx == 0)
+        if (wall_idx == 0 && recompute_outline)
         {
-            part->print_outline = recompute_outline
-                                      ? wall.offset(static_cast<int>(line_width_0 / 2), ClipperLib::jtSquare, 1.2)
-                                      : Polygons(part->outline);
+            part->print_outline = wall.offset(static_cast<int>(line_width_0 / 2), ClipperLib::jtSquare, 1.2);
+            part->print_outline_is_outline = false;
+        }
+        else if (wall_idx == 0)
+        {
+            part->printTheOutline();
         }
         if (wall.empty())
         {
             return;
         }
+        // Kept until the export: the offset leaves room for more polygons than it made, which the
+        // walls of all layers together would carry.
+        wall.paths.shrink_to_fit();
         part->insets.push_back(std::move(wall));
     }
 }

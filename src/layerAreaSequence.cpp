@@ -21,6 +21,7 @@
 #include "sliceDataStorage.h"
 #include "support.h"
 #include "utils/logoutput.h"
+#include "utils/memoryUse.h"
 
 namespace lamira
 {
@@ -47,6 +48,7 @@ void FffPolygonGenerator::slices2polygons(SliceDataStorage& storage, TimeKeeper&
 {
     std::vector<double> mesh_weights(storage.meshes.size(), 1.0);
     ProgressStageEstimator inset_skin_progress_estimate(mesh_weights);
+    returnFreedMemory(); // the slices
     Progress::messageProgressStage(Progress::Stage::INSET_SKIN, &time_keeper);
 
     const std::vector<unsigned int> mesh_order = meshOrder(storage);
@@ -63,6 +65,7 @@ void FffPolygonGenerator::slices2polygons(SliceDataStorage& storage, TimeKeeper&
     }
     log("Layer count: %i\n", static_cast<int>(storage.layer_count));
 
+    returnFreedMemory(); // what the walls, skins and infill needed on the way
     Progress::messageProgressStage(Progress::Stage::SUPPORT, &time_keeper);
     AreaSupport::generateOverhangAreas(storage);
     AreaSupport::generateSupportAreas(storage);
@@ -259,7 +262,7 @@ void FffPolygonGenerator::processInsets(SliceMeshStorage& mesh, unsigned int lay
     for (SliceLayerPart& part : layer.parts)
     {
         part.insets.push_back(part.outline);
-        part.print_outline = part.outline;
+        part.printTheOutline();
     }
 }
 

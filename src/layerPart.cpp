@@ -1,6 +1,7 @@
 #include "layerPart.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "parallelWork.h"
 #include "settings/Settings.h"
@@ -14,7 +15,7 @@ namespace lamira
 
 void createLayerWithParts(const Settings& settings, SliceLayer& storage_layer, SlicerLayer* layer)
 {
-    storage_layer.open_polylines = layer->open_polylines;
+    storage_layer.open_polylines = std::move(layer->open_polylines);
 
     const bool union_all_remove_holes = settings.get<bool>("meshfix_union_all_remove_holes");
     if (union_all_remove_holes)
@@ -30,13 +31,16 @@ void createLayerWithParts(const Settings& settings, SliceLayer& storage_layer, S
     }
 
     const bool union_layers = settings.get<bool>("meshfix_union_all");
-    const std::vector<PolygonsPart> parts = layer->polygons.splitIntoParts(union_layers || union_all_remove_holes);
+    std::vector<PolygonsPart> parts = layer->polygons.splitIntoParts(union_layers || union_all_remove_holes);
+    // The slice's outlines are not needed once split: the parts of all layers and the outlines
+    // together would be the peak of the slicing.
+    layer->polygons = Polygons();
     storage_layer.parts.reserve(storage_layer.parts.size() + parts.size());
-    for (const PolygonsPart& part : parts)
+    for (PolygonsPart& part : parts)
     {
         storage_layer.parts.emplace_back();
         SliceLayerPart& new_part = storage_layer.parts.back();
-        new_part.outline = part;
+        new_part.outline = std::move(part);
         new_part.boundary_box.calculate(new_part.outline);
     }
 }

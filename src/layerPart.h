@@ -10,8 +10,8 @@ class SliceMeshStorage;
 class Slicer;
 class SlicerLayer;
 
-/// Copies the open polylines of one slice into the storage layer and splits its outlines into
-/// connected parts. With "meshfix_union_all_remove_holes" the slice's outlines are left reversed.
+/// Moves the open polylines of one slice into the storage layer and splits its outlines into
+/// connected parts; the slice is left without outlines and open polylines.
 void createLayerWithParts(const Settings& settings, SliceLayer& storage_layer, SlicerLayer* layer);
 
 /// Fills every layer of the mesh storage from the slicer (in parallel over layers), then sets the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Application.h"
+#include "utils/memoryUse.h"
 #include "utils/outOfMemory.h"
 
 /*
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     setpriority(PRIO_PROCESS, 0, 10);
     std::signal(SIGFPE, lamira::signal_FPE);
     lamira::handleOutOfMemory();
+    lamira::mapLargeBlocksApart();
     std::cerr << std::boolalpha;
     lamira::Application::getInstance().run(static_cast<unsigned int>(argc), argv);
     return 0;

@@ -35,7 +35,7 @@ static bool meshPrintsOn(const SliceMeshStorage& mesh, unsigned int layer_idx)
         return true;
     }
     return std::any_of(layer.parts.begin(), layer.parts.end(),
-                       [](const SliceLayerPart& part) { return !part.print_outline.empty(); });
+                       [](const SliceLayerPart& part) { return !part.printOutline().empty(); });
 }
 
 static bool printsOn(const SliceDataStorage& storage, unsigned int layer_idx)

@@ -10,6 +10,12 @@
 namespace lamira
 {
 
+void SliceLayerPart::printTheOutline()
+{
+    print_outline = Polygons();
+    print_outline_is_outline = true;
+}
+
 Polygons& SliceLayerPart::getOwnInfillArea()
 {
     return infill_area_own ? *infill_area_own : infill_area;
@@ -18,6 +24,14 @@ Polygons& SliceLayerPart::getOwnInfillArea()
 const Polygons& SliceLayerPart::getOwnInfillArea() const
 {
     return infill_area_own ? *infill_area_own : infill_area;
+}
+
+void SliceLayer::releaseAreas()
+{
+    std::vector<SliceLayerPart>().swap(parts);
+    open_polylines = Polygons();
+    innermost_walls_cache.clear();
+    top_surface = TopSurface();
 }
 
 SliceMeshStorage::SliceMeshStorage(Mesh* mesh, unsigned int slice_layer_count)

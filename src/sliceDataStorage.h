@@ -46,7 +46,8 @@ class SliceLayerPart
   public:
     AABB boundary_box;            //!< box of outline
     PolygonsPart outline;         //!< outer boundary first, then its holes
-    Polygons print_outline;       //!< what is actually printed
+    Polygons print_outline;       //!< what is actually printed, unless that is the outline itself
+    bool print_outline_is_outline = false; //!< the outline is printed as it is; print_outline is empty
     std::vector<Polygons> insets; //!< the walls, outermost first
     Polygons perimeter_gaps;      //!< gaps between walls
     Polygons outline_gaps;        //!< gaps between the outline and the outer wall
@@ -57,6 +58,11 @@ class SliceLayerPart
     std::vector<std::vector<Polygons>> infill_area_per_combine_per_density;
     /// Areas of spaghetti infill with the volume (mm3) to extrude there.
     std::vector<std::pair<Polygons, double>> spaghetti_infill_volumes;
+
+    /// What is actually printed: the outline or print_outline.
+    const Polygons& printOutline() const { return print_outline_is_outline ? outline : print_outline; }
+    /// Prints the outline as it is, without a copy of it.
+    void printTheOutline();
 
     /// infill_area_own when an infill mesh claimed part of the area, else infill_area.
     Polygons& getOwnInfillArea();
@@ -78,7 +84,7 @@ class SliceLayer
     // Queries (sliceDataStorageQueries.cpp).
 
     /// Appends the outlines of the parts, in order: only each part's outer boundary when
-    /// external_polys_only (every part must then have an outline), else its print_outline. No union.
+    /// external_polys_only (every part must then have an outline), else what it prints. No union.
     void getOutlines(Polygons& result, bool external_polys_only = false) const;
 
     /// The same into a new list.
@@ -88,6 +94,13 @@ class SliceLayer
     /// areas too narrow for a wall counted in. Computed once per max_inset and kept in the cache, which
     /// is filled without a lock: no two threads may ask about the same layer at once.
     const Polygons& getInnermostWalls(unsigned int max_inset, const SliceMeshStorage& mesh) const;
+
+    /// The same area, computed anew and not kept: for a caller that asks once per layer.
+    Polygons computeInnermostWalls(unsigned int max_inset, const SliceMeshStorage& mesh) const;
+
+    /// Frees the parts, the open polylines, the cached innermost walls and the top surface, once
+    /// nothing reads them any more; the height and the thickness stay.
+    void releaseAreas();
 };
 
 /// Everything computed for one mesh of a mesh group.

@@ -64,7 +64,7 @@ void SliceLayer::getOutlines(Polygons& result, bool external_polys_only) const
             result.add(part.outline[0]);
             continue;
         }
-        result.add(part.print_outline);
+        result.add(part.printOutline());
     }
 }
 
@@ -115,7 +115,12 @@ const Polygons& SliceLayer::getInnermostWalls(unsigned int max_inset, const Slic
     {
         return cached->second;
     }
-    Polygons& result = innermost_walls_cache[max_inset];
+    return innermost_walls_cache[max_inset] = computeInnermostWalls(max_inset, mesh);
+}
+
+Polygons SliceLayer::computeInnermostWalls(unsigned int max_inset, const SliceMeshStorage& mesh) const
+{
+    Polygons result;
     const int half_outer_width = static_cast<int>(mesh.settings.get<coord_t>("wall_line_width_0") / 2);
     const int half_inner_width = static_cast<int>(mesh.settings.get<coord_t>("wall_line_width_x") / 2);
     for (const SliceLayerPart& part : parts)

@@ -138,7 +138,7 @@ class SlicerLayer
     };
 
     std::vector<SlicerSegment> segments;                  //!< in the order of the triangles that produced them
-    FaceSegmentMap face_to_segment;                       //!< the segment a triangle produced here
+    FaceSegmentMap face_to_segment;                       //!< the segment a triangle produced here; freed with segments
     int32_t z = -1;                                       //!< height of the cutting plane
     Polygons polygons;                                    //!< the closed outlines
     Polygons open_polylines;                              //!< the chains that stayed open

@@ -89,9 +89,10 @@ void SlicerLayer::makeBasicPolygonLoops(Polygons& chains)
             makeBasicPolygonLoop(chains, static_cast<int32_t>(start_idx));
         }
     }
-    // Freed, not only emptied: the segments of every layer together can take more memory than the
-    // rest of the job.
+    // Freed, not only emptied: the segments of every layer together, and the map of their faces that
+    // only the loops read, can take more memory than the rest of the job.
     std::vector<SlicerSegment>().swap(segments);
+    face_to_segment.release();
 }
 
 void SlicerLayer::makeBasicPolygonLoop(Polygons& chains, int32_t start_segment_idx)

@@ -91,7 +91,7 @@ static bool carriedFromBelow(const SliceLayerPart& part, const std::vector<Slice
     for (size_t below_idx = 0; below_idx < parts_below.size(); below_idx++)
     {
         if (boxes_below[below_idx].hit(part.boundary_box) &&
-            !parts_below[below_idx].print_outline.intersection(part.outline).empty())
+            !parts_below[below_idx].printOutline().intersection(part.outline).empty())
         {
             return true;
         }
@@ -106,7 +106,7 @@ static std::vector<AABB> printedBoxes(const SliceLayer& layer)
     boxes.reserve(layer.parts.size());
     for (const SliceLayerPart& part : layer.parts)
     {
-        boxes.emplace_back(part.print_outline);
+        boxes.emplace_back(part.printOutline());
     }
     return boxes;
 }

@@ -76,7 +76,7 @@ TEST_F(FffPolygonGeneratorTest, SlicedCubeHasWallsOnEveryLayer)
         EXPECT_EQ(outer.max.Y, 59800) << layer_nr;
         EXPECT_EQ(inner.min.Y, 50600) << layer_nr;
         EXPECT_EQ(inner.max.X, 59400) << layer_nr;
-        EXPECT_FALSE(part.print_outline.empty()) << layer_nr;
+        EXPECT_FALSE(part.printOutline().empty()) << layer_nr;
     }
     EXPECT_EQ(storage.max_print_height_per_extruder, (std::vector<int32_t>{49}));
     EXPECT_EQ(storage.second_max_print_height, -1);
@@ -264,7 +264,7 @@ TEST_F(FffPolygonGeneratorTest, SurfaceModeWallIsTheOutline)
     const SliceLayerPart& part = storage.meshes[0].layers[10].parts[0];
     ASSERT_EQ(part.insets.size(), 1u);
     EXPECT_EQ(part.insets[0].area(), part.outline.area());
-    EXPECT_EQ(part.print_outline.area(), part.outline.area());
+    EXPECT_EQ(part.printOutline().area(), part.outline.area());
 }
 
 // Support and anti-overhang meshes go into the support layers and get no parts; a taller cutting

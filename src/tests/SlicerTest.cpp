@@ -131,7 +131,7 @@ TEST_F(SlicerTest, CutTableRows)
         EXPECT_EQ(chain[0], t.start) << t.z0 << " " << t.z1 << " " << t.z2;
         EXPECT_EQ(chain[1], t.end) << t.z0 << " " << t.z1 << " " << t.z2;
         EXPECT_TRUE(layer.segments.empty());
-        EXPECT_EQ(layer.face_to_segment.size(), 1U);
+        EXPECT_TRUE(layer.face_to_segment.empty());
     }
 }
 

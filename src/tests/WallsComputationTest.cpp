@@ -93,7 +93,7 @@ TEST_F(WallsComputationTest, NoWallsMeansTheOutlineIsTheWall)
     ASSERT_EQ(part.insets.size(), 1u);
     EXPECT_EQ(part.insets[0].difference(outline).area(), 0);
     EXPECT_EQ(outline.difference(part.insets[0]).area(), 0);
-    EXPECT_EQ(part.print_outline.area(), outline.area());
+    EXPECT_EQ(part.printOutline().area(), outline.area());
 }
 
 TEST_F(WallsComputationTest, WallCountPerLayer)
@@ -184,7 +184,7 @@ TEST_F(WallsComputationTest, PartsWithoutWallsAreRemovedUnlessOutlineGapsAreFill
     WallsComputation(group(), 5).generateInsets(&kept);
     ASSERT_EQ(kept.parts.size(), 4u);
     EXPECT_TRUE(kept.parts[0].insets.empty());
-    EXPECT_EQ(kept.parts[0].print_outline.area(), kept.parts[0].outline.area());
+    EXPECT_EQ(kept.parts[0].printOutline().area(), kept.parts[0].outline.area());
 }
 
 // With support the printed outline follows the outer wall, so a spike too thin to print is not
@@ -195,19 +195,19 @@ TEST_F(WallsComputationTest, PrintedOutlineWithSupport)
     const double square_area = 10000.0 * 10000.0;
 
     const SliceLayerPart plain = walls(outline);
-    EXPECT_DOUBLE_EQ(plain.print_outline.area(), outline.area());
+    EXPECT_DOUBLE_EQ(plain.printOutline().area(), outline.area());
 
     set("support_enable", "true");
     const SliceLayerPart supported = walls(outline);
     // Square joins cut each corner where the miter would reach half a width past the wall's
     // corner: a right-angled triangle of height 200 (sqrt(2) - 1).
     const double corner_cut = 200.0 * (std::sqrt(2.0) - 1.0);
-    EXPECT_NEAR(supported.print_outline.area(), square_area - 4 * corner_cut * corner_cut, 200);
-    EXPECT_TRUE(supported.print_outline.inside(Point(5000, 5000)));
-    EXPECT_FALSE(supported.print_outline.inside(Point(12000, 5000)));
+    EXPECT_NEAR(supported.printOutline().area(), square_area - 4 * corner_cut * corner_cut, 200);
+    EXPECT_TRUE(supported.printOutline().inside(Point(5000, 5000)));
+    EXPECT_FALSE(supported.printOutline().inside(Point(12000, 5000)));
 
     set("fill_outline_gaps", "true"); // gaps are filled: the outline stays
-    EXPECT_DOUBLE_EQ(walls(outline).print_outline.area(), outline.area());
+    EXPECT_DOUBLE_EQ(walls(outline).printOutline().area(), outline.area());
 }
 
 /// Eight 2 mm blocks in a row, joined by necks whose widths are given (seven of them).
