@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "currentScene.h"
 #include "infill/MergeInfillLines.h"
@@ -31,11 +32,11 @@ LayerPlan::LayerPlan(const SliceDataStorage& storage, LayerIndex layer_nr, coord
     : storage(storage), configs_storage(storage, layer_nr, layer_thickness), z(static_cast<int32_t>(z)),
       layer_nr(layer_nr), is_initial_layer(layer_nr + static_cast<int32_t>(Raft::getTotalExtraLayers()) == 0),
       is_raft_layer(layer_nr < -static_cast<int32_t>(Raft::getFillerLayerCount())), layer_thickness(layer_thickness),
-      has_prime_tower_planned_per_extruder(currentScene().extruders.size(), false), current_mesh("NONMESH"),
-      last_extruder_previous_layer(start_extruder), last_planned_extruder(&extruderTrain(start_extruder)),
-      first_travel_destination_is_inside(false), was_inside(true), is_inside(true),
-      comb_boundary_minimum(computeCombBoundaryInside(1)), comb_boundary_preferred(computeCombBoundaryInside(2)),
-      comb_move_inside_distance(comb_move_inside_distance),
+      has_prime_tower_planned_per_extruder(currentScene().extruders.size(), false),
+      current_mesh(std::make_shared<const std::string>("NONMESH")), last_extruder_previous_layer(start_extruder),
+      last_planned_extruder(&extruderTrain(start_extruder)), first_travel_destination_is_inside(false),
+      was_inside(true), is_inside(true), comb_boundary_minimum(computeCombBoundaryInside(1)),
+      comb_boundary_preferred(computeCombBoundaryInside(2)), comb_move_inside_distance(comb_move_inside_distance),
       fan_speed_layer_time_settings_per_extruder(fan_speed_layer_time_settings_per_extruder)
 {
     if (meshGroupSettings().get<CombingMode>("retraction_combing") != CombingMode::Off)
@@ -224,6 +225,14 @@ Polygons LayerPlan::partCombBoundaryWithoutSkin(const SliceLayerPart& part, cons
     return part.infill_area.unionPolygons(wall_band_outside.difference(inner_area));
 }
 
+void LayerPlan::setMesh(const std::string& mesh_id)
+{
+    if (*current_mesh != mesh_id)
+    {
+        current_mesh = std::make_shared<const std::string>(mesh_id);
+    }
+}
+
 GCodePath& LayerPlan::getLatestPathWithConfig(const GCodePathConfig& config, SpaceFillType space_fill_type,
                                               const Ratio flow, bool spiralize, const Ratio speed_factor)
 {
@@ -232,7 +241,7 @@ GCodePath& LayerPlan::getLatestPathWithConfig(const GCodePathConfig& config, Spa
     {
         GCodePath& last = paths.back();
         if (last.config == &config && !last.done && last.flow == flow && last.speed_factor == speed_factor &&
-            last.mesh_id == current_mesh)
+            *last.mesh_id == *current_mesh)
         {
             return last;
         }

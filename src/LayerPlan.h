@@ -59,7 +59,7 @@ class LayerPlan
     std::vector<TravelSettings> travel_settings_per_extruder;
     std::vector<bool> has_prime_tower_planned_per_extruder;
     optional<Point> last_planned_position; //!< empty until the first move is planned
-    std::string current_mesh;              //!< the mesh new paths carry; "NONMESH" outside meshes
+    GCodePath::MeshName current_mesh;      //!< the mesh new paths carry; "NONMESH" outside meshes
     bool skirt_brim_is_processed[MAX_EXTRUDERS];
     std::vector<ExtruderPlan> extruder_plans; //!< in print order; never empty
     unsigned int last_extruder_previous_layer;
@@ -93,7 +93,7 @@ class LayerPlan
 
     /// last_planned_position when set, else the layer start position of the current extruder.
     Point getLastPlannedOrStartPosition() const;
-    void setMesh(const std::string& mesh_id) { current_mesh = mesh_id; }
+    void setMesh(const std::string& mesh_id);
     void setIsInside(bool is_inside) { this->is_inside = is_inside; }
     bool getPrimeTowerIsPlanned(unsigned int extruder_nr) const;
     void setPrimeTowerIsPlanned(unsigned int extruder_nr);

@@ -325,10 +325,10 @@ size_t LayerPlanWriter::writePath(size_t extruder_plan_idx, size_t path_idx, con
     {
         speed *= extruder_plan.extrude_speed_factor;
     }
-    if (path.mesh_id != last_mesh)
+    if (path.meshId() != last_mesh)
     {
-        last_mesh = path.mesh_id;
-        gcode.writeComment("MESH:" + path.mesh_id);
+        last_mesh = path.meshId();
+        gcode.writeComment("MESH:" + path.meshId());
     }
 
     if (path.isTravelPath())

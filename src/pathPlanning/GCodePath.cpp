@@ -5,11 +5,17 @@
 namespace lamira
 {
 
-GCodePath::GCodePath(const GCodePathConfig& config, std::string mesh_id, const SpaceFillType space_fill_type,
+GCodePath::GCodePath(const GCodePathConfig& config, MeshName mesh_id, const SpaceFillType space_fill_type,
                      const Ratio flow, const bool spiralize, const Ratio speed_factor)
     : config(&config), mesh_id(std::move(mesh_id)), space_fill_type(space_fill_type), flow(flow),
       speed_factor(speed_factor), retract(false), perform_z_hop(false), perform_prime(false), done(false),
       spiralize(spiralize), fan_speed(-1)
+{
+}
+
+GCodePath::GCodePath(const GCodePathConfig& config, const std::string& mesh_id, const SpaceFillType space_fill_type,
+                     const Ratio flow, const bool spiralize, const Ratio speed_factor)
+    : GCodePath(config, std::make_shared<const std::string>(mesh_id), space_fill_type, flow, spiralize, speed_factor)
 {
 }
 

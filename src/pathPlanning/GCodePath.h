@@ -1,6 +1,7 @@
 #ifndef PATHPLANNING_GCODEPATH_H
 #define PATHPLANNING_GCODEPATH_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,11 @@ namespace lamira
 class GCodePath
 {
   public:
+    /// A mesh name, shared by the paths of a layer plan instead of copied into each of them.
+    using MeshName = std::shared_ptr<const std::string>;
+
     const GCodePathConfig* config; //!< not owned; the layer's PathConfigStorage outlives the path
-    std::string mesh_id;           //!< the mesh current when the path was started ("NONMESH" outside meshes)
+    MeshName mesh_id;              //!< the mesh current when the path was started ("NONMESH" outside meshes)
     SpaceFillType space_fill_type;
     Ratio flow;         //!< on top of the configuration's flow
     Ratio speed_factor; //!< on the configuration's speed
@@ -32,8 +36,14 @@ class GCodePath
     double fan_speed; //!< percent; -1: the configuration's
     TimeMaterialEstimates estimates;
 
-    GCodePath(const GCodePathConfig& config, std::string mesh_id, const SpaceFillType space_fill_type, const Ratio flow,
+    GCodePath(const GCodePathConfig& config, MeshName mesh_id, const SpaceFillType space_fill_type, const Ratio flow,
               const bool spiralize, const Ratio speed_factor = 1.0);
+    /// The same with a name of its own.
+    GCodePath(const GCodePathConfig& config, const std::string& mesh_id, const SpaceFillType space_fill_type,
+              const Ratio flow, const bool spiralize, const Ratio speed_factor = 1.0);
+
+    /// The name of the mesh of the path.
+    const std::string& meshId() const { return *mesh_id; }
 
     bool isTravelPath() const;
 

@@ -312,7 +312,7 @@ TEST_F(FffGcodeWriterLayerTest, SkippedMeshesPlanNothing)
     meshSettings(0).add("support_mesh", "true");
     writer.addMeshLayerToGCode(*storage, storage->meshes[0], 0, plan->configs_storage.mesh_configs[0], *plan);
     EXPECT_TRUE(plan->extruder_plans[0].paths.empty());
-    EXPECT_EQ(plan->current_mesh, "NONMESH");
+    EXPECT_EQ(*plan->current_mesh, "NONMESH");
 }
 
 // Surface mode: the outlines as single walls and the open polylines as lines, n - 1 per polyline.

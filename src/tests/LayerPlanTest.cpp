@@ -25,7 +25,7 @@ TEST_F(LayerPlanTest, NewPlanHasOneEmptyExtruderPlanForTheStartExtruder)
     ASSERT_EQ(plan->extruder_plans.size(), 1u);
     EXPECT_EQ(plan->extruder_plans[0].extruder_nr, 1u);
     EXPECT_TRUE(plan->extruder_plans[0].paths.empty());
-    EXPECT_EQ(plan->current_mesh, "NONMESH");
+    EXPECT_EQ(*plan->current_mesh, "NONMESH");
     EXPECT_TRUE(plan->is_inside);
     EXPECT_FALSE(plan->last_planned_position);
     EXPECT_FALSE(plan->getFirstTravelDestinationState());
@@ -132,7 +132,7 @@ TEST_F(LayerPlanTest, LatestPathIsChosenByConfigurationIdentity)
     const std::vector<GCodePath>& paths = plan->extruder_plans[0].paths;
     ASSERT_EQ(paths.size(), 4u);
     EXPECT_EQ(paths[0].points.size(), 2u);
-    EXPECT_EQ(paths[3].mesh_id, "other");
+    EXPECT_EQ(paths[3].meshId(), "other");
     EXPECT_EQ(*plan->last_planned_position, Point(4000, 0));
 }
 
