@@ -29,7 +29,7 @@ namespace lamira
 static constexpr int MAX_LAYERS_IN_FLIGHT = 30;
 /// The same while the layers are written behind: the writing thread holds plans of its own, and the
 /// producers need not run as far ahead of the faster writing; keeps the peak memory of direct writing.
-static constexpr int MAX_LAYERS_IN_FLIGHT_WRITING_BEHIND = 20;
+static constexpr int MAX_LAYERS_IN_FLIGHT_WRITING_BEHIND = 16;
 
 /// How many layers below its own a layer plan reads the meshes' layers: the bridge skin of the third
 /// bridge layer looks at the layer three below, the walls over air at the one below.
