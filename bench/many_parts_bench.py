@@ -49,23 +49,25 @@ Before, each ring after the first crossed the paths of the ring's thousands of s
 cubes, each as wide as the ring's distance from them; after, the holes that the ring closes are left
 out of its union, with the same G-code.
 
-The posts with a skirt (wall s, peak MiB; RelWithDebInfo, both engines run side by side):
+The posts with a skirt (wall s, peak MiB; RelWithDebInfo):
 
 | posts | threads | before | after |
 |---:|---|---:|---:|
-| 400 | 1 | 21.31, 265 | 20.53, 193 |
-| 400 | all | 4.60, 397 | 4.84, 231 |
-| 900 | 1 | 50.10, 582 | 49.46, 423 |
-| 900 | all | 10.00, 863 | 9.30, 503 |
-| 3,600 | 1 | 250.38, 2305 | 233.09, 1656 |
-| 3,600 | all | 33.35, 3282 | 31.19, 1972 |
+| 400 | 1 | 21.31, 265 | 17.96, 193 |
+| 400 | all | 4.60, 397 | 2.97, 220 |
+| 900 | 1 | 50.10, 582 | 50.02, 423 |
+| 900 | all | 10.00, 863 | 6.69, 474 |
+| 3,600 | 1 | 250.38, 2305 | 217.26, 1656 |
+| 3,600 | all | 33.35, 3282 | 27.75, 1862 |
 
 Before, every layer's parts stayed until the end of the export, the slices were copied into the
 parts, each part kept a copy of its outline as the printed outline and the walls spare room in their
 lists, the layer plans waiting to be written kept their combs and half empty path lists, and the
-heaps of the threads kept what each stage had freed; after, a layer's parts go once no plan still to
-be made reads them (three layers below its own), and the freed memory is given back at the end of
-every stage, with the same G-code.
+heaps of the threads kept what each stage had freed, every path held its own copy of the mesh's name
+and 20 plans were in flight while the layers were written behind; after, a layer's parts go once no
+plan still to be made reads them (three layers below its own), the freed memory is given back at the
+end of every stage, the paths of a plan share the mesh's name and 16 plans are in flight, with the
+same G-code.
 """
 import os
 import tempfile
