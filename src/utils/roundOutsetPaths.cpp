@@ -37,10 +37,16 @@ Normal unitNormal(const Point& a, const Point& b)
     }
     double dx = static_cast<double>(b.X - a.X);
     double dy = static_cast<double>(b.Y - a.Y);
-    const double scale = 1 * 1.0 / std::sqrt(dx * dx + dy * dy);
+    const double scale = 1.0 / std::sqrt(dx * dx + dy * dy);
     dx *= scale;
     dy *= scale;
     return {dy, -dx};
+}
+
+/// Whether corner a lies lower than corner b in the offsetter's sense.
+bool lowerThan(const Point& a, const Point& b)
+{
+    return a.Y > b.Y || (a.Y == b.Y && a.X < b.X);
 }
 
 /// A polygon without repeated corners (nor a last corner equal to the first), as the offsetter keeps
@@ -71,8 +77,7 @@ Contour contourOf(const ClipperLib::Path& path)
             continue;
         }
         contour.corners.push_back(path[idx]);
-        const Point& lowest = contour.corners[contour.lowest];
-        if (path[idx].Y > lowest.Y || (path[idx].Y == lowest.Y && path[idx].X < lowest.X))
+        if (lowerThan(path[idx], contour.corners[contour.lowest]))
         {
             contour.lowest = contour.corners.size() - 1;
         }
@@ -82,12 +87,6 @@ Contour contourOf(const ClipperLib::Path& path)
         contour.corners.clear();
     }
     return contour;
-}
-
-/// Whether corner a lies lower than corner b in the offsetter's sense.
-bool lowerThan(const Point& a, const Point& b)
-{
-    return a.Y > b.Y || (a.Y == b.Y && a.X < b.X);
 }
 
 /// The offsetter's state for one distance: the rotation of one arc step.
